@@ -1,0 +1,86 @@
+#pragma once
+// One recording of the catalogue, and the catalogue itself.
+#include "TelemetryTypes.h"
+
+#include <atomic>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vistrak {
+
+struct TFileData {
+    std::string FileName;   // display name, unique in the catalogue
+    std::string sDateTime;  // "yyyy-MM-dd hh:nn:ss"
+    std::string sFileSize;  // e.g. "153,600 k"
+    std::string Duration;   // always empty
+    std::string Dir;        // full path of the (front) file: the record's key
+    std::string sType;      // type text in the language of the scan
+    std::vector<std::string> arrGPSTime;  // never filled
+    std::vector<TGPSDATA> arrGPSDATA;
+    std::vector<TGSensorData> arrGSENDATA;
+    std::vector<TGSensorData> arrGSENGraph;
+    // Set last by the telemetry loader (release); read by the window thread (acquire).
+    std::atomic<bool> bComplete{false};
+    std::string sRearFile;  // rear file of an A.MP4/B.MP4 pair, else empty
+    std::atomic<bool> bProcessing{false};
+
+    TFileData() = default;
+    TFileData(const TFileData&) = delete;
+    TFileData& operator=(const TFileData&) = delete;
+
+    bool IsComplete() const { return bComplete.load(std::memory_order_acquire); }
+    void SetComplete() { bComplete.store(true, std::memory_order_release); }
+};
+
+// arrFileData with its count and lookups. Records are appended and never moved
+// (a deque keeps references valid), and only cleared as a whole once no
+// telemetry loader runs.
+class TCatalogue {
+public:
+    // Appends an empty record and returns it; gintFileIndex grows by one.
+    TFileData& Append(const std::string& fileName, const std::string& dir)
+    {
+        TFileData& d = arrFileData.emplace_back();
+        d.FileName = fileName;
+        d.Dir = dir;
+        m_byName.insert(fileName);
+        m_byDir.emplace(dir, gintFileIndex);
+        ++gintFileIndex;
+        return d;
+    }
+
+    void Clear()
+    {
+        arrFileData.clear();
+        m_byName.clear();
+        m_byDir.clear();
+        gintFileIndex = 0;
+    }
+
+    // Index of the first record whose Dir equals path exactly, or -1.
+    int FindFileDataIndex(const std::string& path) const
+    {
+        auto it = m_byDir.find(path);
+        return it == m_byDir.end() ? -1 : it->second;
+    }
+
+    // True when a record with this display name exists (exact comparison).
+    bool IsFileNameListed(const std::string& name) const { return m_byName.count(name) != 0; }
+
+    int Count() const { return gintFileIndex; }
+    TFileData& operator[](int i) { return arrFileData[static_cast<size_t>(i)]; }
+    const TFileData& operator[](int i) const { return arrFileData[static_cast<size_t>(i)]; }
+
+    std::deque<TFileData> arrFileData;
+    int gintFileIndex = 0;  // records appended since the last clear
+    int gintArrIndex = -1;  // record being played
+
+private:
+    std::unordered_set<std::string> m_byName;
+    std::unordered_map<std::string, int> m_byDir;  // first record per path
+};
+
+} // namespace vistrak

@@ -1,0 +1,93 @@
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vistrak;
+
+namespace {
+QString WriteFile(const QTemporaryDir& dir, const QByteArray& text)
+{
+    const QString path = dir.filePath("conf.ini");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return path;
+}
+} // namespace
+
+TEST(IniFile, MissingFileGivesDefaults)
+{
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath("none.ini"));
+    EXPECT_FALSE(ini.FileExists());
+    EXPECT_EQ(ini.ReadInteger("CONF", "SPEED", 0), 0);
+    EXPECT_EQ(ini.ReadString("LANG", "DEFAULT", "JAP"), "JAP");
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("DEF_LATLON", "LAT", 0), 0);
+}
+
+TEST(IniFile, IntegerRules)
+{
+    QTemporaryDir dir;
+    TIniFile ini(WriteFile(dir, "[CONF]\nSPEED=0x2\nA=12\nB=abc\nC=\nD=-7\nE=0x\n"));
+    EXPECT_EQ(ini.ReadInteger("CONF", "SPEED", 0), 2);
+    EXPECT_EQ(ini.ReadInteger("CONF", "A", 0), 12);
+    EXPECT_EQ(ini.ReadInteger("CONF", "B", 64), 64);
+    EXPECT_EQ(ini.ReadInteger("CONF", "C", 64), 64);
+    EXPECT_EQ(ini.ReadInteger("CONF", "D", 0), -7);
+    EXPECT_EQ(ini.ReadInteger("CONF", "E", 5), 5);
+}
+
+TEST(IniFile, DecimalFollowsLocale)
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "[DEF_LATLON]\nLAT=37,5\nLON=127.25\n");
+    QLocale::setDefault(QLocale::c());
+    TIniFile ini(path);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("DEF_LATLON", "LAT", 0), 0);  // comma on a point locale
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("DEF_LATLON", "LON", 0), 127.25);
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("DEF_LATLON", "LAT", 0), 37.5);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(IniFile, WriteKeepsCommentsAndOtherKeys)
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "; my notes\n[CONF]\nSPEED=1\n[LANG]\nDEFAULT=KOR\n[USER]\nVOLUME=80\n");
+    TIniFile(path).WriteString("LANG", "DEFAULT", "ENG");
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("; my notes"));
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadString("LANG", "DEFAULT", ""), "ENG");
+    EXPECT_EQ(again.ReadInteger("CONF", "SPEED", 0), 1);
+    EXPECT_EQ(again.ReadInteger("USER", "VOLUME", 0), 80);
+}
+
+TEST(IniFile, GarbageAndBinaryGiveDefaults)
+{
+    QTemporaryDir dir;
+    QByteArray junk("\x00\x01\xff\xfe[[[\n=\n[CONF\nSPEED\n[USER]\nVOLUME=1\n[USER]\nVOLUME=2\n", 48);
+    TIniFile ini(WriteFile(dir, junk));
+    EXPECT_EQ(ini.ReadInteger("CONF", "SPEED", 0), 0);
+    const int v = ini.ReadInteger("USER", "VOLUME", 64);
+    EXPECT_TRUE(v == 1 || v == 2 || v == 64) << v;  // a rejected file reads as empty
+}
+
+TEST(IniFile, FailedWriteRaisesUnableToWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing-folder/conf.ini");
+    TIniFile ini(path);
+    try {
+        ini.WriteInteger("USER", "VOLUME", 64);
+        FAIL() << "write into a missing folder succeeded";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(std::string(e.what()), ("Unable to write to " + path).toStdString());
+    }
+}
