@@ -1,0 +1,105 @@
+// The sample media generator: stream layout per container and the frame-number
+// row read back from real decoded frames at full and quarter size.
+#include "MediaGen.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vistrak::cardgen;
+
+namespace {
+
+QString Probe(const QString& path)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,width,height", "-of", "csv=p=0", path});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().replace('\n', ';');
+}
+
+// Every frame of one video stream as packed RGB at the given size.
+QByteArray RawFrames(const QString& path, int stream, int w, int h)
+{
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-map", QString("0:%1").arg(stream), "-vf",
+                       QString("scale=%1:%2").arg(w).arg(h), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput();
+}
+
+struct LayoutCase {
+    const char* file;
+    QSize rear;
+    const char* expected;
+};
+
+class MediaGenLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(MediaGenLayout, StreamOrderFrontAudioRear)
+{
+    QTemporaryDir dir;
+    TMediaSpec spec;
+    spec.dSeconds = 1;
+    spec.szFront = {320, 180};
+    spec.szRear = GetParam().rear;
+    const QString path = dir.filePath(GetParam().file);
+    QString err;
+    ASSERT_TRUE(MakeMediaFile(path, spec, &err)) << err.toStdString();
+    EXPECT_EQ(Probe(path).toStdString(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, MediaGenLayout,
+    ::testing::Values(LayoutCase{"two.avi", {160, 96}, "video,320,180;audio;video,160,96"},
+                      LayoutCase{"two.mov", {160, 96}, "video,320,180;audio;video,160,96"},
+                      LayoutCase{"one.avi", {}, "video,320,180;audio"},
+                      LayoutCase{"one.mp4", {}, "video,320,180;audio"}));
+
+TEST(MediaGen, FrameNumbersReadBackAtFullAndQuarterSize)
+{
+    QTemporaryDir dir;
+    TMediaSpec spec;
+    spec.dSeconds = 2;
+    spec.szFront = {640, 360};
+    spec.szRear = {320, 180};
+    const QString path = dir.filePath("n.avi");
+    ASSERT_TRUE(MakeMediaFile(path, spec));
+    struct { int stream, w, h; } views[] = {{0, 640, 360}, {0, 160, 90}, {2, 320, 180}, {2, 80, 45}};
+    for (const auto& v : views) {
+        const QByteArray raw = RawFrames(path, v.stream, v.w, v.h);
+        const int frameBytes = v.w * v.h * 3;
+        ASSERT_EQ(raw.size(), frameBytes * 60) << "stream " << v.stream;
+        for (int i = 0; i < 60; ++i) {
+            const auto* rgb = reinterpret_cast<const uint8_t*>(raw.constData()) + i * frameBytes;
+            EXPECT_EQ(DecodeFrameNumberRgb(rgb, v.w, v.h, v.w * 3), i) << v.w << "x" << v.h;
+        }
+    }
+}
+
+TEST(MediaGen, UnpatternedPictureIsNotRead)
+{
+    QImage gray(320, 180, QImage::Format_RGB888);
+    gray.fill(QColor(128, 128, 128));
+    EXPECT_EQ(DecodeFrameNumber(gray), -1);
+    QImage pattern(320, 180, QImage::Format_RGB888);
+    pattern.fill(Qt::black);
+    for (int k = 0; k < kFrameNumberBits; ++k)
+        if ((1234 >> (kFrameNumberBits - 1 - k)) & 1)
+            for (int y = 0; y < 18; ++y)
+                for (int x = k * 20; x < k * 20 + 20; ++x) pattern.setPixelColor(x, y, Qt::white);
+    EXPECT_EQ(DecodeFrameNumber(pattern), 1234);
+}
+
+TEST(MediaGen, RejectsRearInMp4AndUnknownContainers)
+{
+    TMediaSpec spec;
+    spec.szRear = {160, 90};
+    QString err;
+    EXPECT_TRUE(MediaFileArguments("/tmp/x.mp4", spec, &err).isEmpty());
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_TRUE(MediaFileArguments("/tmp/x.mkv", TMediaSpec{}, &err).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// Writes sample media with the ffmpeg tool and reads back the frame-number row.
+#include "MediaGen.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <algorithm>
+
+namespace vistrak::cardgen {
+
+namespace {
+
+const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+QString Num(double v) { return QString::number(v, 'g', 10); }
+
+// Names are drawn with drawtext; keep only characters that need no escaping.
+QString SafeName(const QString& name)
+{
+    QString out;
+    for (QChar c : name)
+        if (c.isLetterOrNumber() || c == ' ' || c == '-' || c == '_') out += c;
+    return out;
+}
+
+// One channel's picture: moving test pattern, the frame-number row, name and clock.
+QString ChannelFilter(const QString& in, const QString& out, const QString& name, int64_t clockStart)
+{
+    QStringList chain;
+    chain << in + "drawbox=x=0:y=0:w=iw:h=ih/10:c=black:t=fill";
+    for (int k = 0; k < kFrameNumberBits; ++k) {
+        const int bit = kFrameNumberBits - 1 - k;
+        chain << QString("drawbox=x=%1*iw/%2:y=0:w=iw/%2:h=ih/10:c=white:t=fill:enable='mod(floor(n/%3),2)'")
+                     .arg(k)
+                     .arg(kFrameNumberBits)
+                     .arg(1 << bit);
+    }
+    if (QFileInfo::exists(kFontFile)) {
+        const QString clock =
+            QString(R"(%{pts\:gmtime\:%1\:%Y-%m-%d %H\\\:%M\\\:%S})").arg(clockStart);
+        chain << QString("drawtext=fontfile=%1:text='%2 %3':x=10:y=h/10+10:fontsize=h/12:"
+                         "fontcolor=white:box=1:boxcolor=black")
+                     .arg(kFontFile, SafeName(name), clock);
+    }
+    return chain.join(',') + out;
+}
+
+int BlockLuma(const uint8_t* rgb, int stride, int x0, int x1, int y0, int y1)
+{
+    int64_t sum = 0;
+    int64_t count = 0;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* p = rgb + static_cast<int64_t>(y) * stride + x0 * 3;
+        for (int x = x0; x < x1; ++x, p += 3) {
+            sum += (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+            ++count;
+        }
+    }
+    return count ? static_cast<int>(sum / count) : -1;
+}
+
+} // namespace
+
+QString FfmpegProgram()
+{
+    const QString env = QProcessEnvironment::systemEnvironment().value("VISTRAK_FFMPEG");
+    return env.isEmpty() ? QString("ffmpeg") : env;
+}
+
+QStringList MediaFileArguments(const QString& path, const TMediaSpec& spec, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return QStringList();
+    };
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext != "avi" && ext != "mov" && ext != "mp4") return fail("unsupported container: " + ext);
+    const bool rear = !spec.szRear.isEmpty();
+    if (ext == "mp4" && rear) return fail("an MP4 file holds one channel; write the rear to its own file");
+    if (spec.dSeconds <= 0 || spec.iFps <= 0 || spec.szFront.isEmpty()) return fail("bad duration, rate or size");
+    if (spec.iAudioChannels < 1 || spec.iAudioChannels > 2) return fail("audio must be mono or stereo");
+
+    const QString dur = Num(spec.dSeconds);
+    QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
+    auto source = [&](const QSize& s) {
+        a << "-f" << "lavfi" << "-i"
+          << QString("testsrc2=s=%1x%2:r=%3:d=%4").arg(s.width()).arg(s.height()).arg(spec.iFps).arg(dur);
+    };
+    source(spec.szFront);
+    int nextInput = 1;
+    int rearInput = -1;
+    int audioInput = -1;
+    if (rear) {
+        source(spec.szRear);
+        rearInput = nextInput++;
+    }
+    if (spec.bAudio) {
+        QStringList expr;
+        for (int c = 0; c < spec.iAudioChannels; ++c)
+            expr << QString("%1*sin(2*PI*%2*t)").arg(Num(spec.dToneLevel[c]), Num(spec.dToneHz[c]));
+        a << "-f" << "lavfi" << "-i"
+          << QString("aevalsrc=%1:s=%2:d=%3:c=%4")
+                 .arg(expr.join('|'))
+                 .arg(spec.iSampleRate)
+                 .arg(dur, spec.iAudioChannels == 2 ? "stereo" : "mono");
+        audioInput = nextInput++;
+    }
+
+    QStringList graph;
+    graph << ChannelFilter("[0:v]", "[vf]", spec.strFrontName, spec.iClockStart);
+    if (rear) graph << ChannelFilter(QString("[%1:v]").arg(rearInput), "[vr]", spec.strRearName, spec.iClockStart);
+    a << "-filter_complex" << graph.join(';');
+
+    a << "-map" << "[vf]";
+    if (audioInput >= 0) a << "-map" << QString("%1:a").arg(audioInput);
+    if (rear) a << "-map" << "[vr]";
+
+    const int gop = spec.iGop > 0 ? spec.iGop : spec.iFps;
+    a << "-c:v" << spec.strVideoCodec << "-pix_fmt" << "yuv420p" << "-g" << QString::number(gop) << "-bf" << "0";
+    if (spec.strVideoCodec == "libx264") a << "-preset" << spec.strPreset;
+    if (spec.iBitrateKbps > 0)
+        a << "-b:v" << QString("%1k").arg(spec.iBitrateKbps);
+    else if (spec.strVideoCodec != "libx264")
+        a << "-q:v" << "4";
+    if (audioInput >= 0) {
+        if (ext == "mp4")
+            a << "-c:a" << "aac" << "-b:a" << "128k";
+        else
+            a << "-c:a" << "pcm_s16le";
+    }
+    a << "-t" << dur << path;
+    return a;
+}
+
+bool MakeMediaFile(const QString& path, const TMediaSpec& spec, QString* error)
+{
+    const QStringList args = MediaFileArguments(path, spec, error);
+    if (args.isEmpty()) return false;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(FfmpegProgram(), args);
+    if (!p.waitForStarted(10000)) {
+        if (error) *error = "cannot start " + FfmpegProgram();
+        return false;
+    }
+    if (!p.waitForFinished(600000)) {
+        p.kill();
+        p.waitForFinished();
+        if (error) *error = "ffmpeg did not finish";
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (error) *error = "ffmpeg failed: " + QString::fromLocal8Bit(p.readAll()).trimmed();
+        return false;
+    }
+    return true;
+}
+
+int DecodeFrameNumberRgb(const uint8_t* rgb, int width, int height, int stride)
+{
+    if (!rgb || width < kFrameNumberBits * 2 || height < 20) return -1;
+    // Middle of the bar vertically, middle half of each block horizontally.
+    const int y0 = height / 40;
+    const int y1 = std::max(y0 + 1, height * 3 / 40);
+    int value = 0;
+    for (int k = 0; k < kFrameNumberBits; ++k) {
+        const int bx0 = k * width / kFrameNumberBits;
+        const int bx1 = (k + 1) * width / kFrameNumberBits;
+        const int margin = (bx1 - bx0) / 4;
+        const int luma = BlockLuma(rgb, stride, bx0 + margin, std::max(bx0 + margin + 1, bx1 - margin), y0, y1);
+        int bit;
+        if (luma >= 160)
+            bit = 1;
+        else if (luma >= 0 && luma <= 96)
+            bit = 0;
+        else
+            return -1;
+        value = (value << 1) | bit;
+    }
+    return value;
+}
+
+int DecodeFrameNumber(const QImage& image)
+{
+    if (image.isNull()) return -1;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    return DecodeFrameNumberRgb(rgb.constBits(), rgb.width(), rgb.height(), static_cast<int>(rgb.bytesPerLine()));
+}
+
+} // namespace vistrak::cardgen
