@@ -1,0 +1,160 @@
+#pragma once
+// TFFPlayer: plays one media file into a video view, on the FFmpeg libraries
+// (decoding, filters, scaling, resampling) and SDL2 (sound output).
+//
+// Threads: every method is called on the thread that owns the player (the window
+// thread). Each open file gets a demux thread, a video decode-and-filter thread and
+// an SDL audio callback; frames are presented on the owner thread against the
+// player's clock. OnFileOpen and OnPosition are emitted on the owner thread, from
+// the event loop (never from inside a call to the player), so their handlers may
+// call any method, including Stop(true) and TryOpen. OnAudioHook is emitted on the
+// audio thread: connect it with Qt::DirectConnection; the sample block is valid
+// only during the call.
+//
+// Times are signed 64-bit microseconds from the start of the file.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace vistrak {
+
+class TFFVideoView;
+
+namespace player {
+class TPlaybackSession;
+struct TPlayerShared;
+} // namespace player
+
+// Which clock paces the picture. Without sound, stAudio paces by the external clock.
+enum TSyncType { stAudio = 0, stVideo = 1, stExternal = 2 };
+
+// psResume and psStep are never reported; they keep the values of the series.
+enum TPlayState { psPlay = 0, psPause = 1, psResume = 2, psStep = 3, psStop = 4, psEnd = 5 };
+
+// Seek flags. 0: accurate seek (the key frame before the target is decoded up to the
+// target, and the frame at the target is shown). sfKeyFrame: show the key frame at
+// or before the target, without decoding forward.
+enum TSeekFlag { sfAccurate = 0, sfKeyFrame = 1 };
+
+// Counters of the current (or last) file, for diagnostics and benchmarks.
+struct TPlayerStats {
+    int64_t iFramesShown = 0;    // frames handed to the view
+    int64_t iFramesDropped = 0;  // decoded frames skipped because they were late
+    int64_t iFirstFrameUs = -1;  // time from TryOpen to the first frame shown; -1 before
+};
+
+class TFFPlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit TFFPlayer(QObject* parent = nullptr);
+    ~TFFPlayer() override;  // stops and waits
+    TFFPlayer(const TFFPlayer&) = delete;
+    TFFPlayer& operator=(const TFFPlayer&) = delete;
+
+    // FFmpeg libraries are linked into the program: always loaded. LoadAVLib ignores
+    // the folder and returns true.
+    bool AVLibLoaded() const;
+    bool LoadAVLib(const QString& path);
+    // Prepares SDL's audio subsystem (once per process); false on failure.
+    bool InitSDL();
+
+    // Sound output. Device names as SDL reports them; an empty name is the default
+    // device. A device change takes effect from the next open.
+    QStringList AudioDevices();
+    QString AudioDevice() const;
+    void SetAudioDevice(const QString& name);
+    int AudioVolume() const;      // 0..128, 128 is full; applies at once and to later opens
+    void SetAudioVolume(int volume);
+    bool Mute() const;            // silences the output without changing the volume
+    void SetMute(bool mute);
+    bool AudioHook() const;       // on: OnAudioHook receives each block sent to the output
+    void SetAudioHook(bool on);
+    bool DisableAudio() const;    // on: later opens produce no sound and open no device
+    void SetDisableAudio(bool disable);
+
+    // Starts opening and playing the file and returns at once; false only when the
+    // request itself is unusable (no file name). `screen` is a TFFVideoView or a
+    // panel widget (the panel's view is made on first use and fills the panel).
+    // Success is reported by OnFileOpen, failure by OnOpenFailed and LastError().
+    bool TryOpen(const QString& fileName, QWidget* screen, bool paused);
+    // Stops playback and closes the file; with waitForStop it returns when every
+    // thread of the file has ended. No reports of the closed file follow.
+    void Stop(bool waitForStop);
+    void Pause();        // no effect when paused or closed
+    void Resume();       // no effect when playing or closed
+    void TogglePause();  // no effect when closed
+    // Moves to `pts` and goes on in the current state (a paused player shows the
+    // target frame). With waitForSeekEnd, returns when the target frame is decoded
+    // (at most about two seconds). False when no file is open or opening.
+    bool Seek(int64_t pts, int seekFlags = sfAccurate, bool waitForSeekEnd = false);
+    TPlayState PlayState() const;
+    int64_t CurrentTime() const;  // the player's clock, 0 when nothing is open
+    int64_t Duration() const;     // of the open file, 0 when unknown or closed
+    QString FileName() const;     // of the open (or opening) file
+    QString LastError() const;    // reason of the last failed open, empty otherwise
+
+    TSyncType SyncType() const;
+    void SetSyncType(TSyncType type);  // applies at once and to later opens
+    double PlaybackSpeed() const;
+    void SetPlaybackSpeed(double speed);  // 0.1..2.0; at once and for later opens
+
+    // Streams, as indices over all streams of the file. Setting one on an open
+    // player switches to that stream; set while opening, it is used when the file
+    // opens. An index that is not a stream of the right kind is ignored. Each
+    // TryOpen starts from the file's default streams. -1: none or not open.
+    int VideoStreamIndex() const;
+    void SetVideoStreamIndex(int index);
+    int AudioStreamIndex() const;
+    void SetAudioStreamIndex(int index);
+    int VideoStreamCount() const;  // of the open file (0 when closed)
+    int AudioStreamCount() const;
+
+    // Picture. The video filter graph is: the file's frames -> VideoFilters (FFmpeg
+    // filter-graph text; empty: none) -> vertical flip when on -> scaling to the view
+    // and conversion for drawing. A new text is used from the next frame; a text the
+    // graph cannot use leaves the picture unfiltered (see LastFilterError). Commands
+    // go to the running graph; the last value of each command is sent again after
+    // the graph is rebuilt. Text, commands and flip stay from one file to the next.
+    QString VideoFilters() const;
+    void SetVideoFilters(const QString& filters);
+    void SendVideoFilterCommand(const QString& target, const QString& cmd, const QString& arg, int flags = 0);
+    bool VerticalFlip() const;
+    void SetVerticalFlip(bool flip);
+    QString LastFilterError() const;  // why the last text could not be used; empty when it could
+
+    TFFVideoView* View() const;  // the view of the open file, or the last one used
+    TPlayerStats Stats() const;
+
+signals:
+    // The file is open: duration in µs (0 when unknown), the video stream's frame
+    // size and the view's size.
+    void OnFileOpen(qint64 duration, int frameWidth, int frameHeight, int screenWidth, int screenHeight);
+    // The shown position has moved more than 30,000 µs since the last report (or a
+    // seek has landed).
+    void OnPosition(qint64 pts);
+    // Audio thread. `samples` holds `size` bytes of 16-bit signed interleaved samples.
+    void OnAudioHook(qint64 pts, const int16_t* samples, int size, int sampleRate, int channels);
+    // An open failed; the player is stopped.
+    void OnOpenFailed(const QString& reason);
+    // The last frame of the file has been shown (PlayState is psEnd).
+    void OnEnd();
+
+private:
+    friend class player::TPlaybackSession;
+    void Present();
+    void ScheduleTick(int ms);
+    void ReapRetired(bool wait);
+
+    std::shared_ptr<player::TPlayerShared> m_shared;
+    std::shared_ptr<player::TPlaybackSession> m_session;
+    std::vector<std::shared_ptr<player::TPlaybackSession>> m_retired;
+    class TTicker;
+    std::unique_ptr<TTicker> m_ticker;
+};
+
+} // namespace vistrak
