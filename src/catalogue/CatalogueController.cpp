@@ -1,0 +1,174 @@
+#include "CatalogueController.h"
+
+#include "FolderScan.h"
+#include "NamingRules.h"
+#include "TextTables.h"
+#include "TypeFilter.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTableView>
+
+namespace vistrak {
+
+void SetupRecordingListView(QTableView* view, TRecordingListModel* model)
+{
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSortingEnabled(false);
+    view->setDragEnabled(false);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(22);
+    view->verticalHeader()->setMinimumSectionSize(22);
+    view->horizontalHeader()->setFixedHeight(23);
+    view->horizontalHeader()->setSectionsMovable(false);
+    view->horizontalHeader()->setSectionsClickable(false);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    for (int c = 0; c < kListColumnCount; ++c) {
+        const TListColumnInfo& info = ListColumnInfo(c);
+        view->setColumnWidth(c, info.width);
+        view->setColumnHidden(c, !info.shown);
+    }
+}
+
+TCatalogueController::TCatalogueController(const TCatalogueWidgets& widgets, TCatalogue& catalogue,
+                                           TTextTables& texts, QString exePath, TfrmMediaSelect* frmMediaSelect,
+                                           QString& gstrSDDriveLetter, std::function<void()> cancelLoader,
+                                           QObject* parent)
+    : QObject(parent),
+      m_w(widgets),
+      m_catalogue(catalogue),
+      m_texts(texts),
+      m_exePath(std::move(exePath)),
+      m_dialog(frmMediaSelect),
+      m_sdDriveLetter(gstrSDDriveLetter),
+      m_cancelLoader(std::move(cancelLoader)),
+      m_model(new TRecordingListModel(this))
+{
+    ShowMessage = [this](const QString& text) { QMessageBox::critical(m_w.grdFiles, QString(), text); };
+    SetupRecordingListView(m_w.grdFiles, m_model);
+
+    auto onSelected = [this](QRadioButton* button, void (TCatalogueController::*handler)()) {
+        connect(button, &QRadioButton::toggled, this, [this, handler](bool on) {
+            if (on) (this->*handler)();
+        });
+    };
+    onSelected(m_w.chkAll, &TCatalogueController::chkAllClick);
+    onSelected(m_w.chkNormal, &TCatalogueController::chkNormalClick);
+    onSelected(m_w.chkEvent, &TCatalogueController::chkEventClick);
+    onSelected(m_w.chkManual, &TCatalogueController::chkManualClick);
+    onSelected(m_w.chkParking, &TCatalogueController::chkParkingClick);
+    if (m_w.btnOpenFolder)
+        connect(m_w.btnOpenFolder, &QAbstractButton::clicked, this, &TCatalogueController::btnOpenFolderClick);
+    connect(m_w.grdFiles, &QTableView::doubleClicked, this, &TCatalogueController::grdFilesTVCellDblClick);
+}
+
+void TCatalogueController::btnOpenFolderClick()
+{
+    if (!m_dialog) return;
+    m_dialog->exec();
+    if (!m_dialog->bResult) return;
+    OpenSource(m_dialog->SelectedSource(), m_dialog->SelectedPath());
+}
+
+void TCatalogueController::ClearCatalogue()
+{
+    if (m_cancelLoader) m_cancelLoader();
+    m_catalogue.Clear();
+}
+
+bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
+{
+    emit PausePlayersRequested();
+    m_model->Clear();
+    TFolderScanner scanner(m_catalogue, m_texts, m_locale);
+
+    switch (kind) {
+    case TSourceKind::Drive:
+        ClearCatalogue();
+        m_sdDriveLetter = path;
+        m_w.pnlDriveLetter->setText(path);
+        if (!m_w.chkAll->isChecked()) m_w.chkAll->setChecked(true);  // runs chkAllClick
+        scanner.ScanFolderAllMasks(path.toStdString());
+        AppendRowsFrom(0);
+        break;
+    case TSourceKind::File: {
+        m_w.pnlDriveLetter->clear();
+        const QString file = path.trimmed();
+        m_w.lblDirFile->setText(file);
+        if (file.isEmpty()) return false;
+        ClearCatalogue();
+        m_sdDriveLetter = QString::fromStdString(FolderOfPath(file.toStdString()));
+        const auto result = scanner.ScanSingleFile(file.toStdString());
+        if (!result.ok) {
+            ShowMessage(QString::fromStdString(result.errorText));
+            return false;
+        }
+        AppendRowsFrom(0);
+        break;
+    }
+    case TSourceKind::Folder:
+        ClearCatalogue();
+        m_w.pnlDriveLetter->clear();
+        m_sdDriveLetter = path.trimmed();
+        scanner.ScanSourceFolder(m_sdDriveLetter.toStdString());
+        AppendRowsFrom(0);
+        break;
+    }
+    FocusFirstRow();
+    emit SourceOpened();
+    return true;
+}
+
+void TCatalogueController::AppendRowsFrom(int firstRecord)
+{
+    std::vector<TListRow> rows;
+    rows.reserve(static_cast<size_t>(m_catalogue.Count() - firstRecord));
+    for (int i = firstRecord; i < m_catalogue.Count(); ++i) rows.push_back(ListRowOf(m_catalogue[i]));
+    m_model->AppendRows(rows);
+}
+
+void TCatalogueController::FocusFirstRow()
+{
+    if (m_model->Count() > 0) m_w.grdFiles->setCurrentIndex(m_model->index(0, colFileName));
+}
+
+void TCatalogueController::ApplyTypeFilter(const QString& code)
+{
+    emit StopPlaybackRequested();
+    m_model->Clear();
+    const std::string c = code.toStdString();
+    std::vector<TListRow> rows;
+    for (int i = 0; i < m_catalogue.Count(); ++i)
+        if (IsListedUnderFilter(m_catalogue[i], c)) rows.push_back(ListRowOf(m_catalogue[i]));
+    m_model->AppendRows(rows);
+}
+
+void TCatalogueController::RunFilterHandler(const char* code, bool isAll)
+{
+    if (QWidget* window = m_w.grdFiles->window()) window->repaint();
+    if (isAll) m_w.grdFiles->setEnabled(false);
+    ApplyTypeFilter(code);
+    if (isAll) m_w.grdFiles->setEnabled(true);
+    if (m_model->Count() > 1) FocusFirstRow();
+}
+
+void TCatalogueController::chkAllClick() { RunFilterHandler(kFilterAll, true); }
+void TCatalogueController::chkNormalClick() { RunFilterHandler(kFilterNormal, false); }
+void TCatalogueController::chkEventClick() { RunFilterHandler(kFilterEvent, false); }
+void TCatalogueController::chkManualClick() { RunFilterHandler(kFilterManual, false); }
+void TCatalogueController::chkParkingClick() { RunFilterHandler(kFilterParking, false); }
+
+void TCatalogueController::grdFilesTVCellDblClick()
+{
+    m_w.grdFiles->setEnabled(false);
+    emit PlayRequested(m_w.grdFiles->currentIndex().row());
+}
+
+} // namespace vistrak

@@ -1,0 +1,105 @@
+#pragma once
+// The main window's recording catalogue: the media button, the recording list
+// grdFiles with its five type-filter radio buttons, and the hand-over of a row to
+// playback. The window owns the widgets and the catalogue and passes them in;
+// playback is reached only through the signals below.
+#include "FileData.h"
+#include "MediaSelectDialog.h"
+#include "RecordingListModel.h"
+
+#include <QLocale>
+#include <QObject>
+#include <functional>
+
+class QAbstractButton;
+class QLabel;
+class QRadioButton;
+class QTableView;
+
+namespace vistrak {
+
+class TTextTables;
+
+struct TCatalogueWidgets {
+    QTableView* grdFiles = nullptr;
+    QRadioButton* chkAll = nullptr;
+    QRadioButton* chkNormal = nullptr;
+    QRadioButton* chkEvent = nullptr;
+    QRadioButton* chkManual = nullptr;
+    QRadioButton* chkParking = nullptr;
+    QAbstractButton* btnOpenFolder = nullptr;  // the media button
+    QLabel* pnlDriveLetter = nullptr;
+    QLabel* lblDirFile = nullptr;
+};
+
+// Sets up a table view as the recording list: columns, widths, hidden columns,
+// 22-pixel rows, whole-row selection, read-only.
+void SetupRecordingListView(QTableView* view, TRecordingListModel* model);
+
+class TCatalogueController : public QObject {
+    Q_OBJECT
+public:
+    // cancelLoader stops (and joins) the telemetry loader; it is called before the
+    // catalogue is cleared for a new source. exePath ends with "/".
+    TCatalogueController(const TCatalogueWidgets& widgets, TCatalogue& catalogue, TTextTables& texts,
+                         QString exePath, TfrmMediaSelect* frmMediaSelect, QString& gstrSDDriveLetter,
+                         std::function<void()> cancelLoader, QObject* parent = nullptr);
+
+    TRecordingListModel& Model() { return *m_model; }
+    const TRecordingListModel& Model() const { return *m_model; }
+
+    // Opens a source exactly as if it had been chosen in the media dialog (the
+    // command line uses it too). Returns true when the first row is handed to
+    // playback (SourceOpened was emitted).
+    bool OpenSource(TSourceKind kind, const QString& path);
+
+    // Rebuilds the list from the catalogue for one filter code.
+    void ApplyTypeFilter(const QString& code);
+
+    // Captions of the list's four shown columns in a language ("KOR", "ENG", "JAP").
+    void ApplyListLanguage(const QString& lang) { m_model->ApplyColumnCaptions(lang); }
+
+    // The locale of the size texts (the user's regional settings by default).
+    void SetLocale(const QLocale& locale) { m_locale = locale; }
+
+    // Message boxes (replaceable in tests).
+    std::function<void(const QString& text)> ShowMessage;
+
+public slots:
+    void btnOpenFolderClick();
+    void chkAllClick();
+    void chkNormalClick();
+    void chkEventClick();
+    void chkManualClick();
+    void chkParkingClick();
+    void grdFilesTVCellDblClick();
+
+signals:
+    // Pause both players and show the play image on btnPlay (a new source was chosen).
+    void PausePlayersRequested();
+    // btnStopClick: the list is about to be rebuilt by a filter.
+    void StopPlaybackRequested();
+    // A new source is listed: gintCurrentRow := 0 and arm tmPlay.
+    void SourceOpened();
+    // Double click: the list is disabled already; stop the front then the rear
+    // player, gintCurrentRow := row, arm tmPlay (which enables the list again).
+    void PlayRequested(int row);
+
+private:
+    void RunFilterHandler(const char* code, bool isAll);
+    void AppendRowsFrom(int firstRecord);
+    void FocusFirstRow();
+    void ClearCatalogue();
+
+    TCatalogueWidgets m_w;
+    TCatalogue& m_catalogue;
+    TTextTables& m_texts;
+    QString m_exePath;
+    TfrmMediaSelect* m_dialog;
+    QString& m_sdDriveLetter;
+    std::function<void()> m_cancelLoader;
+    TRecordingListModel* m_model;
+    QLocale m_locale;
+};
+
+} // namespace vistrak

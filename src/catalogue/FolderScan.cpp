@@ -1,0 +1,143 @@
+#include "FolderScan.h"
+
+#include "NamingRules.h"
+#include "SizeText.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vistrak {
+
+namespace {
+
+bool EndsWithNoCase(const std::string& s, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = s[s.size() - n + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != tail[i]) return false;
+    }
+    return true;
+}
+
+int MaskIndexOfPattern(const std::string& mask)
+{
+    for (int i = 0; i < 3; ++i)
+        if (mask == kScanMasks[i]) return i;
+    return -1;
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind(kPathSep);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+bool IsAcceptedRecordingName(const std::string& name)
+{
+    return name.rfind("FILE", 0) == 0 || name.rfind("EMER", 0) == 0 || name.rfind("PARK", 0) == 0 ||
+           name.rfind("MANU", 0) == 0 || IsFrontMp4Name(name);
+}
+
+int MaskIndexOf(const std::string& name)
+{
+    if (EndsWithNoCase(name, ".avi")) return 0;
+    if (EndsWithNoCase(name, ".mov")) return 1;
+    if (EndsWithNoCase(name, "a.mp4")) return 2;
+    return -1;
+}
+
+int64_t FileSizeOf(const std::string& path, std::string* errorText)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = fd >= 0 && S_ISDIR(st.st_mode) ? EISDIR : errno;
+        if (fd >= 0) ::close(fd);
+        if (errorText) *errorText = std::strerror(err);
+        return -1;
+    }
+    ::close(fd);
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool IsVolumeRoot(const std::string& path)
+{
+    struct stat self {}, parent {};
+    const std::string folder = WithTrailingSep(path);
+    if (::stat(folder.c_str(), &self) != 0 || ::stat((folder + "..").c_str(), &parent) != 0) return false;
+    return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
+TFolderScanner::TFolderScanner(TCatalogue& catalogue, const TTextTables& texts, QLocale locale)
+    : m_catalogue(catalogue), m_texts(texts), m_locale(std::move(locale))
+{
+}
+
+void TFolderScanner::Emit(const TWalkDir& node, int mask)
+{
+    for (const TWalkFile& f : node.files[mask]) {
+        const std::string displayName = DisplayNameForScan(f.name);
+        if (m_catalogue.IsFileNameListed(displayName)) continue;
+        TFileData& d = m_catalogue.Append(displayName, node.path + f.name);
+        d.sDateTime = DateTimeFromName(f.name, f.mtime);
+        d.sFileSize = SizeText(static_cast<uint64_t>(f.size), m_locale);
+        d.sType = RecordingTypeText(f.name, node.path, m_texts);
+        if (IsFrontMp4Name(f.name)) d.sRearFile = RearFileFor(displayName, node.path);
+    }
+    for (const TWalkDir& sub : node.subdirs) Emit(sub, mask);
+}
+
+void TFolderScanner::ScanFolder(const std::string& folder, const std::string& mask)
+{
+    const int index = MaskIndexOfPattern(mask);
+    TWalkDir root;
+    if (index < 0 || !WalkFolderTree(folder, root)) return;
+    Emit(root, index);
+}
+
+void TFolderScanner::ScanFolderAllMasks(const std::string& folder)
+{
+    TWalkDir root;
+    if (!WalkFolderTree(folder, root)) return;
+    for (int mask = 0; mask < 3; ++mask) Emit(root, mask);
+}
+
+void TFolderScanner::ScanSourceFolder(const std::string& folder)
+{
+    if (folder.empty()) return;
+    const std::string base = WithTrailingSep(folder);
+    if (!IsVolumeRoot(base)) {
+        // The folder's whole tree, per mask. Scanning each subfolder again afterwards
+        // would only find names that are listed already.
+        ScanFolderAllMasks(base);
+        return;
+    }
+    for (const std::string& name : ListSubfolders(base)) ScanFolderAllMasks(base + name + kPathSep);
+}
+
+TFolderScanner::TSingleFileResult TFolderScanner::ScanSingleFile(const std::string& path)
+{
+    TSingleFileResult result;
+    struct stat st {};
+    const std::time_t mtime = ::stat(path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : 0;
+    const int64_t size = FileSizeOf(path, &result.errorText);
+    if (size < 0) return result;
+
+    const std::string fileName = DisplayNameForFile(NameOf(path));
+    TFileData& d = m_catalogue.Append(fileName, path);
+    d.sDateTime = DateTimeFromName(fileName, mtime);
+    d.sFileSize = SizeText(static_cast<uint64_t>(size), m_locale);
+    d.sType = RecordingTypeText(fileName, path, m_texts);
+    result.ok = true;
+    return result;
+}
+
+} // namespace vistrak

@@ -1,0 +1,61 @@
+#pragma once
+// Walks a drive, folder or single file and appends the camera's recordings to the
+// catalogue, with the naming rules of NamingRules.h.
+#include "FileData.h"
+#include "FolderWalk.h"
+
+#include <QLocale>
+#include <cstdint>
+#include <string>
+
+namespace vistrak {
+
+class TTextTables;
+
+// The three file masks, always used in this order. Each matches the end of a name
+// without regard to case.
+inline constexpr const char* kScanMasks[] = {"*.avi", "*.mov", "*a.mp4"};
+
+// True when the camera file name is accepted by the scan: it begins with FILE, EMER,
+// PARK or MANU, or contains "A.MP4" (case-sensitive).
+bool IsAcceptedRecordingName(const std::string& name);
+// Index in kScanMasks of the mask that matches the name, or -1.
+int MaskIndexOf(const std::string& name);
+
+// Size of a file in bytes, read from the opened file; -1 when it cannot be opened,
+// with the system's error text in *errorText.
+int64_t FileSizeOf(const std::string& path, std::string* errorText = nullptr);
+
+// True when path is the root of a mounted volume (the root of a drive).
+bool IsVolumeRoot(const std::string& path);
+
+class TFolderScanner {
+public:
+    TFolderScanner(TCatalogue& catalogue, const TTextTables& texts, QLocale locale = QLocale());
+
+    // Appends the accepted files matching one mask in folder and all its subfolders,
+    // depth-first: a folder's own files first, then each subfolder's tree.
+    void ScanFolder(const std::string& folder, const std::string& mask);
+    // The same as ScanFolder with each of the three masks in turn, walking the tree once.
+    void ScanFolderAllMasks(const std::string& folder);
+    // A folder source: the folder's whole tree; for the root of a volume only the
+    // trees of its subfolders (its own files are not scanned).
+    void ScanSourceFolder(const std::string& folder);
+
+    struct TSingleFileResult {
+        bool ok = false;
+        std::string errorText;  // the system's message when the file could not be read
+    };
+    // A single-file source: one record, named without ".AVI", ".MOV" or ".MP4".
+    // Appends nothing when the file's size cannot be read.
+    TSingleFileResult ScanSingleFile(const std::string& path);
+
+private:
+    void Emit(const TWalkDir& node, int mask);
+
+    TCatalogue& m_catalogue;
+    const TTextTables& m_texts;
+    QLocale m_locale;
+};
+
+} // namespace vistrak

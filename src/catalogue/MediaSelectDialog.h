@@ -1,0 +1,94 @@
+#pragma once
+// The media selection dialog (uMediaSelect): drive, single file or folder as the
+// source of recordings. Shown modally by the catalogue controller; afterwards
+// bResult tells whether the user confirmed a valid choice, and SelectedSource /
+// SelectedPath what was chosen. The drive list follows drives and media added
+// and removed while the program runs, for as long as the dialog exists.
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace vistrak {
+
+class IDriveSystem;
+class TDriveEventSource;
+class TTextTables;
+
+enum class TSourceKind { Drive, File, Folder };
+
+class TfrmMediaSelect : public QDialog {
+    Q_OBJECT
+public:
+    // exePath: the executable's folder with a trailing "/"; the settings file is
+    // exePath + "env/conf.ini". gstrSDDriveLetter: the remembered card drive root,
+    // owned by the main window. events may be null (no notifications).
+    TfrmMediaSelect(QWidget* parent, TTextTables& texts, QString exePath, QString& gstrSDDriveLetter,
+                    IDriveSystem& drives, TDriveEventSource* events);
+
+    bool bResult = false;
+
+    TSourceKind SelectedSource() const;
+    // The drive root, or the file or folder text with surrounding blanks removed.
+    QString SelectedPath() const;
+
+    void ApplyDialogLanguage();
+    QString SettingsPath() const { return m_exePath + "env/conf.ini"; }
+
+    // Message boxes and the two browse dialogs, replaceable (tests).
+    std::function<void(const QString& text)> ShowMessage;
+    std::function<QString()> ChooseFile;    // full path, or empty when cancelled
+    std::function<QString()> ChooseFolder;  // path without trailing "/", or empty
+
+    QLabel* pnlTaskBar;
+    QToolButton* btnClose;
+    QRadioButton* rdoDisk;
+    QRadioButton* rdoOpenFile;
+    QRadioButton* rdoOpenFolder;
+    QComboBox* cboDrive;
+    QLineEdit* edtOpenFile;
+    QPushButton* btnOpenFile;
+    QLineEdit* edtOpenFolder;
+    QPushButton* btnOpenFolder;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+
+public slots:
+    void FormShow();
+    void rdoDiskClick();
+    void rdoOpenFileClick();
+    void rdoOpenFolderClick();
+    void btnOpenFileClick();
+    void btnOpenFolderClick();
+    void btnOKClick();
+    void btnCancelClick();
+    void LMDShellNotifyDriveAdd(const QString& root);
+    void LMDShellNotifyDriveRemove(const QString& root);
+    void LMDShellNotifyMediaInsert(const QString& root);
+    void LMDShellNotifyMediaRemove(const QString& root);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void BuildControls();
+    void EnableSourceControls();
+    bool AddAndSelectDrive(const QString& root);
+    void RemoveDrive(const QString& root);
+
+    TTextTables& m_texts;
+    QString m_exePath;
+    QString& m_sdDriveLetter;
+    IDriveSystem& m_drives;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
+};
+
+} // namespace vistrak
