@@ -26,6 +26,9 @@ struct TFileData {
     std::atomic<bool> bComplete{false};
     std::string sRearFile;  // rear file of an A.MP4/B.MP4 pair, else empty
     std::atomic<bool> bProcessing{false};
+    // Taken by the first telemetry loader that reads the record, so that no
+    // second loader reads it at the same time.
+    std::atomic<bool> bClaimed{false};
 
     TFileData() = default;
     TFileData(const TFileData&) = delete;

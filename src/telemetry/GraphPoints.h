@@ -1,0 +1,19 @@
+#pragma once
+// The points that the G-sensor graph draws, one per sample, derived from the
+// samples' changes (only x, y and z of each point are set).
+#include "TelemetryTypes.h"
+
+#include <vector>
+
+namespace vistrak {
+
+// MOV and AVI rule: point 0 is half the first change; later points take the
+// change over two samples when it goes further in the same direction than the
+// change over one. A single sample gives one point of 0 on each axis.
+std::vector<TGSensorData> MovAviGraphPoints(const std::vector<TGSensorData>& samples);
+
+// MP4 rule: the same idea on changes divided by 10 (the two-sample change is
+// compared undivided). A single sample gives one point of 0 on each axis.
+std::vector<TGSensorData> Mp4GraphPoints(const std::vector<TGSensorData>& samples);
+
+} // namespace vistrak

@@ -1,0 +1,71 @@
+// MOV recordings: top-level "gps0" and "gsen" boxes (big-endian size in front of
+// the type), found by searching for their names after "gpsa" and "gsea".
+#include "ByteSearch.h"
+#include "FieldDecoding.h"
+#include "GraphPoints.h"
+#include "ReaderSupport.h"
+#include "TelemetryReaders.h"
+
+#include <memory>
+
+namespace vistrak {
+
+namespace {
+
+constexpr int64_t kMaxGpsPayload = 9600;  // 300 records
+
+bool ReadMov(TByteSource& src, TFileData& rec, const TReaderEnv& env)
+{
+    const int64_t a = FindBytesInStream(src, "gpsa", true, 0, 4, env.stop);
+    const int64_t t = FindBytesInStream(src, "gps0", true, a, 4, env.stop);
+    if (t == -1) {
+        rec.arrGPSDATA.clear();
+    } else {
+        uint8_t field[4];
+        detail::ReadField4(src, t - 4, field);
+        const int64_t payload = static_cast<int64_t>(ReadI32BE(field)) - 8;
+        if (payload < 0 || payload > kMaxGpsPayload) return false;
+        const int64_t count = detail::RecordsInSource(src, t + 4, payload / kGpsRecordSize, kGpsRecordSize);
+        rec.arrGPSDATA.clear();
+        rec.arrGPSDATA.reserve(static_cast<size_t>(count));
+        detail::ForEachRecord(src, t + 4, count, kGpsRecordSize, env, [&](const uint8_t* r) {
+            TGPSDATA g;
+            if (DecodeGpsRecord(r, g)) rec.arrGPSDATA.push_back(g);
+        });
+    }
+
+    const int64_t a2 = FindBytesInStream(src, "gsea", true, 0, 4, env.stop);
+    const int64_t u = FindBytesInStream(src, "gsen", true, a2, 4, env.stop);
+    if (u == -1) {
+        rec.arrGSENDATA.clear();
+        return true;
+    }
+    uint8_t field[4];
+    detail::ReadField4(src, u - 4, field);
+    // The count covers the whole payload although the samples begin 4 bytes into it.
+    const int64_t wanted = (static_cast<int64_t>(ReadI32BE(field)) - 8) / kGSensorSampleSize;
+    const int64_t n = detail::RecordsInSource(src, u + 8, wanted, kGSensorSampleSize);
+    rec.arrGSENDATA.clear();
+    rec.arrGSENGraph.clear();
+    rec.arrGSENDATA.reserve(static_cast<size_t>(n));
+    detail::StoreSensorCount(env, static_cast<size_t>(n));
+    detail::ForEachRecord(src, u + 8, n, kGSensorSampleSize, env,
+                          [&](const uint8_t* s) { rec.arrGSENDATA.push_back(DecodeGSensorSample(s)); });
+    rec.arrGSENGraph = MovAviGraphPoints(rec.arrGSENDATA);
+    return true;
+}
+
+} // namespace
+
+bool ReadMovTelemetryFrom(TByteSource& src, TFileData& rec, const TReaderEnv& env)
+{
+    return detail::FinishWithComplete(rec, [&] { return ReadMov(src, rec, env); }, [] {});
+}
+
+bool ReadMovTelemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env)
+{
+    auto src = std::make_unique<TFileSource>(FileName);  // an open failure leaves the record as it was
+    return detail::FinishWithComplete(rec, [&] { return ReadMov(*src, rec, env); }, [&] { src.reset(); });
+}
+
+} // namespace vistrak

@@ -1,0 +1,55 @@
+#include "ReaderSupport.h"
+
+#include "ByteSearch.h"
+#include "DebugLog.h"
+
+#include <cstring>
+
+namespace vistrak::detail {
+
+int64_t RecordsInSource(TByteSource& src, int64_t from, int64_t wanted, int recordSize)
+{
+    if (wanted <= 0 || from < 0) return 0;
+    const int64_t avail = src.Size() - from;
+    if (avail < recordSize) return 0;
+    return std::min({wanted, avail / recordSize, kMaxTelemetrySamples});
+}
+
+void ForEachRecord(TByteSource& src, int64_t from, int64_t count, int recordSize, const TReaderEnv& env,
+                   const std::function<void(const uint8_t*)>& onRecord)
+{
+    constexpr int64_t kRecordsPerBlock = 4096;
+    std::vector<uint8_t> buf;
+    int64_t done = 0;
+    while (done < count) {
+        if (env.stop && env.stop->load(std::memory_order_relaxed)) throw TReadCancelled();
+        const int64_t n = std::min(kRecordsPerBlock, count - done);
+        buf.resize(static_cast<size_t>(n * recordSize));
+        const size_t got = src.ReadAt(from + done * recordSize, buf.data(), buf.size());
+        const int64_t whole = static_cast<int64_t>(got) / recordSize;
+        for (int64_t i = 0; i < whole; ++i) onRecord(buf.data() + i * recordSize);
+        if (whole < n) break;  // the file ended (or shrank) under us
+        done += n;
+    }
+}
+
+void ReadField4(TByteSource& src, int64_t off, uint8_t out[4])
+{
+    std::memset(out, 0, 4);
+    if (off >= 0)
+        src.ReadAt(off, out, 4);
+    else if (off > -4)
+        src.ReadAt(0, out - off, static_cast<size_t>(4 + off));
+}
+
+void LogLine(const TReaderEnv& env, const std::string& line)
+{
+    if (!env.exePath.empty()) prWriteTextDebug(line, env.exePath + kDebugLogName);
+}
+
+void StoreSensorCount(const TReaderEnv& env, size_t count)
+{
+    if (env.sensorCount) env.sensorCount->store(static_cast<int>(count), std::memory_order_relaxed);
+}
+
+} // namespace vistrak::detail

@@ -1,0 +1,50 @@
+#pragma once
+// Pieces the three readers share: reading runs of fixed-size payload records,
+// writing their log lines, and ending a read with the record marked complete.
+#include "ByteSource.h"
+#include "FileData.h"
+#include "TelemetryReaders.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vistrak::detail {
+
+// Whole records of recordSize bytes that the source holds from offset `from`,
+// at most `wanted` and at most kMaxTelemetrySamples.
+int64_t RecordsInSource(TByteSource& src, int64_t from, int64_t wanted, int recordSize);
+
+// Calls onRecord for each of `count` records of recordSize bytes from `from`,
+// reading the payload in blocks and checking the stop flag between them.
+void ForEachRecord(TByteSource& src, int64_t from, int64_t count, int recordSize, const TReaderEnv& env,
+                   const std::function<void(const uint8_t*)>& onRecord);
+
+// Reads 4 bytes at off; bytes outside the source read as 0.
+void ReadField4(TByteSource& src, int64_t off, uint8_t out[4]);
+
+void LogLine(const TReaderEnv& env, const std::string& line);
+
+void StoreSensorCount(const TReaderEnv& env, size_t count);
+
+// Runs body; then, on every path, runs close and marks the record complete
+// (release order). An exception of body is passed on afterwards.
+template <class Body, class Close>
+bool FinishWithComplete(TFileData& rec, Body&& body, Close&& close)
+{
+    bool result = false;
+    try {
+        result = body();
+    } catch (...) {
+        close();
+        rec.SetComplete();
+        throw;
+    }
+    close();
+    rec.SetComplete();
+    return result;
+}
+
+} // namespace vistrak::detail

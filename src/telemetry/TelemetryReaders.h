@@ -1,0 +1,56 @@
+#pragma once
+// The three container readers: each fills one catalogue record's GPS and
+// G-sensor arrays from a recording and marks the record complete.
+#include "ByteSource.h"
+#include "FileData.h"
+
+#include <atomic>
+#include <string>
+
+namespace vistrak {
+
+// What a reader needs from its caller besides the file and the record.
+struct TReaderEnv {
+    // The program's folder with its trailing '/'. The AVI reader logs to
+    // exePath + "DebugFile.txt", the MP4 reader traces to
+    // exePath + "temp/ZOBRIK_<file name>.txt". Empty: no log or trace lines.
+    std::string exePath;
+    // When set and true, the reader stops between blocks with TReadCancelled.
+    const std::atomic<bool>* stop = nullptr;
+    // Receives the number of G-sensor samples once a reader has sized its arrays
+    // (the main window's gintSensorCount). May be null.
+    std::atomic<int>* sensorCount = nullptr;
+};
+
+// Upper bound on the samples (and GPS records) one recording may yield; a size
+// field beyond it reads only this many. Real recordings hold a few thousand.
+constexpr int64_t kMaxTelemetrySamples = 1 << 20;
+
+// Each reader opens the file read-only (an open failure throws std::system_error
+// before anything changed), reads, closes it and sets rec.bComplete last, on
+// every path once the file is open; errors after the open (TReadCancelled,
+// std::bad_alloc) are passed on after the flag is set.
+//
+// MOV: false only when the GPS box size is out of range (payload beyond 9,600
+// bytes or negative); then no telemetry of either kind is read.
+bool ReadMovTelemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env);
+// AVI: false only when the file does not begin with "RIFF".
+bool ReadAviTelemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env);
+// MP4: true whenever it returns. bProcessing is true while it works (and stays
+// true after an open failure); a trace line "종료" is appended when it ends.
+bool ReadMp4Telemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env);
+
+// The same readers over bytes already at hand (for fuzzing and tests); fileName
+// only names the MP4 trace file.
+bool ReadMovTelemetryFrom(TByteSource& src, TFileData& rec, const TReaderEnv& env);
+bool ReadAviTelemetryFrom(TByteSource& src, TFileData& rec, const TReaderEnv& env);
+bool ReadMp4TelemetryFrom(TByteSource& src, const std::string& fileName, TFileData& rec, const TReaderEnv& env);
+
+enum class TContainer { Unknown, Avi, Mov, Mp4 };
+// By the path's extension (from the last dot), in any letter case.
+TContainer ContainerOf(const std::string& path);
+// Runs the reader the extension selects. Throws std::invalid_argument for any
+// other extension (without touching the record).
+bool ReadTelemetryByExtension(const std::string& FileName, TFileData& rec, const TReaderEnv& env);
+
+} // namespace vistrak

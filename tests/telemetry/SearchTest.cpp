@@ -1,0 +1,144 @@
+#include "ByteSearch.h"
+#include "Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace vistrak;
+using vistrak::test::Bytes;
+
+namespace {
+
+int64_t Find(const Bytes& data, const Bytes& pattern, int64_t start, int64_t len = INT64_MIN, bool cs = true)
+{
+    TMemorySource src(data.data(), data.size());
+    return FindBytesInStream(src, pattern, cs, start, len == INT64_MIN ? static_cast<int64_t>(pattern.size()) : len);
+}
+
+Bytes PatternAt(size_t size, size_t at, const Bytes& pattern, char fill = '.')
+{
+    Bytes b(size, fill);
+    b.replace(at, pattern.size(), pattern);
+    return b;
+}
+
+} // namespace
+
+TEST(FindBytesInStream, Cases)
+{
+    struct Case {
+        const char* name;
+        Bytes data;
+        Bytes pattern;
+        int64_t start;
+        int64_t len;
+        int64_t expected;
+    };
+    const Bytes twice = PatternAt(100, 10, "gps0") .replace(60, 4, "gps0");
+    const Case cases[] = {
+        {"at offset 0", PatternAt(50, 0, "gps0"), "gps0", 0, 4, 0},
+        {"first of two", twice, "gps0", 0, 4, 10},
+        {"at the start offset", twice, "gps0", 10, 4, 10},
+        {"second after start", twice, "gps0", 11, 4, 60},
+        {"negative start searches from 0", twice, "gps0", -1, 4, 10},
+        {"start leaves too few bytes", PatternAt(50, 46, "gps0"), "gps0", 47, 4, -1},
+        {"start past the end", PatternAt(50, 46, "gps0"), "gps0", 80, 4, -1},
+        {"pattern at the very end", PatternAt(50, 46, "gps0"), "gps0", 0, 4, 46},
+        {"3-byte stream, 4-byte pattern", "gps", "gps0", 0, 4, -1},
+        {"empty stream", "", "gps0", 0, 4, -1},
+        {"zero pattern length", twice, "gps0", 0, 0, -1},
+        {"negative pattern length", twice, "gps0", 0, -3, -1},
+        {"length longer than the pattern", twice, "gps0", 0, 9, -1},
+        {"prefix of the pattern by length", PatternAt(50, 20, "gpsX"), "gps0", 0, 3, 20},
+        {"absent", Bytes(5000, 'g'), "gps0", 0, 4, -1},
+        {"overlapping self-similar", Bytes("gggggps0"), "ggps0", 0, 5, 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Find(c.data, c.pattern, c.start, c.len), c.expected) << c.name;
+}
+
+TEST(FindBytesInStream, FindsPatternsAcrossBlockBoundaries)
+{
+    // Around every block boundary the search may use (32 KiB doubling to 1 MiB)
+    // and the 32,767-byte blocks of the original layout.
+    const size_t boundaries[] = {32767, 32768, 32768 * 3, 32768 * 7, 32768 * 15, 32768 * 31};
+    for (size_t boundary : boundaries) {
+        for (int shift = -3; shift <= 1; ++shift) {
+            const size_t at = boundary + shift;
+            const Bytes data = PatternAt(boundary + 4096, at, "freeGPS");
+            EXPECT_EQ(Find(data, "freeGPS", 0), static_cast<int64_t>(at)) << "boundary " << boundary << " shift " << shift;
+            EXPECT_EQ(Find(data, "freeGPS", 5), static_cast<int64_t>(at));
+        }
+    }
+}
+
+TEST(FindBytesInStream, AgreesWithPlainSearchOnRandomData)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> letter('a', 'd');
+    Bytes data(300000, '\0');
+    for (char& c : data) c = static_cast<char>(letter(rng));
+    std::uniform_int_distribution<size_t> pos(0, data.size() - 1);
+    for (int i = 0; i < 200; ++i) {
+        const Bytes pattern = data.substr(pos(rng), 6);
+        const int64_t start = static_cast<int64_t>(pos(rng)) - 1000;
+        const size_t from = start < 0 ? 0 : static_cast<size_t>(start);
+        const size_t expected = data.find(pattern, from);
+        EXPECT_EQ(Find(data, pattern, start),
+                  expected == Bytes::npos ? -1 : static_cast<int64_t>(expected));
+    }
+}
+
+TEST(FindBytesInStream, LongPatternLongerThanABlock)
+{
+    Bytes pattern(70000, 'p');
+    pattern[0] = 'q';
+    const Bytes data = PatternAt(300000, 150001, pattern);
+    EXPECT_EQ(Find(data, pattern, 0), 150001);
+}
+
+TEST(FindBytesInStream, CaseInsensitiveComparesAsciiLetters)
+{
+    const Bytes data = PatternAt(1000, 500, "GpS0");
+    EXPECT_EQ(Find(data, "gps0", 0, 4, false), 500);
+    EXPECT_EQ(Find(data, "GPS0", 0, 4, false), 500);
+    EXPECT_EQ(Find(data, "gps0", 0, 4, true), -1);
+}
+
+TEST(FindBytesInStream, StopFlagCancels)
+{
+    const Bytes data(1 << 20, '.');
+    TMemorySource src(data.data(), data.size());
+    std::atomic<bool> stop{true};
+    EXPECT_THROW(FindBytesInStream(src, "gps0", true, 0, 4, &stop), TReadCancelled);
+    stop = false;
+    EXPECT_EQ(FindBytesInStream(src, "gps0", true, 0, 4, &stop), -1);
+}
+
+TEST(FindBytesInStream, ReadsAFile)
+{
+    test::TempDir dir;
+    const std::string path = dir.Write("f.bin", PatternAt(100000, 77777, "gsen"));
+    TFileSource file(path);
+    EXPECT_EQ(FindBytesInStream(file, "gsen", true, 0, 4), 77777);
+    EXPECT_EQ(FindBytesInStream(file, "gsen", true, 77778, 4), -1);
+}
+
+TEST(SameCharsAt, Cases)
+{
+    EXPECT_TRUE(SameCharsAt("abcdef", "xxcde", 3, 3, 3));
+    EXPECT_FALSE(SameCharsAt("abcdef", "xxcdX", 3, 3, 3));
+    EXPECT_TRUE(SameCharsAt("abc", "abc", 1, 1, 3));
+    EXPECT_FALSE(SameCharsAt("abc", "abc", 2, 1, 3));  // leaves S1
+    EXPECT_FALSE(SameCharsAt("abc", "abc", 0, 1, 1));
+}
+
+TEST(ReadFileRange, Cases)
+{
+    test::TempDir dir;
+    const std::string path = dir.Write("r.bin", "RIFF0123");
+    EXPECT_EQ(ReadFileRange(path, 0, 4), "RIFF");
+    EXPECT_EQ(ReadFileRange(path, 6, 20), "23");  // the bytes that exist
+    EXPECT_EQ(ReadFileRange(path, 4, 4), "");
+    EXPECT_THROW(ReadFileRange(dir.Path() + "missing.bin", 0, 4), std::system_error);
+}
