@@ -19,6 +19,7 @@ EIniFileException::EIniFileException(const QString& path)
 
 struct TIniFile::Impl {
     CSimpleIniA ini{/*isUtf8*/ true, /*multiKey*/ false, /*multiLine*/ false};
+    Impl() { ini.SetSpaces(false); }  // "KEY=value", as hand-written files have it
 };
 
 TIniFile::TIniFile(const QString& path) : m_path(path), m_impl(std::make_unique<Impl>())

@@ -1,0 +1,252 @@
+#include "uMain.h"
+
+#include "ImageButton.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTableView>
+#include <QThread>
+#include <QWindow>
+
+namespace vistrak {
+
+TfrmMain::TfrmMain(const QString& exePath, QWidget* parent) : QWidget(parent), m_exePath(exePath)
+{
+    ShowError = [this](const QString& text) { QMessageBox::critical(this, QStringLiteral("Vistrak"), text); };
+    ShowMessage = [this](const QString& text) { QMessageBox::information(this, QStringLiteral("Vistrak"), text); };
+    BuildLayout();
+    connect(btnClose, &QToolButton::clicked, this, &TfrmMain::btnCloseClick);
+    connect(btnMinimize, &QToolButton::clicked, this, &TfrmMain::btnMinimizeClick);
+    connect(mnuKor, &QAction::triggered, this, &TfrmMain::mnuKorClick);
+    connect(mnuEng, &QAction::triggered, this, &TfrmMain::mnuEngClick);
+    connect(mnuJap, &QAction::triggered, this, &TfrmMain::mnuJapClick);
+    connect(trkVolume, &QSlider::valueChanged, this, [this] { trkVolumeChange(); });
+    // Key preview: the window sees every key before the focused control does.
+    qApp->installEventFilter(this);
+    setWindowTitle(QStringLiteral("Vistrak"));
+    Guarded([this] { FormCreate(); });
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+bool TfrmMain::Guarded(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TfrmMain::FormCreate()
+{
+    // There is no browser emulation value to write on this platform (map window).
+    gstrExePath = m_exePath.isEmpty() ? QCoreApplication::applicationDirPath() + "/" : m_exePath;
+    QDir().mkdir(gstrExePath + "temp");  // one level; a failure is not reported
+    FBrightness = 0.0f;
+    FSaturation = 1.0f;
+    FHue = 0.0f;
+    Texts.LoadTextTables();
+    gblMaxView = false;
+    stlAudioDeviceList.clear();
+    // Each run's log holds that run's lines only.
+    const QString log = gstrExePath + "DebugFile.txt";
+    if (QFile::exists(log) && !QFile::remove(log))
+        throw std::runtime_error(("Cannot delete file " + log).toStdString());
+}
+
+void TfrmMain::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_shown) return;
+    m_shown = true;
+    Guarded([this] { FormShow(); });
+}
+
+void TfrmMain::FormShow()
+{
+    shpLine->move(45, 75);
+    gblSwitch = false;
+    fRunningThreadsCount = 0;
+    lblVersion->setText("[ver. " + QCoreApplication::applicationVersion() + "]");
+    setWindowTitle(gstrMainCaption);
+
+    {
+        TIniFile ini(SettingsPath());
+        if (ini.FileExists()) {
+            gintSpeedUnit = ini.ReadInteger("CONF", "SPEED", 0);
+            Texts.gstrDefaultLang = ini.ReadString("LANG", "DEFAULT", "JAP");
+        } else {
+            ini.WriteInteger("CONF", "SPEED", 0);
+            ini.WriteString("LANG", "DEFAULT", "JAP");
+            gintSpeedUnit = 0;
+            Texts.gstrDefaultLang = "JAP";
+        }
+        const int volume = ini.ReadInteger("USER", "VOLUME", 64);
+        if (trkVolume->value() == volume) trkVolumeChange();
+        else trkVolume->setValue(volume);  // runs trkVolumeChange
+        gdblDefaultLAT = ini.ReadFloat("DEF_LATLON", "LAT", 0);
+        gdblDefaultLON = ini.ReadFloat("DEF_LATLON", "LON", 0);
+    }
+
+    if (Texts.gstrDefaultLang == kLangENG) mnuEngClick();
+    else if (Texts.gstrDefaultLang == kLangJAP) mnuJapClick();
+    else if (Texts.gstrDefaultLang == kLangKOR) mnuKorClick();
+
+    switch (gintSpeedUnit) {
+    case 0: lblSpeedUnit->setText("km/h"); break;
+    case 1: lblSpeedUnit->setText("mi/h"); break;
+    case 2: lblSpeedUnit->setText("knots"); break;
+    default: break;
+    }
+
+    chkAll->setChecked(true);  // the "All" filter
+
+    resize(1200, 620);
+    if (const QScreen* sc = this->screen()) move(sc->availableGeometry().center() - rect().center());
+    FFrontRect = pnlFront->geometry();
+    FRearRect = pnlRear->geometry();
+    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1920, 1080);
+    FFrontMaxRect = QRect(QPoint(0, 70), QPoint(screen.width() - 1, screen.height() - 70 - 1));
+    grdFiles->setFocus();
+}
+
+void TfrmMain::trkVolumeChange()
+{
+    const int volume = trkVolume->value();
+    btnSound->setImageIndex(volume == 0 ? 9 : 8);
+    Guarded([&] { TIniFile(SettingsPath()).WriteInteger("USER", "VOLUME", volume); });
+}
+
+void TfrmMain::SaveLanguageSetting(const QString& code)
+{
+    TIniFile(SettingsPath()).WriteString("LANG", "DEFAULT", code);
+}
+
+void TfrmMain::ChooseLanguage(QAction* item, const QString& code)
+{
+    Texts.gstrDefaultLang = code;
+    if (!Guarded([&] { SaveLanguageSetting(code); })) return;
+    item->setChecked(true);
+    prApplyLang();
+    btnLanguage->setText(item->text());
+}
+
+void TfrmMain::mnuKorClick() { ChooseLanguage(mnuKor, kLangKOR); }
+void TfrmMain::mnuEngClick() { ChooseLanguage(mnuEng, kLangENG); }
+void TfrmMain::mnuJapClick() { ChooseLanguage(mnuJap, kLangJAP); }
+
+void TfrmMain::prApplyLang()
+{
+    if (!TTextTables::IsLanguageCode(Texts.gstrDefaultLang)) return;
+    QList<QObject*> components = findChildren<QObject*>();
+    for (QAction* a : AdvPopupMenu1->actions()) components << a;
+    for (QObject* o : components) {
+        const int tag = o->property("tag").toInt();
+        if (tag <= 100) continue;
+        const QString text = Texts.Text(tag);
+        if (auto* b = qobject_cast<TImageButton*>(o)) {
+            if (b == btnOpenFolder) b->setText(text);
+            else b->setToolTip(text);
+        } else if (auto* l = qobject_cast<QLabel*>(o)) {
+            l->setText(text);
+        } else if (auto* a = qobject_cast<QAction*>(o)) {
+            a->setText(text);
+        } else if (auto* r = qobject_cast<QRadioButton*>(o)) {
+            r->setText(text);
+        }
+    }
+    ApplyColumnCaptions();
+    btnReset->setText(Texts.Text(135));
+    if (MapWindowVisible) MapWindowVisible();
+}
+
+QStringList TfrmMain::ColumnCaptions(const QString& lang)
+{
+    if (lang == kLangKOR)
+        return {QString::fromUtf8("파일이름"), QString::fromUtf8("파일일시"), QString::fromUtf8("크기"),
+                QString::fromUtf8("비디오타입")};
+    if (lang == kLangJAP)
+        return {QString::fromUtf8("ファイル名"), QString::fromUtf8("ファイル日付"), QString::fromUtf8("サイズ"),
+                QString::fromUtf8("ビデオタイプ")};
+    if (lang == kLangENG) return {"File Name", "Date Time", "Size", "Video Type"};
+    return {};
+}
+
+void TfrmMain::ApplyColumnCaptions()
+{
+    const QStringList captions = ColumnCaptions(Texts.gstrDefaultLang);
+    if (!captions.isEmpty() && SetColumnCaptions) SetColumnCaptions(captions);
+}
+
+void TfrmMain::btnCloseClick() { close(); }
+
+void TfrmMain::btnMinimizeClick() { showMinimized(); }
+
+void TfrmMain::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    e->accept();
+    QCoreApplication::quit();
+}
+
+void TfrmMain::FormClose()
+{
+    // An orderly end: every worker and both players are stopped by their owners here.
+    if (OnClosing) OnClosing();
+    stlAudioDeviceList.clear();
+}
+
+void TfrmMain::FormKeyPress(int key)
+{
+    if (key == Qt::Key_Escape) {
+        if (OnEscape) OnEscape();
+    } else if (key == Qt::Key_Space) {
+        if (OnSpace) OnSpace();
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        // A key travels from the focused control up through its parents: act once,
+        // when it reaches its first target, and only for keys meant for this window.
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        if (watched == target && target->window() == this && !k->isAutoRepeat()) FormKeyPress(k->key());
+        return false;  // the focused control gets the key too
+    }
+    if (watched == pnlTaskBar || watched == Panel2 || watched == Image2) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            QWindow* w = windowHandle();
+            if (w && w->startSystemMove()) return true;
+            m_dragging = true;  // no window manager help: move the window ourselves
+            m_dragOffset = m->globalPosition().toPoint() - frameGeometry().topLeft();
+            return true;
+        }
+        if (e->type() == QEvent::MouseMove && m_dragging) {
+            move(static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - m_dragOffset);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease) m_dragging = false;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace vistrak

@@ -1,0 +1,167 @@
+#pragma once
+// The main window: the composition root of the viewer. It owns every control,
+// the catalogue and the subsystem controllers, and keeps the start-up, show,
+// language and close handlers of the window itself.
+#include "IniFile.h"
+#include "TextTables.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QRect>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLCDNumber;
+class QRadioButton;
+class QSlider;
+class QTableView;
+class QFrame;
+
+namespace vistrak {
+
+class TImageButton;
+class TLevelBar;
+class TGradientPanel;
+
+class TfrmMain : public QWidget {
+    Q_OBJECT
+public:
+    // exePath: the program folder with a trailing "/" (default: the executable's folder).
+    explicit TfrmMain(const QString& exePath = {}, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // How errors and messages reach the user; tests replace these.
+    std::function<void(const QString&)> ShowError;
+    std::function<void(const QString&)> ShowMessage;
+
+    // Handlers of the window itself.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void btnCloseClick();
+    void btnMinimizeClick();
+
+    // Languages.
+    void prApplyLang();
+    void mnuKorClick();
+    void mnuEngClick();
+    void mnuJapClick();
+    void SaveLanguageSetting(const QString& code);
+    QString TextOf(int tag) const { return Texts.Text(tag); }
+    // Captions of the list columns colFileName, colDateTime, colSize, colType.
+    static QStringList ColumnCaptions(const QString& lang);
+
+    // Seams filled by the subsystem controllers when they are wired in.
+    std::function<void()> OnClosing;                                // stop players and workers
+    std::function<void()> OnEscape;                                 // Esc: leave full view, clear filters
+    std::function<void()> OnSpace;                                  // Space: toggle pause of both players
+    std::function<void()> MapWindowVisible;                         // re-apply the map window's language
+    std::function<void(const QStringList&)> SetColumnCaptions;     // list column captions
+
+    QString SettingsPath() const { return gstrExePath + "env/conf.ini"; }
+
+    // State of the window.
+    QString gstrExePath;
+    QString gstrMainCaption = QStringLiteral("Vistrak");
+    TTextTables Texts;  // gstlKOR, gstlENG, gstlJAP and the current language
+    int gintSpeedUnit = 0;
+    double gdblDefaultLAT = 0, gdblDefaultLON = 0;
+    float FBrightness = 0, FSaturation = 1, FHue = 0;
+    bool gblMaxView = false;
+    bool gblSwitch = false;
+    int fRunningThreadsCount = 0;
+    QStringList stlAudioDeviceList;
+    QRect FFrontRect, FRearRect, FFrontMaxRect;
+
+    // Top bar.
+    QFrame* pnlTaskBar = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblDirFile = nullptr;
+    TImageButton* btnMinimize = nullptr;
+    TImageButton* btnClose = nullptr;
+    // Tool bar.
+    TGradientPanel* pnlTop = nullptr;
+    QLabel* Label7 = nullptr;
+    QLCDNumber* lblKMH = nullptr;
+    QLabel* lblSpeedUnit = nullptr;
+    QLabel* Label8 = nullptr;
+    TImageButton* btnSwitch = nullptr;
+    TImageButton* btnMap = nullptr;
+    QLabel* lblMessage = nullptr;
+    QWidget* pnlButtonFront = nullptr;
+    QWidget* pnlButtonRear = nullptr;
+    TImageButton *btnImgSaveFront = nullptr, *btnSaveFront = nullptr, *btnZoomFront = nullptr,
+                 *btnFlipFrontHorrizon = nullptr, *btnFlipVerticalFront = nullptr, *btnMaxFront = nullptr;
+    TImageButton *btnImgSaveRear = nullptr, *btnSaveRear = nullptr, *btnZoomRear = nullptr,
+                 *btnFlipRearHorrizon = nullptr, *btnFlipVerticalRear = nullptr, *btnMaxRear = nullptr;
+    // Views.
+    QWidget* pnlFront = nullptr;
+    QWidget* pnlRear = nullptr;
+    // Control panel.
+    QWidget* pnlControl = nullptr;
+    TGradientPanel* Shader = nullptr;
+    QWidget* Panel7 = nullptr;
+    QSlider* trkBar = nullptr;
+    QFrame* pnlTimeStamp = nullptr;
+    QLabel* stxTimeStamp = nullptr;
+    QWidget* pnlBox = nullptr;
+    TImageButton *btnConfig = nullptr, *btnPlayBackward = nullptr, *btnPlay = nullptr, *btnStop = nullptr,
+                 *btnNextFrame = nullptr;
+    QLabel* Label9 = nullptr;
+    QSlider* trkSpeed = nullptr;
+    TImageButton* btnLanguage = nullptr;
+    TImageButton* btnBright = nullptr;
+    TImageButton* btnSound = nullptr;
+    QSlider* trkVolume = nullptr;
+    TLevelBar *prbLeft = nullptr, *prbRight = nullptr;
+    QLabel* imgSensor = nullptr;
+    QFrame* shpLine = nullptr;
+    QLabel *Label4 = nullptr, *Label6 = nullptr, *Label5 = nullptr;
+    QLabel *lblLR = nullptr, *lblFR = nullptr, *lblUD = nullptr;
+    QWidget* pnlBright = nullptr;
+    QSlider *trkBright = nullptr, *trkSat = nullptr, *trkHue = nullptr;
+    TImageButton* btnReset = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
+    // List panel.
+    QWidget* Panel9 = nullptr;
+    TImageButton* btnOpenFolder = nullptr;
+    QLabel* pnlDriveLetter = nullptr;
+    QRadioButton *chkAll = nullptr, *chkNormal = nullptr, *chkEvent = nullptr, *chkManual = nullptr,
+                 *chkParking = nullptr;
+    QTableView* grdFiles = nullptr;
+    // Components without a place on screen.
+    QTimer tmPlay;
+    QMenu* AdvPopupMenu1 = nullptr;
+    QActionGroup* mnuGroup = nullptr;
+    QAction *mnuJap = nullptr, *mnuEng = nullptr, *mnuKor = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void BuildLayout();
+    void BuildTaskBar();
+    void BuildToolBar();
+    void BuildControlPanel();
+    void BuildListPanel();
+    void ChooseLanguage(QAction* item, const QString& code);
+    void FormKeyPress(int key);
+    void ApplyColumnCaptions();
+    void trkVolumeChange();
+    // Runs a handler step; a settings error is shown and the rest of the step skipped.
+    bool Guarded(const std::function<void()>& step);
+
+    QString m_exePath;
+    bool m_shown = false;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+};
+
+} // namespace vistrak

@@ -1,0 +1,152 @@
+// The main window's start-up, settings and languages, on a real window.
+#include "ImageButton.h"
+#include "IniFile.h"
+#include "uMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vistrak;
+
+namespace {
+
+struct Program {
+    QTemporaryDir dir;
+    QStringList errors;
+    QStringList captions;
+
+    QString Path() const { return dir.path() + "/"; }
+    QString Conf() const { return Path() + "env/conf.ini"; }
+    void WriteConf(const QByteArray& text)
+    {
+        QDir().mkpath(Path() + "env");
+        QFile f(Conf());
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+    }
+    QByteArray ReadConf() const
+    {
+        QFile f(Conf());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    std::unique_ptr<TfrmMain> Start()
+    {
+        auto w = std::make_unique<TfrmMain>(Path());
+        w->ShowError = [this](const QString& t) { errors << t; };
+        w->SetColumnCaptions = [this](const QStringList& c) { captions = c; };
+        w->show();
+        return w;
+    }
+};
+
+} // namespace
+
+TEST(MainWindow, FirstStartWritesDefaultsAndSpeaksJapanese)
+{
+    Program p;
+    QDir().mkpath(p.Path() + "env");
+    auto w = p.Start();
+    TIniFile ini(p.Conf());
+    EXPECT_EQ(ini.ReadString("CONF", "SPEED", "?"), "0");
+    EXPECT_EQ(ini.ReadString("LANG", "DEFAULT", "?"), "JAP");
+    EXPECT_EQ(ini.ReadString("USER", "VOLUME", "?"), "64");
+    EXPECT_EQ(w->lblSpeedUnit->text(), "km/h");
+    EXPECT_EQ(w->chkEvent->text(), QString::fromUtf8("衝撃検知"));
+    EXPECT_EQ(w->btnPlay->toolTip(), QString::fromUtf8("再生/一時停止"));
+    EXPECT_EQ(w->btnOpenFolder->text(), QString::fromUtf8("メディアを選択"));
+    ASSERT_EQ(p.captions.size(), 4);
+    EXPECT_EQ(p.captions[1], QString::fromUtf8("ファイル日付"));
+    EXPECT_EQ(w->btnLanguage->text(), QString::fromUtf8("日本語"));
+    EXPECT_TRUE(w->mnuJap->isChecked());
+    EXPECT_TRUE(p.errors.isEmpty());
+    EXPECT_EQ(w->size(), QSize(1200, 620));
+    EXPECT_EQ(w->pnlFront->geometry(), QRect(0, 70, 700, 393));
+    EXPECT_EQ(w->FFrontRect, QRect(0, 70, 700, 393));
+    EXPECT_EQ(w->FRearRect, QRect(705, 70, 487, 273));
+    EXPECT_FALSE(w->tmPlay.isActive());
+    EXPECT_EQ(w->tmPlay.interval(), 100);
+    EXPECT_TRUE(QDir(p.Path() + "temp").exists());
+}
+
+TEST(MainWindow, SettingsValuesAsRead)
+{
+    struct Case {
+        const char* conf;
+        const char* unit;
+        int volume;
+        const char* chkAll;  // designed text stays when no language applies
+    } cases[] = {
+        {"[CONF]\nSPEED=0x2\n[LANG]\nDEFAULT=ENG\n", "knots", 64, "All"},
+        {"[CONF]\nSPEED=1\n[LANG]\nDEFAULT=KOR\n[USER]\nVOLUME=100\n", "mi/h", 100, "전체"},
+        {"[CONF]\nSPEED=3\n[LANG]\nDEFAULT=FRA\n[USER]\nVOLUME=abc\n", "km/h", 64, "All"},
+    };
+    for (const Case& c : cases) {
+        Program p;
+        p.WriteConf(c.conf);
+        auto w = p.Start();
+        EXPECT_EQ(w->lblSpeedUnit->text(), c.unit) << c.conf;
+        EXPECT_EQ(w->trkVolume->value(), c.volume) << c.conf;
+        EXPECT_EQ(w->chkAll->text(), QString::fromUtf8(c.chkAll)) << c.conf;
+    }
+}
+
+TEST(MainWindow, DefaultPositionIsReadWithTheLocale)
+{
+    Program p;
+    p.WriteConf("[LANG]\nDEFAULT=ENG\n[DEF_LATLON]\nLAT=37,5\nLON=127.5\n");
+    QLocale::setDefault(QLocale::c());
+    auto w = p.Start();
+    EXPECT_DOUBLE_EQ(w->gdblDefaultLAT, 0);
+    EXPECT_DOUBLE_EQ(w->gdblDefaultLON, 127.5);
+}
+
+TEST(MainWindow, ChoosingALanguageChangesOnlyThatKey)
+{
+    Program p;
+    p.WriteConf("; kept\n[CONF]\nSPEED=2\n[LANG]\nDEFAULT=JAP\n[USER]\nVOLUME=80\n[SAVE]\nDIR=/x/\n");
+    auto w = p.Start();
+    const QByteArray before = p.ReadConf();
+    w->mnuEngClick();
+    QByteArray expected = before;
+    expected.replace("DEFAULT=JAP", "DEFAULT=ENG");
+    EXPECT_EQ(p.ReadConf(), expected);
+    EXPECT_EQ(w->mnuJap->text(), "Japanese");
+    EXPECT_EQ(w->mnuKor->text(), "Korean");
+    EXPECT_EQ(w->btnLanguage->text(), "English");
+    EXPECT_EQ(w->btnReset->text(), "Reset");
+    w->mnuKorClick();
+    EXPECT_EQ(w->btnLanguage->text(), QString::fromUtf8("한국어"));
+    EXPECT_EQ(w->Label4->text(), QString::fromUtf8("좌/우 :"));
+    EXPECT_EQ(w->btnClose->toolTip(), "Close");  // no tag: never translated
+    EXPECT_TRUE(w->mnuKor->isChecked());
+    EXPECT_FALSE(w->mnuEng->isChecked());
+}
+
+TEST(MainWindow, UnwritableSettingsAreReportedAndStartGoesOn)
+{
+    Program p;  // no env folder: the settings file cannot be created
+    auto w = p.Start();
+    ASSERT_FALSE(p.errors.isEmpty());
+    EXPECT_EQ(p.errors.first(), "Unable to write to " + p.Conf());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(QDir(p.Path() + "env").exists());  // the program never creates it
+}
+
+TEST(MainWindow, PreviousLogIsDeletedAtCreation)
+{
+    Program p;
+    QDir().mkpath(p.Path() + "env");
+    QFile f(p.Path() + "DebugFile.txt");
+    f.open(QIODevice::WriteOnly);
+    f.write("old run\r\n");
+    f.close();
+    TfrmMain w(p.Path());
+    EXPECT_FALSE(QFile::exists(p.Path() + "DebugFile.txt"));
+}
