@@ -1,0 +1,213 @@
+#include "MapWindow.h"
+
+#include "GradientPanel.h"
+#include "ImageButton.h"
+#include "IniFile.h"
+#include "MapPage.h"
+#include "TextTables.h"
+
+#include <QCloseEvent>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace vistrak {
+
+namespace {
+
+// The page's console (script errors of calls into the page among them) is kept
+// out of the program's output: failures of the page are ignored.
+class TQuietPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                  const QString&) override
+    {
+    }
+};
+
+// map.html as text: a byte-order mark picks its encoding, otherwise UTF-8
+// (the system code page of this platform); lines are joined with CR LF.
+bool ReadPageText(const QString& path, QString* text, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString());
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    QStringDecoder dec(QStringDecoder::encodingForData(bytes).value_or(QStringConverter::Utf8),
+                       QStringDecoder::Flag::Stateless);
+    QString all = dec.decode(bytes);
+    if (all.startsWith(QChar(0xFEFF))) all.remove(0, 1);
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = all.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    QString joined;
+    for (const QString& line : lines) joined += line + QStringLiteral("\r\n");
+    *text = joined;
+    return true;
+}
+
+QDoubleSpinBox* MakeNumberBox(QWidget* parent, int x)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setGeometry(x, 9, 81, 22);
+    box->setReadOnly(true);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setDecimals(6);
+    box->setRange(-1e6, 1e6);
+    box->setValue(0);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+QLabel* MakeLabel(QWidget* parent, int x, const char* caption, int tag)
+{
+    auto* l = new QLabel(QString::fromLatin1(caption), parent);
+    l->setGeometry(x, 14, 58, 13);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
+    l->setProperty("tag", tag);
+    return l;
+}
+
+} // namespace
+
+TfrmMap::TfrmMap(const QString& exePath, TTextTables& texts, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_exePath(exePath), m_texts(texts)
+{
+    setWindowTitle(QStringLiteral("Map view"));
+    setFixedSize(552, 350);
+    CreateControls();
+    FormCreate();
+}
+
+TfrmMap::~TfrmMap() = default;
+
+void TfrmMap::CreateControls()
+{
+    pnlTop = new TGradientPanel(this, Qt::black, QColor(79, 79, 79));
+    pnlTop->setGeometry(0, 0, 552, 41);
+    Label2 = MakeLabel(pnlTop, 8, "Latitude", 108);
+    numLat = MakeNumberBox(pnlTop, 73);
+    Label3 = MakeLabel(pnlTop, 175, "Longitude", 109);
+    numLon = MakeNumberBox(pnlTop, 242);
+    btnExit = new TImageButton(pnlTop, 22);
+    btnExit->setGeometry(469, 7, 73, 28);
+    btnExit->setText(QStringLiteral("Exit"));
+    btnExit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnExit->setStyleSheet(QStringLiteral("color: white;"));
+    btnExit->setTag(153);
+    connect(btnExit, &QToolButton::clicked, this, &TfrmMap::btnExitClick);
+
+    WebBrowser = new QWebEngineView(this);
+    WebBrowser->setPage(new TQuietPage(WebBrowser));
+    WebBrowser->setGeometry(0, 41, 552, 309);
+    // The page is local; its map tiles come from the network.
+    WebBrowser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    connect(WebBrowser, &QWebEngineView::loadFinished, this,
+            &TfrmMap::WebBrowserDownloadComplete);
+
+    // Trace lines; placed outside the visible client area.
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setGeometry(560, 48, 217, 297);
+    Memo1->setReadOnly(true);
+}
+
+void TfrmMap::FormCreate()
+{
+    m_blDownloaded = false;
+    QString html;
+    if (!ReadPageText(m_exePath + QStringLiteral("map.html"), &html, &m_pageError)) {
+        Memo1->appendPlainText(m_pageError);
+        return;
+    }
+    m_blFirstLoad = true;
+    const TIniFile ini(m_exePath + QStringLiteral("env/conf.ini"));
+    const QString key = ini.ReadString(QStringLiteral("MAP"), QStringLiteral("KEY"), QString());
+    const QString tiles = ini.ReadString(QStringLiteral("MAP"), QStringLiteral("TILES"),
+                                         QString::fromLatin1(kDefaultTileTemplate));
+    if (!IsValidMapKey(key))
+        Memo1->appendPlainText(QStringLiteral("Map key ignored: only letters, digits, - and _"));
+    m_sHtml = FillMapPage(html, key, m_exePath, tiles);
+    // A file base URL lets the page reach its script, style and marker files.
+    WebBrowser->setHtml(m_sHtml, QUrl::fromLocalFile(m_exePath));
+}
+
+void TfrmMap::WebBrowserDownloadComplete(bool ok)
+{
+    if (!ok || !WebBrowser->page()) return;
+    Memo1->appendPlainText(m_blFirstLoad ? QStringLiteral("DownloadComplete bFirstLoad True")
+                                         : QStringLiteral("DownloadComplete bFirstLoad False"));
+    m_blDownloaded = true;
+    emit pageReady();
+}
+
+void TfrmMap::prDrawPolyLine(double dLat, double dLon, int gintSecs)
+{
+    if (!m_blDownloaded) return;
+    if (gintSecs <= 1) m_blFirstLoad = true;
+    m_JSFn = SetLatLagScript(dLat, dLon, m_blFirstLoad);
+    // The result is not read back; a failing call only reaches the page's console.
+    WebBrowser->page()->runJavaScript(m_JSFn);
+    m_blFirstLoad = false;
+}
+
+void TfrmMap::prApplyLang()
+{
+    if (!TTextTables::IsLanguageCode(m_texts.gstrDefaultLang)) return;
+    const auto apply = [this](QWidget* w) {
+        const int tag = w->property("tag").toInt();
+        if (tag <= 100) return;
+        const QString text = m_texts.Text(tag);
+        if (auto* l = qobject_cast<QLabel*>(w))
+            l->setText(text);
+        else if (auto* b = qobject_cast<TImageButton*>(w))
+            b->setText(text);
+    };
+    for (QLabel* l : findChildren<QLabel*>()) apply(l);
+    for (TImageButton* b : findChildren<TImageButton*>()) apply(b);
+}
+
+void TfrmMap::prWriteMapRegistry() {}
+
+void TfrmMap::btnExitClick() { hide(); }
+
+void TfrmMap::FormShow()
+{
+    if (!m_centred) {
+        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+            move(s->availableGeometry().center() - rect().center());
+        m_centred = true;
+    }
+    prApplyLang();
+}
+
+void TfrmMap::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    FormShow();
+}
+
+void TfrmMap::closeEvent(QCloseEvent* e)
+{
+    // FormClose: the window only hides; it lives until the program ends.
+    e->ignore();
+    hide();
+}
+
+} // namespace vistrak

@@ -1,0 +1,84 @@
+#pragma once
+// The map window: the current latitude and longitude above a web view that
+// shows map.html, a Leaflet page drawing the vehicle's marker and track. The
+// window is made hidden at start-up, shown by the main window's map button and
+// hidden (never destroyed) by its Exit button or its close box.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QDoubleSpinBox;
+class QLabel;
+class QPlainTextEdit;
+class QWebEngineView;
+
+namespace vistrak {
+
+class TGradientPanel;
+class TImageButton;
+class TTextTables;
+
+class TfrmMap : public QWidget {
+    Q_OBJECT
+public:
+    // exePath: the program's folder with its trailing separator; map.html,
+    // gmap_ufo.png, leaflet/ and env/conf.ini are found from it.
+    TfrmMap(const QString& exePath, TTextTables& texts, QWidget* parent = nullptr);
+    ~TfrmMap() override;
+
+    // Hands one position (decimal degrees) to the page. gintSecs is the
+    // playback second last shown by the speed readout; 1 or less starts a new
+    // track. Dropped while the page is not ready; script errors are swallowed.
+    void prDrawPolyLine(double dLat, double dLon, int gintSecs);
+    // Texts of the labels and the Exit button in the current language.
+    void prApplyLang();
+    // The browser emulation list of another platform: nothing to write here.
+    static void prWriteMapRegistry();
+
+    void btnExitClick();
+
+    bool blDownloaded() const { return m_blDownloaded; }
+    bool blFirstLoad() const { return m_blFirstLoad; }
+    // The last script sent to the page.
+    const QString& JSFn() const { return m_JSFn; }
+    // The page text after its placeholders were filled (empty when map.html
+    // could not be read).
+    const QString& sHtml() const { return m_sHtml; }
+    // Why the page was not written, or empty.
+    const QString& PageError() const { return m_pageError; }
+
+    // Controls, reached by the speed readout (number boxes) and by tests.
+    TGradientPanel* pnlTop = nullptr;
+    QLabel* Label2 = nullptr;
+    QDoubleSpinBox* numLat = nullptr;
+    QLabel* Label3 = nullptr;
+    QDoubleSpinBox* numLon = nullptr;
+    TImageButton* btnExit = nullptr;
+    QWebEngineView* WebBrowser = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+
+signals:
+    // After each completed load of the page.
+    void pageReady();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void CreateControls();
+    void FormCreate();
+    void FormShow();
+    void WebBrowserDownloadComplete(bool ok);
+
+    QString m_exePath;
+    TTextTables& m_texts;
+    QString m_JSFn;
+    QString m_sHtml;
+    QString m_pageError;
+    bool m_blDownloaded = false;
+    bool m_blFirstLoad = false;
+    bool m_centred = false;
+};
+
+} // namespace vistrak

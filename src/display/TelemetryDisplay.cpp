@@ -1,0 +1,111 @@
+#include "TelemetryDisplay.h"
+
+#include "FileData.h"
+#include "MapWindow.h"
+#include "TelemetryText.h"
+
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QLocale>
+#include <QPixmap>
+
+namespace vistrak {
+
+TTelemetryDisplay::TTelemetryDisplay(const TTelemetryWidgets& widgets, TCatalogue& catalogue,
+                                     TfrmMap* frmMap, const TTelemetrySettings& settings)
+    : m_w(widgets), m_catalogue(catalogue), m_frmMap(frmMap), m_settings(settings)
+{
+    if (m_w.lblKMH) m_w.lblKMH->setDigitCount(3);
+}
+
+QString TTelemetryDisplay::ShowTelemetryAt(int64_t APTS)
+{
+    if (APTS == kNoTimePosition) return QStringLiteral("N/A");
+    const TPositionClock clock = PositionClock(APTS);
+    const int s = static_cast<int>(clock.second);
+
+    const int index = m_catalogue.gintArrIndex;
+    if (index >= 0 && index < m_catalogue.Count()) {
+        const TFileData& fd = m_catalogue[index];
+        // The loader writes the arrays until it marks the record complete.
+        const bool ready = fd.IsComplete();
+        const int gpsCount = ready ? static_cast<int>(fd.arrGPSDATA.size()) : 0;
+        if (gpsCount > s && s > gintSecs && s >= 0 &&
+            HasTelemetryExtension(QString::fromStdString(fd.Dir))) {
+            const TGPSDATA& gps = fd.arrGPSDATA[static_cast<size_t>(s)];
+            if (const auto shown = SpeedReadoutValue(gps.usSpeed, m_settings.gintSpeedUnit);
+                shown && m_w.lblKMH)
+                m_w.lblKMH->display(SpeedReadoutText(*shown));
+            if (m_frmMap && m_frmMap->isVisible() &&
+                IsMapPosition(gps.dwLat, gps.dwLon, m_settings.gdblDefaultLAT,
+                              m_settings.gdblDefaultLON)) {
+                m_frmMap->prDrawPolyLine(gps.dwLat, gps.dwLon, gintSecs);
+                m_frmMap->numLat->setValue(gps.dwLat);
+                m_frmMap->numLon->setValue(gps.dwLon);
+            }
+            gintSecs = s;
+        }
+    }
+    return PositionTimeText(APTS);
+}
+
+void TTelemetryDisplay::ShowMarkerAt(int64_t P, int64_t Max)
+{
+    if (m_w.shpLine) m_w.shpLine->move(MarkerLeft(P, Max, kGraphWidth), m_w.shpLine->y());
+    const int index = m_catalogue.gintArrIndex;
+    if (index < 0 || index >= m_catalogue.Count()) return;
+    const TFileData& fd = m_catalogue[index];
+    if (!fd.IsComplete()) return;
+    const auto& points = fd.arrGSENGraph;
+    const auto i = GraphPointIndex(P, Max, static_cast<int>(points.size()));
+    if (!i) return;
+    const TGSensorData& g = points[static_cast<size_t>(*i)];
+    const QChar sep = QLocale().decimalPoint().at(0);
+    if (m_w.lblLR) m_w.lblLR->setText(GValueLabelText(g.x, sep));
+    if (m_w.lblFR) m_w.lblFR->setText(GValueLabelText(g.y, sep));
+    if (m_w.lblUD) m_w.lblUD->setText(GValueLabelText(g.z, sep));
+}
+
+void TTelemetryDisplay::ClearSensorGraph()
+{
+    if (m_w.shpLine) m_w.shpLine->move(45, m_w.shpLine->y());
+    m_graph.ClearSensorGraph();
+    ShowGraphImage();
+}
+
+void TTelemetryDisplay::DrawSensorGraph(int Index)
+{
+    if (Index < 0 || Index >= m_catalogue.Count()) return;
+    const TFileData& fd = m_catalogue[Index];
+    if (!fd.IsComplete()) return;
+    m_graph.DrawSensorGraph(fd.arrGSENGraph, IsMP4File(QString::fromStdString(fd.Dir)));
+    ShowGraphImage();
+}
+
+void TTelemetryDisplay::DrawGraphFrame()
+{
+    m_graph.DrawGraphFrame();
+    ShowGraphImage();
+}
+
+void TTelemetryDisplay::SetSettings(const TTelemetrySettings& settings)
+{
+    m_settings = settings;
+    ApplySpeedUnit();
+}
+
+void TTelemetryDisplay::ApplySpeedUnit()
+{
+    if (!m_w.lblSpeedUnit) return;
+    const QString text = SpeedUnitText(m_settings.gintSpeedUnit);
+    if (!text.isEmpty()) m_w.lblSpeedUnit->setText(text);
+}
+
+void TTelemetryDisplay::ShowGraphImage()
+{
+    if (m_w.imgSensor) m_w.imgSensor->setPixmap(QPixmap::fromImage(m_graph.Image()));
+}
+
+} // namespace vistrak

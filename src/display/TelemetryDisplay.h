@@ -1,0 +1,77 @@
+#pragma once
+// The telemetry display of the main window: the speed readout, the time text,
+// map positions, the G-sensor graph and its marker line with the sensor values.
+// The main window owns it and hands it its widgets; the playback controller
+// calls ShowTelemetryAt once per whole second of position and ShowMarkerAt on
+// every timeline change.
+#include "SensorGraph.h"
+
+#include <QString>
+#include <cstdint>
+
+class QFrame;
+class QLabel;
+class QLCDNumber;
+
+namespace vistrak {
+
+class TCatalogue;
+class TfrmMap;
+
+struct TTelemetrySettings {
+    int gintSpeedUnit = 0;  // 0 km/h, 1 mi/h, 2 knots
+    double gdblDefaultLAT = 0;
+    double gdblDefaultLON = 0;
+};
+
+struct TTelemetryWidgets {
+    QLCDNumber* lblKMH = nullptr;   // three digits
+    QLabel* lblSpeedUnit = nullptr;
+    QLabel* imgSensor = nullptr;    // 565 x 65, shows the graph image
+    QFrame* shpLine = nullptr;      // marker line, same parent as imgSensor
+    QLabel* lblLR = nullptr;
+    QLabel* lblFR = nullptr;
+    QLabel* lblUD = nullptr;
+};
+
+class TTelemetryDisplay {
+public:
+    // frmMap may be null (no map window).
+    TTelemetryDisplay(const TTelemetryWidgets& widgets, TCatalogue& catalogue, TfrmMap* frmMap,
+                      const TTelemetrySettings& settings);
+
+    // Speed readout and map point for position APTS (µs) of the recording at
+    // the catalogue's gintArrIndex; returns the time label's text.
+    QString ShowTelemetryAt(int64_t APTS);
+    // Marker line and sensor values for timeline position P of a timeline with maximum Max.
+    void ShowMarkerAt(int64_t P, int64_t Max);
+
+    // Empty graph; the marker returns to the left axis.
+    void ClearSensorGraph();
+    // Curves of the catalogue entry at Index over the graph.
+    void DrawSensorGraph(int Index);
+    void DrawGraphFrame();
+
+    // New settings (speed unit, default position); the unit label follows.
+    void SetSettings(const TTelemetrySettings& settings);
+    const TTelemetrySettings& Settings() const { return m_settings; }
+    // Sets lblSpeedUnit to the unit's text.
+    void ApplySpeedUnit();
+
+    const TSensorGraph& Graph() const { return m_graph; }
+
+    // The GPS second last shown; -1 after a recording is opened (the playback
+    // controller sets it then).
+    int gintSecs = -1;
+
+private:
+    void ShowGraphImage();
+
+    TTelemetryWidgets m_w;
+    TCatalogue& m_catalogue;
+    TfrmMap* m_frmMap;
+    TTelemetrySettings m_settings;
+    TSensorGraph m_graph;
+};
+
+} // namespace vistrak

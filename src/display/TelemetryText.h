@@ -1,0 +1,73 @@
+#pragma once
+// Numbers and texts of the telemetry display, computed without any window: the
+// time text and GPS second of a playback position, the speed readout, the rule
+// that decides whether a GPS sample goes on the map, the graph marker's place and
+// the sensor value labels.
+#include <QChar>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace vistrak {
+
+// The player's "no time" position.
+inline constexpr int64_t kNoTimePosition = INT64_MIN;
+// Subtracted from a position before its second and time text are computed (µs).
+inline constexpr int64_t kTimeOffsetUs = 500000;
+// Stored speeds of this value or more are shown as 0.
+inline constexpr int kSpeedCap = 300;
+inline constexpr double kMilesPerKm = 0.621371;
+inline constexpr double kKnotsPerKm = 0.539957;
+// Graph-point counts per label unit.
+inline constexpr int kGScale = 16;
+
+// Nearest integer, halves to even.
+int64_t RoundHalfEven(double v);
+
+// Clock of a playback position after the half-second offset.
+struct TPositionClock {
+    int64_t hours = 0;
+    int64_t minutes = 0;
+    int64_t second = 0;  // second of the minute: picks the GPS sample
+    int64_t millis = 0;
+};
+
+// Splits APTS - 0.5 s into hours, minutes, second of the minute and milliseconds
+// (truncating toward zero). A position below half a second gives 00:00:00.000.
+TPositionClock PositionClock(int64_t apts);
+
+// "hh:mm:ss.zzz" of a position; "N/A" for the no-time value.
+QString PositionTimeText(int64_t apts);
+
+// True when the front file's extension (in upper case) is one whose telemetry is shown.
+bool HasTelemetryExtension(const QString& frontFile);
+// True for a front file whose extension in upper case is ".MP4".
+bool IsMP4File(const QString& frontFile);
+
+// The value the speed readout shows for a stored km/h speed and a unit code
+// (0 km/h, 1 mi/h, 2 knots); nothing for an unknown unit (the readout keeps its value).
+std::optional<int> SpeedReadoutValue(int storedKmh, int speedUnit);
+// Three digits with leading zeros, as the LED readout shows numbers.
+QString SpeedReadoutText(int value);
+// "km/h", "mi/h" or "knots"; empty for an unknown unit.
+QString SpeedUnitText(int speedUnit);
+
+// Whether a GPS sample goes on the map: inside the valid ranges and off the
+// configured default latitude and longitude.
+bool IsMapPosition(double lat, double lon, double defaultLat, double defaultLon);
+
+// Left of the marker line for timeline position P of a timeline with maximum Max,
+// under a graph image of width imageWidth standing at left 15 (position 0 on the
+// graph's left axis, Max on its right axis). A timeline without length gives the
+// left axis.
+int MarkerLeft(int64_t position, int64_t max, int imageWidth = 565);
+
+// Index of the graph point shown for position P, or nothing when it lies at or
+// beyond the last point (or the timeline has no length).
+std::optional<int> GraphPointIndex(int64_t position, int64_t max, int pointCount);
+
+// Label text of a graph value: the fractional part of v / 16 written as "0.000"
+// with the given decimal separator (halves away from zero, sign of v).
+QString GValueLabelText(int32_t value, QChar decimalPoint);
+
+} // namespace vistrak

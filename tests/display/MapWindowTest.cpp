@@ -1,0 +1,296 @@
+// The map window in the real web engine: the page is loaded from a program
+// folder made for each test, and what the page holds is read back with scripts.
+#include "FileData.h"
+#include "MapWindow.h"
+#include "TelemetryDisplay.h"
+#include "TextTables.h"
+#include "WebEngineEnvironment.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFrame>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+#include "GradientPanel.h"
+#include "ImageButton.h"
+
+using namespace vistrak;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+// A program folder (its name has spaces) with the built page, marker and
+// Leaflet, and settings whose tile server refuses connections at once.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const QString& page = QString(), const QString& key = QString())
+    {
+        path = tmp.path() + QStringLiteral("/my viewer dir/");
+        QDir().mkpath(path + QStringLiteral("env"));
+        const QString bin = QStringLiteral(VISTRAK_BIN_DIR "/");
+        if (page.isNull())
+            QFile::copy(bin + QStringLiteral("map.html"), path + QStringLiteral("map.html"));
+        else if (page != QStringLiteral("<none>"))
+            Write(QStringLiteral("map.html"), page.toUtf8());
+        QFile::copy(bin + QStringLiteral("gmap_ufo.png"), path + QStringLiteral("gmap_ufo.png"));
+        QFile::link(QFileInfo(bin + QStringLiteral("leaflet")).symLinkTarget().isEmpty()
+                        ? bin + QStringLiteral("leaflet")
+                        : QFileInfo(bin + QStringLiteral("leaflet")).symLinkTarget(),
+                    path + QStringLiteral("leaflet"));
+        Write(QStringLiteral("env/conf.ini"),
+              QStringLiteral("[MAP]\nTILES=http://127.0.0.1:9/{z}/{x}/{y}.png\nKEY=%1\n")
+                  .arg(key)
+                  .toUtf8());
+    }
+
+    void Write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(path + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir tmp;
+    QString path;
+};
+
+QVariant Eval(TfrmMap& map, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    map.WebBrowser->page()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs)) << script.toStdString();
+    return result;
+}
+
+bool WaitReady(TfrmMap& map) { return QTest::qWaitFor([&] { return map.blDownloaded(); }, kWaitMs); }
+
+class MapWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        PrepareWebEngineEnvironment();
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    }
+    void SetUp() override
+    {
+        texts.LoadTextTables();
+        texts.gstrDefaultLang = QStringLiteral("ENG");
+    }
+    TTextTables texts;
+};
+
+} // namespace
+
+TEST_F(MapWindowTest, PositionsReachThePageWithTrackFlags)
+{
+    ProgramFolder dir;
+    TfrmMap map(dir.path, texts);
+    ASSERT_TRUE(map.PageError().isEmpty());
+    // Before the page is ready: dropped.
+    map.prDrawPolyLine(10, 20, 5);
+    EXPECT_TRUE(map.JSFn().isEmpty());
+    EXPECT_TRUE(map.blFirstLoad());
+    ASSERT_TRUE(WaitReady(map));
+    EXPECT_TRUE(map.Memo1->toPlainText().contains(QStringLiteral("DownloadComplete bFirstLoad True")));
+    EXPECT_EQ(Eval(map, QStringLiteral("trackPointCount()")).toInt(), 0);
+
+    map.prDrawPolyLine(37.558333, 127.004167, 5);
+    EXPECT_EQ(map.JSFn(), QStringLiteral("setLatLag(37.558333, 127.004167, 11, 1, 1)"));
+    map.prDrawPolyLine(37.559, 127.005, 6);
+    EXPECT_EQ(map.JSFn(), QStringLiteral("setLatLag(37.559, 127.005, 11, 0, 0)"));
+    map.prDrawPolyLine(37.56, 127.006, 7);
+    EXPECT_EQ(Eval(map, QStringLiteral("trackPointCount()")).toInt(), 3);
+    QVariantList pos = Eval(map, QStringLiteral("markerPosition()")).toList();
+    ASSERT_EQ(pos.size(), 2);
+    EXPECT_DOUBLE_EQ(pos[0].toDouble(), 37.56);
+    EXPECT_DOUBLE_EQ(pos[1].toDouble(), 127.006);
+    // The line on the map holds the same points.
+    EXPECT_EQ(Eval(map, QStringLiteral("trackLine.getLatLngs().length")).toInt(), 3);
+
+    // The start of a recording (last second shown 1 or less) begins a new track.
+    for (int secs : {-1, 0, 1}) {
+        map.prDrawPolyLine(35.1 + secs, 129.0, secs);
+        EXPECT_TRUE(map.JSFn().endsWith(QStringLiteral(", 11, 1, 1)"))) << map.JSFn().toStdString();
+        EXPECT_EQ(Eval(map, QStringLiteral("trackPointCount()")).toInt(), 1);
+    }
+    map.prDrawPolyLine(36.5, 129.5, 2);
+    EXPECT_TRUE(map.JSFn().endsWith(QStringLiteral(", 11, 0, 0)")));
+    EXPECT_EQ(Eval(map, QStringLiteral("trackPointCount()")).toInt(), 2);
+    EXPECT_EQ(Eval(map, QStringLiteral("lastCall.join(',')")).toString(),
+              QStringLiteral("36.5,129.5,11,0,0"));
+}
+
+TEST_F(MapWindowTest, MarkerImageFromAFolderWithSpacesAndOfflineNotice)
+{
+    ProgramFolder dir;
+    TfrmMap map(dir.path, texts);
+    EXPECT_TRUE(map.sHtml().contains(
+        QStringLiteral("'file://") + dir.path + QStringLiteral("gmap_ufo.png'")));
+    map.show();
+    ASSERT_TRUE(WaitReady(map));
+    EXPECT_EQ(Eval(map, QStringLiteral("typeof L")).toString(), QStringLiteral("object"));
+    map.prDrawPolyLine(37.5, 127.0, 5);
+    // The marker image loads from the folder with spaces.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Eval(map, QStringLiteral("marker && marker._icon && marker._icon.complete "
+                                            "&& marker._icon.naturalWidth"))
+                       .toInt() == 32;
+        },
+        kWaitMs));
+    // The track line is drawn although no tile arrives, and the page says so.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Eval(map, QStringLiteral("getComputedStyle(document.getElementById('notice')).display"))
+                       .toString() == QStringLiteral("block");
+        },
+        kWaitMs));
+    EXPECT_EQ(Eval(map, QStringLiteral("document.getElementById('notice').textContent")).toString(),
+              QStringLiteral("Map tiles are unavailable; the track is drawn without a map."));
+    map.prDrawPolyLine(37.501, 127.001, 6);
+    EXPECT_EQ(Eval(map, QStringLiteral("document.querySelectorAll('path.leaflet-interactive').length"))
+                  .toInt(),
+              1);
+    map.hide();
+}
+
+TEST_F(MapWindowTest, PageWithoutSetLatLagAndTwoKeys)
+{
+    ProgramFolder dir(QStringLiteral("<html><body><p id='k'>$MAPKEY$ and $MAPKEY$</p>"
+                                     "<p id='m'></p><script>document.getElementById('m')"
+                                     ".textContent = $MARKER$;</script></body></html>"),
+                      QStringLiteral("Key-123_abc"));
+    TfrmMap map(dir.path, texts);
+    ASSERT_TRUE(WaitReady(map));
+    EXPECT_EQ(Eval(map, QStringLiteral("document.getElementById('k').textContent")).toString(),
+              QStringLiteral("Key-123_abc and Key-123_abc"));
+    EXPECT_EQ(Eval(map, QStringLiteral("document.getElementById('m').textContent")).toString(),
+              QStringLiteral("file://") + dir.path + QStringLiteral("gmap_ufo.png"));
+    // No setLatLag on the page: nothing is raised and the page goes on answering.
+    map.prDrawPolyLine(37.5, 127.0, 5);
+    map.prDrawPolyLine(37.6, 127.1, 6);
+    EXPECT_EQ(map.JSFn(), QStringLiteral("setLatLag(37.6, 127.1, 11, 0, 0)"));
+    EXPECT_EQ(Eval(map, QStringLiteral("typeof setLatLag")).toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(Eval(map, QStringLiteral("6 * 7")).toInt(), 42);
+}
+
+TEST_F(MapWindowTest, MissingPageIgnoresPositions)
+{
+    ProgramFolder dir(QStringLiteral("<none>"));
+    TfrmMap map(dir.path, texts);
+    EXPECT_FALSE(map.PageError().isEmpty());
+    QTest::qWait(300);
+    EXPECT_FALSE(map.blDownloaded());
+    map.prDrawPolyLine(37.5, 127.0, 5);
+    EXPECT_TRUE(map.JSFn().isEmpty());
+}
+
+TEST_F(MapWindowTest, WindowLayoutLanguageAndHiding)
+{
+    ProgramFolder dir;
+    TfrmMap map(dir.path, texts);
+    EXPECT_EQ(map.size(), QSize(552, 350));
+    EXPECT_EQ(map.windowTitle(), QStringLiteral("Map view"));
+    EXPECT_TRUE(map.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(map.pnlTop->geometry(), QRect(0, 0, 552, 41));
+    EXPECT_EQ(map.WebBrowser->geometry(), QRect(0, 41, 552, 309));
+    EXPECT_EQ(map.Memo1->geometry(), QRect(560, 48, 217, 297));
+    EXPECT_EQ(map.btnExit->geometry(), QRect(469, 7, 73, 28));
+    EXPECT_EQ(map.btnExit->tag(), 153);
+    EXPECT_EQ(map.numLat->decimals(), 6);
+    EXPECT_TRUE(map.numLat->isReadOnly());
+
+    // Shown: the current language; a switch while hidden waits for the next show.
+    texts.gstrDefaultLang = QStringLiteral("KOR");
+    map.show();
+    EXPECT_EQ(map.Label2->text(), texts.Text(108));
+    EXPECT_EQ(map.Label3->text(), texts.Text(109));
+    EXPECT_EQ(map.btnExit->text(), texts.Text(153));
+    map.btnExit->click();
+    EXPECT_TRUE(map.isHidden());
+    texts.gstrDefaultLang = QStringLiteral("ENG");
+    EXPECT_EQ(map.Label2->text(), texts.Text(QStringLiteral("KOR"), 108));
+    map.show();
+    EXPECT_EQ(map.Label2->text(), QStringLiteral("Latitude"));
+    // An unknown language changes nothing.
+    texts.gstrDefaultLang = QStringLiteral("XYZ");
+    map.prApplyLang();
+    EXPECT_EQ(map.Label2->text(), QStringLiteral("Latitude"));
+
+    // Closing hides; the window lives on.
+    QPointer<TfrmMap> alive(&map);
+    EXPECT_TRUE(map.close() == false || map.isHidden());
+    EXPECT_TRUE(map.isHidden());
+    EXPECT_FALSE(alive.isNull());
+    TfrmMap::prWriteMapRegistry();
+}
+
+TEST_F(MapWindowTest, SpeedReadoutDrivesTheMap)
+{
+    ProgramFolder dir;
+    TfrmMap map(dir.path, texts);
+    ASSERT_TRUE(WaitReady(map));
+
+    QWidget panel;
+    auto* kmh = new QLCDNumber(3, &panel);
+    auto* unit = new QLabel(&panel);
+    auto* img = new QLabel(&panel);
+    auto* line = new QFrame(&panel);
+    auto* lr = new QLabel(&panel);
+    auto* fr = new QLabel(&panel);
+    auto* ud = new QLabel(&panel);
+    TCatalogue catalogue;
+    TTelemetryDisplay display(TTelemetryWidgets{kmh, unit, img, line, lr, fr, ud}, catalogue, &map,
+                              TTelemetrySettings{0, 0, 0});
+    TFileData& fd = catalogue.Append("/c/REC.MOV", "/c/REC.MOV");
+    for (int i = 0; i < 10; ++i) {
+        TGPSDATA g;
+        g.usSpeed = 50 + i;
+        g.dwLat = (i == 4) ? 0 : 37.5 + i * 0.001;  // second 4 lies on the default latitude
+        g.dwLon = 127.0 + i * 0.001;
+        fd.arrGPSDATA.push_back(g);
+    }
+    fd.SetComplete();
+    catalogue.gintArrIndex = 0;
+    auto at = [](int s) { return int64_t(s) * 1000000 + 500000; };
+
+    // Hidden window: no point, number boxes unchanged, the second advances.
+    display.ShowTelemetryAt(at(0));
+    EXPECT_TRUE(map.JSFn().isEmpty());
+    EXPECT_EQ(map.numLat->value(), 0.0);
+    EXPECT_EQ(display.gintSecs, 0);
+    EXPECT_EQ(kmh->intValue(), 50);
+
+    map.show();
+    display.gintSecs = -1;  // a new recording
+    display.ShowTelemetryAt(at(1));
+    EXPECT_EQ(map.JSFn(), QStringLiteral("setLatLag(37.501, 127.001, 11, 1, 1)"));
+    EXPECT_DOUBLE_EQ(map.numLat->value(), 37.501);
+    EXPECT_DOUBLE_EQ(map.numLon->value(), 127.001);
+    display.ShowTelemetryAt(at(2));  // gintSecs was 1: still the start of the recording
+    EXPECT_TRUE(map.JSFn().endsWith(QStringLiteral("11, 1, 1)")));
+    display.ShowTelemetryAt(at(3));
+    EXPECT_EQ(map.JSFn(), QStringLiteral("setLatLag(37.503, 127.003, 11, 0, 0)"));
+    display.ShowTelemetryAt(at(4));  // latitude 0 = default: not drawn, speed shown
+    EXPECT_EQ(map.JSFn(), QStringLiteral("setLatLag(37.503, 127.003, 11, 0, 0)"));
+    EXPECT_EQ(kmh->intValue(), 54);
+    EXPECT_EQ(display.gintSecs, 4);
+    display.ShowTelemetryAt(at(5));
+    EXPECT_EQ(Eval(map, QStringLiteral("trackPointCount()")).toInt(), 3);  // seconds 2, 3, 5
+    map.hide();
+}
