@@ -70,6 +70,7 @@ std::span<const TextRow> BuiltInTexts()
         {161, "주차", "Parking", "パーキング"},
         // Tags after 161 were added for messages the designed tables lack.
         {162, "저장에 실패했습니다 !", "Saving failed !", "保存に失敗しました！"},
+        {163, "클립을 저장하고 있습니다...", "Saving clip...", "クリップを保存しています..."},
     };
     return rows;
 }

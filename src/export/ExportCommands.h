@@ -1,0 +1,43 @@
+#pragma once
+// Argument lists of the ffmpeg tool for saving one channel as a clip and for
+// extracting still images, and the small naming rules around them. Every path
+// is one argument of its own; nothing here is ever passed to a shell.
+#include <QString>
+#include <QStringList>
+
+namespace vistrak {
+
+// Stream selectors: the front channel is the file's stream 0, the rear channel
+// of an AVI/MOV its stream 2; the rear file of an MP4 pair holds it as stream 0.
+inline constexpr const char* kFrontStream = "0:0";
+inline constexpr const char* kRearStream = "0:2";
+
+// -i INPUT -map STREAM -c copy OUTPUT -y
+QStringList ClipArguments(const QString& input, const QString& stream, const QString& output);
+
+// -i INPUT -map STREAM -ss 1 -t 60 -f image2 -qscale 0 -vcodec mjpeg
+//    FOLDER/PREFIX<base>_%03d.jpg -y
+// prefix is "FRONT_" or "REAR_". A "%" in the folder or the base name is
+// doubled so the image writer takes it literally.
+QStringList ImageArguments(const QString& input, const QString& stream, const QString& folder,
+                           const QString& prefix, const QString& base);
+
+// Name of the n-th image (from 1) that ImageArguments makes.
+QString ImageFileName(const QString& folder, const QString& prefix, const QString& base, int n);
+
+// The file name part of a path up to, not including, its first "."; empty when
+// the name has no ".". "/rec/X.Y.AVI" gives "X".
+QString ImageBaseName(const QString& path);
+
+// The extension of a path's file name with its dot and letter case ("X.AVI"
+// gives ".AVI"); empty without one.
+QString FileExtension(const QString& path);
+
+// The folder part of a path with its trailing "/".
+QString FolderWithSeparator(const QString& path);
+
+// The last lines of a tool's output (CR and LF both end a line; empty lines
+// are skipped), joined with "\n".
+QString LastOutputLines(const QByteArray& output, int count);
+
+} // namespace vistrak

@@ -1,0 +1,285 @@
+#include "ExportController.h"
+
+#include "ExportCommands.h"
+#include "FileData.h"
+#include "ImageButton.h"
+#include "IniFile.h"
+#include "TextTables.h"
+#include "ToolLocator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <exception>
+
+namespace vistrak {
+
+namespace {
+
+constexpr int kTagNoMoviePlaying = 140;
+constexpr int kTagSaved = 143;
+constexpr int kTagSavingFailed = 162;
+constexpr int kTagSavingClip = 163;
+constexpr int kFailureLines = 5;
+
+const QString kSaveTitle = QStringLiteral("Save your clip");
+const QString kFrontFilter = QStringLiteral("Movie file (*.avi *.mov *.mp4)");
+const QString kRearFilter = QStringLiteral("AVI file (*.avi *.mov *.mp4)");
+
+// Stands in for the drive root "C:\" as the folder settings' default.
+QString DefaultFolder() { return QDir::rootPath(); }
+
+} // namespace
+
+QString ImageExtractionBusyText(const QString& lang)
+{
+    if (lang == kLangKOR) return QString::fromUtf8("파일에서 이미지 추출중...");
+    if (lang == kLangENG) return QStringLiteral("Extract continous images from current movie...");
+    if (lang == kLangJAP) return QString::fromUtf8("ビデオファイルからイメージを抽出します。");
+    return {};
+}
+
+TExportController::TExportController(const TExportWidgets& widgets, TTextTables& texts,
+                                     TCatalogue& catalogue, const QString& exePath,
+                                     TExportPlayback playback, QWidget* window,
+                                     std::unique_ptr<IExportDialogs> dialogs)
+    : QObject(window),
+      m_w(widgets),
+      m_texts(texts),
+      m_catalogue(catalogue),
+      m_exePath(exePath),
+      m_playback(std::move(playback)),
+      m_window(window),
+      m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtExportDialogs>())
+{
+    if (m_w.btnSaveFront)
+        connect(m_w.btnSaveFront, &QAbstractButton::clicked, this, &TExportController::btnSaveFrontClick);
+    if (m_w.btnSaveRear)
+        connect(m_w.btnSaveRear, &QAbstractButton::clicked, this, &TExportController::btnSaveRearClick);
+    if (m_w.btnImgSaveFront) {
+        connect(m_w.btnImgSaveFront, &QAbstractButton::clicked, this,
+                &TExportController::btnImgSaveFrontClick);
+        m_w.btnImgSaveFront->hide();
+    }
+    if (m_w.btnImgSaveRear) {
+        connect(m_w.btnImgSaveRear, &QAbstractButton::clicked, this,
+                &TExportController::btnImgSaveRearClick);
+        m_w.btnImgSaveRear->hide();
+    }
+}
+
+TExportController::~TExportController()
+{
+    const QList<TRunConsoleAndCaptureThread*> running = SimpleThreadList;
+    SimpleThreadList.clear();
+    m_jobs.clear();
+    qDeleteAll(running);
+}
+
+QString TExportController::SettingsPath() const { return m_exePath + "env/conf.ini"; }
+
+QString TExportController::PlayingFrontFile() const
+{
+    return m_playback.gstrFrontFile ? m_playback.gstrFrontFile() : QString();
+}
+
+QString TExportController::RearFileOf(const QString& frontFile) const
+{
+    const std::string front = frontFile.toStdString();
+    int index = m_playback.CurrentRecordIndex ? m_playback.CurrentRecordIndex() : -1;
+    if (index < 0 || index >= m_catalogue.Count() || m_catalogue[index].Dir != front)
+        index = m_catalogue.FindFileDataIndex(front);
+    if (index < 0 || index >= m_catalogue.Count()) return {};
+    return QString::fromStdString(m_catalogue[index].sRearFile);
+}
+
+// The source label holds the file of a single-file source; for a drive or a
+// folder it is empty and the recording in the players is exported instead.
+// The rear channel of an MP4 pair is its own file's first stream.
+TExportController::TExportSource TExportController::Source(bool rear) const
+{
+    QString front = m_w.lblDirFile ? m_w.lblDirFile->text() : QString();
+    if (front.isEmpty()) front = PlayingFrontFile();
+    if (front.isEmpty()) return {};
+    if (rear) {
+        const QString rearFile = RearFileOf(front);
+        if (!rearFile.isEmpty()) return {QFileInfo(rearFile).absoluteFilePath(), kFrontStream};
+        return {QFileInfo(front).absoluteFilePath(), kRearStream};
+    }
+    return {QFileInfo(front).absoluteFilePath(), kFrontStream};
+}
+
+void TExportController::ShowText(const QString& text) { m_dialogs->ShowMessage(m_window, text); }
+
+void TExportController::btnSaveFrontClick()
+{
+    const TExportSource source = Source(false);
+    if (source.input.isEmpty()) {
+        ShowText(m_texts.Text(kTagNoMoviePlaying));
+        return;
+    }
+    const QString named = PlayingFrontFile().isEmpty() ? source.input : PlayingFrontFile();
+    const TSaveFileRequest request{kSaveTitle, QDir::currentPath(), kFrontFilter,
+                                   "Front" + FileExtension(named)};
+    const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
+    if (!chosen) return;
+    StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, *chosen),
+                *chosen, m_texts.Text(kTagSavingClip));
+}
+
+void TExportController::btnSaveRearClick()
+{
+    const TExportSource source = Source(true);
+    if (source.input.isEmpty()) {
+        ShowText(m_texts.Text(kTagNoMoviePlaying));
+        return;
+    }
+    try {
+        {
+            const TIniFile ini(SettingsPath());
+            if (ini.FileExists()) gstrSavePath = ini.ReadString("SAVE", "DIR", DefaultFolder());
+        }
+        const QString named = PlayingFrontFile().isEmpty() ? source.input : PlayingFrontFile();
+        const TSaveFileRequest request{kSaveTitle, gstrSavePath, kRearFilter,
+                                       gstrSavePath + "Rear" + FileExtension(named)};
+        const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
+        if (!chosen) return;
+        TIniFile(SettingsPath()).WriteString("SAVE", "DIR", FolderWithSeparator(*chosen));
+        StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, *chosen),
+                    *chosen, m_texts.Text(kTagSavingClip));
+    } catch (const std::exception& e) {
+        ShowText(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TExportController::btnImgSaveFrontClick()
+{
+    // Front images need a recording that has been played.
+    if (PlayingFrontFile().isEmpty()) {
+        ShowText(m_texts.Text(kTagNoMoviePlaying));
+        return;
+    }
+    ExtractImages(false);
+}
+
+void TExportController::btnImgSaveRearClick()
+{
+    if (Source(true).input.isEmpty()) {
+        ShowText(m_texts.Text(kTagNoMoviePlaying));
+        return;
+    }
+    ExtractImages(true);
+}
+
+void TExportController::ExtractImages(bool rear)
+{
+    const TExportSource source = Source(rear);
+    if (source.input.isEmpty()) {
+        ShowText(m_texts.Text(kTagNoMoviePlaying));
+        return;
+    }
+    try {
+        QDir().mkpath(m_exePath + "images");
+        QString startFolder;
+        {
+            const TIniFile ini(SettingsPath());
+            if (ini.FileExists()) startFolder = ini.ReadString("IMGSAVE", "DIR", DefaultFolder());
+        }
+        // The images are named after the front file, also for the rear channel.
+        const QString frontName = m_w.lblDirFile && !m_w.lblDirFile->text().isEmpty()
+                                      ? m_w.lblDirFile->text()
+                                      : PlayingFrontFile();
+        const QString base = ImageBaseName(frontName);
+        const std::optional<QString> folder = m_dialogs->AskFolder(m_window, startFolder);
+        if (!folder) return;
+        TIniFile(SettingsPath()).WriteString("IMGSAVE", "DIR", *folder);
+        const QString prefix = rear ? "REAR_" : "FRONT_";
+        StartExport(FFmpegToolPath(m_exePath),
+                    ImageArguments(source.input, source.stream, *folder, prefix, base),
+                    ImageFileName(*folder, prefix, base, 1),
+                    ImageExtractionBusyText(m_texts.gstrDefaultLang));
+    } catch (const std::exception& e) {
+        ShowText(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+TRunConsoleAndCaptureThread* TExportController::StartExport(const QString& program,
+                                                            const QStringList& arguments,
+                                                            const QString& output,
+                                                            const QString& busyText)
+{
+    if (!busyText.isEmpty() && m_w.lblMessage) m_w.lblMessage->setText(busyText);
+    RunningThreadsCount = RunningThreadsCount + 1;
+    auto* runner = new TRunConsoleAndCaptureThread(
+        RunningThreadsCount, program, arguments,
+        [this](TRunConsoleAndCaptureThread* s, int n) { SpecificInstanceThreadComplete(s, n); },
+        [this](TRunConsoleAndCaptureThread* s, int n, const QByteArray& d) {
+            SpecificInstanceThreadCurrentData(s, n, d);
+        },
+        [this](TRunConsoleAndCaptureThread* s, int n, const QByteArray& d) {
+            SpecificInstanceThreadAllData(s, n, d);
+        },
+        this);
+    m_jobs.insert(runner, TExportJob{output, busyText, false});
+    SimpleThreadList.append(runner);
+    return runner;
+}
+
+void TExportController::SpecificInstanceThreadCurrentData(TRunConsoleAndCaptureThread*, int,
+                                                          const QByteArray&)
+{
+}
+
+void TExportController::SpecificInstanceThreadAllData(TRunConsoleAndCaptureThread* Sender, int,
+                                                      const QByteArray&)
+{
+    QCoreApplication::processEvents();
+    ReportResult(Sender);
+}
+
+void TExportController::SpecificInstanceThreadComplete(TRunConsoleAndCaptureThread* Sender, int)
+{
+    RunningThreadsCount = RunningThreadsCount - 1;
+    for (qsizetype i = SimpleThreadList.size() - 1; i >= 0; --i)
+        if (SimpleThreadList[i] == Sender) SimpleThreadList.removeAt(i);
+    // A runner without any output (the tool could not be started) is reported here.
+    ReportResult(Sender);
+    m_jobs.remove(Sender);
+}
+
+// Success needs a tool that ended with exit code 0 and the output file on disk;
+// anything else is a failure, shown with the tool's last lines.
+void TExportController::ReportResult(TRunConsoleAndCaptureThread* runner)
+{
+    auto it = m_jobs.find(runner);
+    if (it == m_jobs.end() || it->reported) return;
+    it->reported = true;
+    const QFileInfo output(it->output);
+    const bool ok = runner->Succeeded() && output.isFile() && output.size() > 0;
+    if (m_w.lblMessage) m_w.lblMessage->setText(BusyTextOfOtherRunners(runner));
+    QString text = m_texts.Text(ok ? kTagSaved : kTagSavingFailed);
+    if (!ok) {
+        QString details = LastOutputLines(runner->AllOutput(), kFailureLines);
+        if (!runner->Started())
+            details = runner->CommandLine + ": " + QStringLiteral("could not be started");
+        if (!details.isEmpty()) text += "\n\n" + details;
+    }
+    const int number = runner->InternalNumber;
+    ShowText(text);
+    emit ExportReported(number, ok);
+}
+
+QString TExportController::BusyTextOfOtherRunners(TRunConsoleAndCaptureThread* except) const
+{
+    for (qsizetype i = SimpleThreadList.size() - 1; i >= 0; --i) {
+        TRunConsoleAndCaptureThread* r = SimpleThreadList[i];
+        if (r == except) continue;
+        const auto it = m_jobs.constFind(r);
+        if (it != m_jobs.constEnd() && !it->reported && !it->busyText.isEmpty()) return it->busyText;
+    }
+    return {};
+}
+
+} // namespace vistrak

@@ -1,0 +1,119 @@
+#pragma once
+// Saving a channel of the source recording as a clip, and extracting still
+// images, by running the ffmpeg tool in the background. The handlers of the
+// main window's four export buttons and of the console runners live here; the
+// main window owns the widgets and hands them over.
+#include "ExportDialogs.h"
+#include "RunConsoleAndCapture.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QWidget;
+
+namespace vistrak {
+
+class TCatalogue;
+class TImageButton;
+class TTextTables;
+
+// The main window's widgets the export uses.
+struct TExportWidgets {
+    QLabel* lblMessage = nullptr;  // status label: busy text while an export runs
+    QLabel* lblDirFile = nullptr;  // source path label (single-file source)
+    TImageButton* btnSaveFront = nullptr;
+    TImageButton* btnSaveRear = nullptr;
+    TImageButton* btnImgSaveFront = nullptr;  // hidden
+    TImageButton* btnImgSaveRear = nullptr;   // hidden
+};
+
+// What the export asks of playback.
+struct TExportPlayback {
+    // Full path of the front file of the recording in the players; empty when
+    // nothing has been played.
+    std::function<QString()> gstrFrontFile;
+    // Catalogue index of the recording in the players, or -1.
+    std::function<int()> CurrentRecordIndex;
+};
+
+// Busy text of an image extraction in a language; empty for an unknown code.
+QString ImageExtractionBusyText(const QString& lang);
+
+class TExportController : public QObject {
+    Q_OBJECT
+public:
+    // exePath ends with "/"; the settings file is exePath + "env/conf.ini" and
+    // the tool is found by FFmpegToolPath(exePath). window owns the dialogs.
+    // Without dialogs, QFileDialog and QMessageBox are used.
+    TExportController(const TExportWidgets& widgets, TTextTables& texts, TCatalogue& catalogue,
+                      const QString& exePath, TExportPlayback playback, QWidget* window,
+                      std::unique_ptr<IExportDialogs> dialogs = nullptr);
+    // Stops exports still running, without messages.
+    ~TExportController() override;
+
+    // Runners started and not completed, and their count.
+    int RunningThreadsCount = 0;
+    QList<TRunConsoleAndCaptureThread*> SimpleThreadList;
+    // Folder in which the rear clip dialog starts (settings SAVE/DIR).
+    QString gstrSavePath;
+
+    // Runner events (window thread).
+    void SpecificInstanceThreadCurrentData(TRunConsoleAndCaptureThread* Sender, int InternalNumber,
+                                           const QByteArray& Data);
+    void SpecificInstanceThreadAllData(TRunConsoleAndCaptureThread* Sender, int InternalNumber,
+                                       const QByteArray& Data);
+    void SpecificInstanceThreadComplete(TRunConsoleAndCaptureThread* Sender, int InternalNumber);
+
+    // Starts one runner of the program with its arguments, numbered by the
+    // running count. output is the file whose presence shows success; busyText
+    // goes into lblMessage while it runs (unchanged when empty).
+    TRunConsoleAndCaptureThread* StartExport(const QString& program, const QStringList& arguments,
+                                             const QString& output, const QString& busyText);
+
+public slots:
+    void btnSaveFrontClick();
+    void btnSaveRearClick();
+    void btnImgSaveFrontClick();
+    void btnImgSaveRearClick();
+
+signals:
+    // After the user was told the result of a runner's export.
+    void ExportReported(int InternalNumber, bool succeeded);
+
+private:
+    struct TExportSource {
+        QString input;   // file handed to the tool after -i; empty: nothing to export
+        QString stream;  // "0:0" or "0:2"
+    };
+    struct TExportJob {
+        QString output;
+        QString busyText;
+        bool reported = false;
+    };
+
+    TExportSource Source(bool rear) const;
+    QString RearFileOf(const QString& frontFile) const;
+    QString PlayingFrontFile() const;
+    QString SettingsPath() const;
+    void ExtractImages(bool rear);
+    void ReportResult(TRunConsoleAndCaptureThread* runner);
+    QString BusyTextOfOtherRunners(TRunConsoleAndCaptureThread* except) const;
+    void ShowText(const QString& text);
+
+    TExportWidgets m_w;
+    TTextTables& m_texts;
+    TCatalogue& m_catalogue;
+    QString m_exePath;
+    TExportPlayback m_playback;
+    QWidget* m_window;
+    std::unique_ptr<IExportDialogs> m_dialogs;
+    QHash<TRunConsoleAndCaptureThread*, TExportJob> m_jobs;
+};
+
+} // namespace vistrak

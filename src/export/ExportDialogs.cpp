@@ -1,0 +1,39 @@
+#include "ExportDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace vistrak {
+
+std::optional<QString> TQtExportDialogs::AskSaveFile(QWidget* parent,
+                                                     const TSaveFileRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.startFolder, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectNameFilter(request.filter);
+    if (!request.proposedName.isEmpty()) dialog.selectFile(request.proposedName);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+    return QFileInfo(files.first()).absoluteFilePath();
+}
+
+std::optional<QString> TQtExportDialogs::AskFolder(QWidget* parent, const QString& startFolder)
+{
+    // The dialog's own "new folder" button creates a folder that is not there yet.
+    const QString folder = QFileDialog::getExistingDirectory(parent, QString(), startFolder);
+    if (folder.isEmpty()) return std::nullopt;
+    QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (clean.size() > 1 && clean.endsWith(QLatin1Char('/'))) clean.chop(1);
+    return clean;
+}
+
+void TQtExportDialogs::ShowMessage(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, QString(), text);
+}
+
+} // namespace vistrak

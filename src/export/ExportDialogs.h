@@ -1,0 +1,38 @@
+#pragma once
+// The questions the export asks the user, behind a small interface so that
+// they can be answered without a human (tests, scripted runs).
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace vistrak {
+
+struct TSaveFileRequest {
+    QString title;         // "Save your clip"
+    QString startFolder;   // folder the dialog opens in
+    QString filter;        // Qt filter text, e.g. "Movie file (*.avi *.mov *.mp4)"
+    QString proposedName;  // file name (or full path) shown at first
+};
+
+class IExportDialogs {
+public:
+    virtual ~IExportDialogs() = default;
+    // The chosen file's full path, or nothing when the user cancelled.
+    virtual std::optional<QString> AskSaveFile(QWidget* parent, const TSaveFileRequest& request) = 0;
+    // The chosen folder without a trailing "/", or nothing when cancelled.
+    virtual std::optional<QString> AskFolder(QWidget* parent, const QString& startFolder) = 0;
+    // A plain message box with one text.
+    virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+};
+
+// QFileDialog and QMessageBox.
+class TQtExportDialogs : public IExportDialogs {
+public:
+    std::optional<QString> AskSaveFile(QWidget* parent, const TSaveFileRequest& request) override;
+    std::optional<QString> AskFolder(QWidget* parent, const QString& startFolder) override;
+    void ShowMessage(QWidget* parent, const QString& text) override;
+};
+
+} // namespace vistrak

@@ -1,0 +1,98 @@
+#include "RunConsoleAndCapture.h"
+
+#include <QMetaObject>
+
+namespace vistrak {
+
+QByteArray CollapseCrPairs(QByteArray piece)
+{
+    return piece.replace("\r\r", "\r");
+}
+
+TRunConsoleAndCaptureThread::TRunConsoleAndCaptureThread(
+    int InternalNumber_, const QString& CommandLine_, const QStringList& Parameters_,
+    TSpecificInstanceThreadComplete SpecificInstanceThreadComplete_,
+    TSpecificInstanceThreadData CurrentDataEvent_, TSpecificInstanceThreadData AllDataEvent_,
+    QObject* parent)
+    : QObject(parent),
+      InternalNumber(InternalNumber_),
+      CommandLine(CommandLine_),
+      Parameters(Parameters_),
+      fSpecificInstanceThreadComplete(std::move(SpecificInstanceThreadComplete_)),
+      fCurrentDataEvent(std::move(CurrentDataEvent_)),
+      fAllDataEvent(std::move(AllDataEvent_))
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    connect(&m_process, &QProcess::readyReadStandardOutput, this,
+            &TRunConsoleAndCaptureThread::ReadPieces);
+    connect(&m_process, &QProcess::finished, this, &TRunConsoleAndCaptureThread::OnFinished);
+    // Queued, so that a start failure never reports before the creator has
+    // registered the runner.
+    connect(&m_process, &QProcess::errorOccurred, this, &TRunConsoleAndCaptureThread::OnError,
+            Qt::QueuedConnection);
+    Execute();
+}
+
+TRunConsoleAndCaptureThread::~TRunConsoleAndCaptureThread()
+{
+    m_process.disconnect(this);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool TRunConsoleAndCaptureThread::Succeeded() const
+{
+    return m_started && m_finished && m_exitStatus == QProcess::NormalExit && m_exitCode == 0;
+}
+
+void TRunConsoleAndCaptureThread::Execute()
+{
+    QString program = CommandLine;
+    QStringList arguments = Parameters;
+    if (program.isEmpty() && !arguments.isEmpty()) program = arguments.takeFirst();
+    if (program.isEmpty()) {
+        QMetaObject::invokeMethod(this, &TRunConsoleAndCaptureThread::Finish, Qt::QueuedConnection);
+        return;
+    }
+    m_started = true;  // cleared again by a start failure
+    m_process.start(program, arguments, QIODevice::ReadOnly);
+}
+
+void TRunConsoleAndCaptureThread::ReadPieces()
+{
+    while (m_process.bytesAvailable() > 0) {
+        Data = CollapseCrPairs(m_process.readAllStandardOutput());
+        AllData += Data;
+        if (fCurrentDataEvent) fCurrentDataEvent(this, InternalNumber, Data);
+    }
+}
+
+void TRunConsoleAndCaptureThread::OnFinished(int exitCode, QProcess::ExitStatus status)
+{
+    ReadPieces();  // what the child wrote just before it ended
+    m_exitCode = exitCode;
+    m_exitStatus = status;
+    Finish();
+}
+
+void TRunConsoleAndCaptureThread::OnError(QProcess::ProcessError error)
+{
+    // Any other error is followed by finished().
+    if (error != QProcess::FailedToStart) return;
+    m_started = false;
+    Finish();
+}
+
+void TRunConsoleAndCaptureThread::Finish()
+{
+    if (m_finished) return;
+    m_finished = true;
+    if (!AllData.isEmpty() && fAllDataEvent) fAllDataEvent(this, InternalNumber, AllData);
+    if (fSpecificInstanceThreadComplete) fSpecificInstanceThreadComplete(this, InternalNumber);
+    deleteLater();
+}
+
+} // namespace vistrak

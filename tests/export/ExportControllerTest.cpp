@@ -1,0 +1,441 @@
+#include "ExportController.h"
+#include "ExportFixture.h"
+#include "FileData.h"
+#include "ImageButton.h"
+#include "IniFile.h"
+#include "TextTables.h"
+#include "WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+
+using namespace vistrak;
+using namespace vistrak::test;
+
+namespace {
+
+// Answers the export's questions from a script and records what was asked.
+struct ScriptedDialogs : IExportDialogs {
+    std::deque<std::optional<QString>> answers;
+    std::vector<TSaveFileRequest> saveRequests;
+    std::vector<QString> folderStarts;
+    std::vector<QString> messages;
+    std::optional<QString> Next()
+    {
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<QString> AskSaveFile(QWidget*, const TSaveFileRequest& r) override
+    {
+        saveRequests.push_back(r);
+        return Next();
+    }
+    std::optional<QString> AskFolder(QWidget*, const QString& start) override
+    {
+        folderStarts.push_back(start);
+        return Next();
+    }
+    void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
+};
+
+// Recordings shared by all tests: a two-channel AVI named X.Y.AVI, a
+// one-channel AVI, and an MP4 pair (A front 320 wide, B rear 160 wide).
+class Recordings {
+public:
+    static Recordings& Get()
+    {
+        static Recordings r;
+        return r;
+    }
+    QString avi, oneChannelAvi, mp4A, mp4B;
+    bool ok = false;
+
+private:
+    Recordings()
+    {
+        const QString d = dir.path();
+        QDir(d).mkpath("rec/Movie_Front");
+        QDir(d).mkpath("rec/Movie_Rear");
+        avi = d + "/rec/X.Y.AVI";
+        oneChannelAvi = d + "/rec/ONE.AVI";
+        mp4A = d + "/rec/Movie_Front/20240101_120000_NA.MP4";
+        mp4B = d + "/rec/Movie_Rear/20240101_120000_NB.MP4";
+        ok = MakeTwoChannelAvi(avi) && MakeMp4(oneChannelAvi, kFrontWidth) &&
+             MakeMp4(mp4A, kFrontWidth) && MakeMp4(mp4B, kRearWidth);
+    }
+    QTemporaryDir dir;
+};
+
+class ExportControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Recordings::Get().ok);
+        ASSERT_TRUE(root.isValid());
+        exePath = root.path() + "/prog dir/";
+        QDir().mkpath(exePath + "env");
+        QDir().mkpath(root.path() + "/cwd");
+        oldCwd = QDir::currentPath();
+        QDir::setCurrent(root.path() + "/cwd");
+        texts.LoadTextTables();
+        texts.gstrDefaultLang = "ENG";
+        lblMessage = new QLabel(&window);
+        lblDirFile = new QLabel(&window);
+        for (auto** b : {&btnSaveFront, &btnSaveRear, &btnImgSaveFront, &btnImgSaveRear})
+            *b = new TImageButton(&window);
+        auto d = std::make_unique<ScriptedDialogs>();
+        dialogs = d.get();
+        controller = new TExportController(
+            {lblMessage, lblDirFile, btnSaveFront, btnSaveRear, btnImgSaveFront, btnImgSaveRear},
+            texts, catalogue, exePath,
+            {[this] { return frontFile; }, [this] { return currentIndex; }}, &window,
+            std::move(d));
+        QObject::connect(controller, &TExportController::ExportReported,
+                         [this](int n, bool ok) { reports.emplace_back(n, ok); });
+    }
+    void TearDown() override { QDir::setCurrent(oldCwd); }
+
+    // Plays a single-file source.
+    void PlayFile(const QString& path)
+    {
+        lblDirFile->setText(path);
+        frontFile = path;
+    }
+    bool WaitIdle()
+    {
+        return WaitFor([&] { return controller->RunningThreadsCount == 0; });
+    }
+    QString Setting(const QString& section) const
+    {
+        return TIniFile(exePath + "env/conf.ini").ReadString(section, "DIR", "<none>");
+    }
+    QString Out(const QString& name) const { return root.path() + "/out/" + name; }
+
+    QTemporaryDir root;
+    QString exePath, oldCwd, frontFile;
+    int currentIndex = -1;
+    QWidget window;
+    QLabel* lblMessage = nullptr;
+    QLabel* lblDirFile = nullptr;
+    TImageButton *btnSaveFront = nullptr, *btnSaveRear = nullptr, *btnImgSaveFront = nullptr,
+                 *btnImgSaveRear = nullptr;
+    TTextTables texts;
+    TCatalogue catalogue;
+    ScriptedDialogs* dialogs = nullptr;
+    TExportController* controller = nullptr;
+    std::vector<std::pair<int, bool>> reports;
+};
+
+const QString kSaved = "Successfully saved !";
+const QString kFailed = "Saving failed !";
+
+} // namespace
+
+TEST_F(ExportControllerTest, FrontClipHoldsTheFrontStreamPacketForPacket)
+{
+    const Recordings& rec = Recordings::Get();
+    PlayFile(rec.avi);
+    QDir().mkpath(Out(""));
+    dialogs->answers = {Out("Front.AVI")};
+    btnSaveFront->click();
+    ASSERT_EQ(dialogs->saveRequests.size(), 1u);
+    const TSaveFileRequest& r = dialogs->saveRequests[0];
+    EXPECT_EQ(r.title, "Save your clip");
+    EXPECT_EQ(r.filter, "Movie file (*.avi *.mov *.mp4)");
+    EXPECT_EQ(r.proposedName, "Front.AVI");
+    EXPECT_EQ(r.startFolder, QDir::currentPath());
+    EXPECT_EQ(lblMessage->text(), "Saving clip...");
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
+    EXPECT_EQ(lblMessage->text(), "");
+    EXPECT_EQ(StreamCount(Out("Front.AVI")), 1);
+    const StreamFacts src = ProbeStream(rec.avi, "0:0");
+    EXPECT_EQ(src.width, kFrontWidth);
+    EXPECT_EQ(src.packets, 30);
+    EXPECT_EQ(ProbeStream(Out("Front.AVI"), "0:0"), src);
+    EXPECT_FALSE(QFile::exists(exePath + "env/conf.ini"));  // no setting touched
+}
+
+TEST_F(ExportControllerTest, RearClipHoldsTheRearStreamAndRemembersItsFolder)
+{
+    const Recordings& rec = Recordings::Get();
+    PlayFile(rec.avi);
+    TIniFile(exePath + "env/conf.ini").WriteString("SAVE", "DIR", root.path() + "/start/");
+    QDir().mkpath(Out("New"));
+    dialogs->answers = {Out("New/R.MOV")};
+    btnSaveRear->click();
+    ASSERT_EQ(dialogs->saveRequests.size(), 1u);
+    const TSaveFileRequest& r = dialogs->saveRequests[0];
+    EXPECT_EQ(r.title, "Save your clip");
+    EXPECT_EQ(r.filter, "AVI file (*.avi *.mov *.mp4)");
+    EXPECT_EQ(r.startFolder, root.path() + "/start/");
+    EXPECT_EQ(r.proposedName, root.path() + "/start/Rear.AVI");
+    EXPECT_EQ(Setting("SAVE"), Out("New/"));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
+    const StreamFacts src = ProbeStream(rec.avi, "0:2");
+    EXPECT_EQ(src.width, kRearWidth);
+    EXPECT_EQ(ProbeStream(Out("New/R.MOV"), "0:0"), src);
+    EXPECT_EQ(StreamCount(Out("New/R.MOV")), 1);
+    // The next rear dialog starts in the folder chosen last.
+    dialogs->answers = {std::nullopt};
+    btnSaveRear->click();
+    EXPECT_EQ(dialogs->saveRequests.back().proposedName, Out("New/Rear.AVI"));
+}
+
+TEST_F(ExportControllerTest, RearDialogWithoutSettingsStartsEmptyAndCreatesThem)
+{
+    PlayFile(Recordings::Get().avi);
+    QDir().mkpath(Out(""));
+    dialogs->answers = {Out("r.avi")};
+    btnSaveRear->click();
+    ASSERT_EQ(dialogs->saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs->saveRequests[0].startFolder, "");
+    EXPECT_EQ(dialogs->saveRequests[0].proposedName, "Rear.AVI");
+    EXPECT_EQ(Setting("SAVE"), Out(""));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
+}
+
+TEST_F(ExportControllerTest, Mp4PairFromAFolderSourceUsesThePlayingFiles)
+{
+    const Recordings& rec = Recordings::Get();
+    // A folder source: the source label is empty, the players hold the A file.
+    TFileData& d = catalogue.Append("20240101_120000_NA.MP4", rec.mp4A.toStdString());
+    d.sRearFile = rec.mp4B.toStdString();
+    currentIndex = 0;
+    frontFile = rec.mp4A;
+    QDir().mkpath(Out(""));
+    dialogs->answers = {Out("Front.MP4"), Out("Rear.MP4")};
+    btnSaveFront->click();
+    btnSaveRear->click();
+    EXPECT_EQ(dialogs->saveRequests.at(0).proposedName, "Front.MP4");
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs->messages, (std::vector<QString>{kSaved, kSaved}));
+    EXPECT_EQ(ProbeStream(Out("Front.MP4"), "0:0"), ProbeStream(rec.mp4A, "0:0"));
+    const StreamFacts rear = ProbeStream(Out("Rear.MP4"), "0:0");
+    EXPECT_EQ(rear.width, kRearWidth);
+    EXPECT_EQ(rear, ProbeStream(rec.mp4B, "0:0"));
+}
+
+TEST_F(ExportControllerTest, NothingPlayedAsksNothingAndStartsNothing)
+{
+    const std::vector<std::pair<const char*, TImageButton**>> buttons = {
+        {"front", &btnSaveFront}, {"rear", &btnSaveRear},
+        {"img front", &btnImgSaveFront}, {"img rear", &btnImgSaveRear}};
+    for (const auto& [name, button] : buttons) {
+        dialogs->messages.clear();
+        (*button)->click();
+        EXPECT_EQ(dialogs->messages, std::vector<QString>{"There is no movie playing !"}) << name;
+        EXPECT_TRUE(dialogs->saveRequests.empty()) << name;
+        EXPECT_TRUE(dialogs->folderStarts.empty()) << name;
+        EXPECT_EQ(controller->RunningThreadsCount, 0) << name;
+        EXPECT_TRUE(controller->SimpleThreadList.isEmpty()) << name;
+    }
+    EXPECT_FALSE(QFile::exists(exePath + "env/conf.ini"));
+}
+
+TEST_F(ExportControllerTest, ImageExtractionNamesImagesAfterTheFrontFile)
+{
+    const Recordings& rec = Recordings::Get();
+    struct Case {
+        const char* name;
+        QString source;
+        TImageButton* button;
+        QString prefix;
+        QString base;
+        int width;
+    };
+    const Case cases[] = {
+        {"avi front", rec.avi, btnImgSaveFront, "FRONT_", "X", kFrontWidth},
+        {"avi rear", rec.avi, btnImgSaveRear, "REAR_", "X", kRearWidth},
+        {"mp4 front", rec.mp4A, btnImgSaveFront, "FRONT_", "20240101_120000_NA", kFrontWidth},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayFile(c.source);
+        const QString folder = Out(QString("img%1").arg(run++));
+        QDir().mkpath(folder);
+        dialogs->answers = {folder};
+        dialogs->messages.clear();
+        c.button->click();
+        EXPECT_TRUE(QFileInfo(exePath + "images").isDir());
+        EXPECT_EQ(lblMessage->text(), "Extract continous images from current movie...");
+        EXPECT_EQ(Setting("IMGSAVE"), folder);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
+        EXPECT_EQ(lblMessage->text(), "");
+        const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+        // 2 s of a 3 s recording at 10 fps remain after second 1.
+        ASSERT_EQ(files.size(), 20);
+        EXPECT_EQ(files.first(), c.prefix + c.base + "_001.jpg");
+        EXPECT_EQ(files.last(), c.prefix + c.base + "_020.jpg");
+        EXPECT_EQ(ProbeStream(folder + "/" + files.first(), "0:0").width, c.width);
+    }
+    EXPECT_TRUE(QDir(exePath + "images").isEmpty());
+    // The folder dialog starts from the setting once the settings file exists.
+    EXPECT_EQ(dialogs->folderStarts,
+              (std::vector<QString>{"", Out("img0"), Out("img1")}));
+}
+
+TEST_F(ExportControllerTest, PathsWithShellCharactersAreJustPaths)
+{
+    const QString odd = "a b'c\";d$(touch x)&e `touch y`";
+    const QString srcDir = root.path() + "/" + odd;
+    QDir().mkpath(srcDir);
+    const QString source = srcDir + "/" + odd + ".AVI";
+    ASSERT_TRUE(QFile::copy(Recordings::Get().avi, source));
+    PlayFile(source);
+    dialogs->answers = {srcDir + "/out " + odd + ".AVI"};
+    btnSaveFront->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
+    EXPECT_EQ(FilesBelow(root.path()),
+              (QStringList{odd + "/" + odd + ".AVI", odd + "/out " + odd + ".AVI"}));
+    EXPECT_FALSE(QFile::exists(oldCwd + "/x"));
+    EXPECT_EQ(ProbeStream(srcDir + "/out " + odd + ".AVI", "0:0"),
+              ProbeStream(Recordings::Get().avi, "0:0"));
+}
+
+TEST_F(ExportControllerTest, FailingToolShowsTheFailureWithItsLastLines)
+{
+    const Recordings& rec = Recordings::Get();
+    struct Case {
+        const char* name;
+        QString source;
+        TImageButton* button;
+        QString expectInDetails;
+    };
+    const Case cases[] = {
+        {"missing input", root.path() + "/gone.AVI", btnSaveFront, "No such file"},
+        {"no rear stream", rec.oneChannelAvi, btnSaveRear, "matches no streams"},
+        {"images, missing input", root.path() + "/gone.AVI", btnImgSaveRear, "No such file"},
+    };
+    QDir().mkpath(Out(""));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayFile(c.source);
+        dialogs->messages.clear();
+        dialogs->answers = {c.button == btnImgSaveRear ? Out("") : Out("clip.avi")};
+        QFile::remove(Out("clip.avi"));
+        c.button->click();
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_TRUE(dialogs->messages[0].startsWith(kFailed + "\n\n")) << dialogs->messages[0].toStdString();
+        EXPECT_TRUE(dialogs->messages[0].contains(c.expectInDetails)) << dialogs->messages[0].toStdString();
+        EXPECT_EQ(lblMessage->text(), "");
+        EXPECT_FALSE(reports.back().second);
+    }
+}
+
+TEST_F(ExportControllerTest, ToolThatCannotStartIsAFailure)
+{
+    QFile tool(exePath + "env/ffmpeg");  // present but not executable
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.close();
+    PlayFile(Recordings::Get().avi);
+    dialogs->answers = {Out("clip.avi")};
+    btnSaveFront->click();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].startsWith(kFailed));
+    EXPECT_TRUE(dialogs->messages[0].contains(exePath + "env/ffmpeg"));
+    EXPECT_EQ(lblMessage->text(), "");
+    EXPECT_TRUE(controller->SimpleThreadList.isEmpty());
+}
+
+TEST_F(ExportControllerTest, RunnersAreNumberedByTheRunningCount)
+{
+    const QString wait = "while [ ! -e \"$0\" ]; do sleep 0.02; done";
+    auto start = [&](const QString& flag) {
+        return QPointer<TRunConsoleAndCaptureThread>(
+            controller->StartExport("sh", {"-c", wait, root.path() + "/" + flag}, "", ""));
+    };
+    auto release = [&](const QString& flag) {
+        QFile f(root.path() + "/" + flag);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    auto r1 = start("one"), r2 = start("two");
+    EXPECT_EQ(r1->InternalNumber, 1);
+    EXPECT_EQ(r2->InternalNumber, 2);
+    EXPECT_EQ(controller->RunningThreadsCount, 2);
+    EXPECT_EQ(controller->SimpleThreadList, (QList<TRunConsoleAndCaptureThread*>{r1, r2}));
+    release("one");
+    ASSERT_TRUE(WaitFor([&] { return controller->RunningThreadsCount == 1 && r1.isNull(); }));
+    EXPECT_EQ(controller->SimpleThreadList, QList<TRunConsoleAndCaptureThread*>{r2});
+    auto r3 = start("three");
+    EXPECT_EQ(r3->InternalNumber, 2);
+    EXPECT_EQ(controller->RunningThreadsCount, 2);
+    release("two");
+    release("three");
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(controller->SimpleThreadList.isEmpty());
+}
+
+TEST_F(ExportControllerTest, BusyTextStaysWhileAnotherExportRuns)
+{
+    PlayFile(Recordings::Get().avi);
+    QDir().mkpath(Out("img"));
+    std::vector<QString> labelAtReport;
+    QObject::connect(controller, &TExportController::ExportReported,
+                     [&](int, bool) { labelAtReport.push_back(lblMessage->text()); });
+    dialogs->answers = {Out("img"), Out("f.avi")};
+    btnImgSaveFront->click();
+    btnSaveFront->click();
+    EXPECT_EQ(controller->RunningThreadsCount, 2);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs->messages, (std::vector<QString>{kSaved, kSaved}));
+    ASSERT_EQ(labelAtReport.size(), 2u);
+    EXPECT_FALSE(labelAtReport[0].isEmpty());  // the other export still runs
+    EXPECT_EQ(labelAtReport[1], "");
+}
+
+TEST_F(ExportControllerTest, CancelStartsNothingAndChangesNoSetting)
+{
+    PlayFile(Recordings::Get().avi);
+    for (bool withSettings : {false, true}) {
+        QFile::remove(exePath + "env/conf.ini");
+        if (withSettings) {
+            QFile f(exePath + "env/conf.ini");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[SAVE]\nDIR=/keep/\n[IMGSAVE]\nDIR=/keep\n");
+        }
+        for (TImageButton* b : {btnSaveFront, btnSaveRear, btnImgSaveFront, btnImgSaveRear}) {
+            lblMessage->setText("before");
+            dialogs->answers = {std::nullopt};
+            b->click();
+            EXPECT_EQ(controller->RunningThreadsCount, 0);
+            EXPECT_TRUE(controller->SimpleThreadList.isEmpty());
+            EXPECT_EQ(lblMessage->text(), "before");
+        }
+        EXPECT_TRUE(dialogs->answers.empty());  // every dialog was shown
+        if (withSettings) {
+            QFile f(exePath + "env/conf.ini");
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "[SAVE]\nDIR=/keep/\n[IMGSAVE]\nDIR=/keep\n");
+        } else {
+            EXPECT_FALSE(QFile::exists(exePath + "env/conf.ini"));
+        }
+    }
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(ExportControllerTest, ImageButtonsAreHidden)
+{
+    window.show();
+    EXPECT_FALSE(btnImgSaveFront->isVisible());
+    EXPECT_FALSE(btnImgSaveRear->isVisible());
+    EXPECT_TRUE(btnSaveFront->isVisible());
+    EXPECT_TRUE(btnSaveRear->isVisible());
+}
