@@ -49,7 +49,7 @@ void LogLine(const TReaderEnv& env, const std::string& line)
 
 void StoreSensorCount(const TReaderEnv& env, size_t count)
 {
-    if (env.sensorCount) env.sensorCount->store(static_cast<int>(count), std::memory_order_relaxed);
+    if (env.sensorCount) env.sensorCount->store(static_cast<int>(count), std::memory_order_release);
 }
 
 } // namespace vistrak::detail
