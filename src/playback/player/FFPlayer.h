@@ -13,12 +13,14 @@
 //
 // Times are signed 64-bit microseconds from the start of the file.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class QTimer;
 class QWidget;
 
 namespace vistrak {
@@ -27,6 +29,7 @@ class TFFVideoView;
 
 namespace player {
 class TPlaybackSession;
+class TAudioOutput;
 struct TPlayerShared;
 } // namespace player
 
@@ -90,7 +93,8 @@ public:
     void TogglePause();  // no effect when closed
     // Moves to `pts` and goes on in the current state (a paused player shows the
     // target frame). With waitForSeekEnd, returns when the target frame is decoded
-    // (at most about two seconds). False when no file is open or opening.
+    // (at most about two seconds). Accepted while the file is still opening (it then
+    // starts at `pts`); false when nothing is open.
     bool Seek(int64_t pts, int seekFlags = sfAccurate, bool waitForSeekEnd = false);
     TPlayState PlayState() const;
     int64_t CurrentTime() const;  // the player's clock, 0 when nothing is open
@@ -146,15 +150,25 @@ signals:
 
 private:
     friend class player::TPlaybackSession;
+    friend class player::TAudioOutput;
+    void SessionOpened(uint64_t id);
+    void SessionFailed(uint64_t id);
     void Present();
-    void ScheduleTick(int ms);
     void ReapRetired(bool wait);
+    void RetireSession();
 
     std::shared_ptr<player::TPlayerShared> m_shared;
     std::shared_ptr<player::TPlaybackSession> m_session;
     std::vector<std::shared_ptr<player::TPlaybackSession>> m_retired;
-    class TTicker;
-    std::unique_ptr<TTicker> m_ticker;
+    QPointer<TFFVideoView> m_view;
+    QTimer* m_timer = nullptr;
+    uint64_t m_nextId = 0;
+    QString m_fileName;
+    QString m_lastError;
+    QString m_audioDevice;
+    bool m_disableAudio = false;
+    TPlayState m_stoppedState = psStop;
+    TPlayerStats m_stats;
 };
 
 } // namespace vistrak

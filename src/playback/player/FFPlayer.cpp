@@ -1,0 +1,338 @@
+// TFFPlayer: the public face of the player, and the presenter that shows frames
+// on the window thread against the session's clock.
+#include "FFPlayer.h"
+
+#include "MediaClock.h"
+#include "PlaybackSession.h"
+#include "PlayerShared.h"
+#include "SdlAudio.h"
+#include "VideoView.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace vistrak {
+
+using player::NowUs;
+using player::TPlaybackSession;
+
+TFFPlayer::TFFPlayer(QObject* parent) : QObject(parent), m_shared(std::make_shared<player::TPlayerShared>())
+{
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &TFFPlayer::Present);
+}
+
+TFFPlayer::~TFFPlayer()
+{
+    Stop(true);
+    ReapRetired(true);
+}
+
+bool TFFPlayer::AVLibLoaded() const
+{
+    return true;
+}
+
+bool TFFPlayer::LoadAVLib(const QString&)
+{
+    return true;
+}
+
+bool TFFPlayer::InitSDL()
+{
+    return sdl::InitAudio();
+}
+
+QStringList TFFPlayer::AudioDevices()
+{
+    QStringList names;
+    if (!InitSDL()) return names;
+    for (const std::string& n : sdl::PlaybackDeviceNames()) names << QString::fromStdString(n);
+    return names;
+}
+
+QString TFFPlayer::AudioDevice() const { return m_audioDevice; }
+void TFFPlayer::SetAudioDevice(const QString& name) { m_audioDevice = name; }
+int TFFPlayer::AudioVolume() const { return m_shared->iVolume.load(); }
+void TFFPlayer::SetAudioVolume(int volume) { m_shared->iVolume.store(std::clamp(volume, 0, 128)); }
+bool TFFPlayer::Mute() const { return m_shared->bMute.load(); }
+void TFFPlayer::SetMute(bool mute) { m_shared->bMute.store(mute); }
+bool TFFPlayer::AudioHook() const { return m_shared->bAudioHook.load(); }
+void TFFPlayer::SetAudioHook(bool on) { m_shared->bAudioHook.store(on); }
+bool TFFPlayer::DisableAudio() const { return m_disableAudio; }
+void TFFPlayer::SetDisableAudio(bool disable) { m_disableAudio = disable; }
+
+bool TFFPlayer::TryOpen(const QString& fileName, QWidget* screen, bool paused)
+{
+    RetireSession();
+    if (fileName.isEmpty()) {
+        m_lastError = "no file name";
+        m_stoppedState = psStop;
+        return false;
+    }
+    TFFVideoView* view = qobject_cast<TFFVideoView*>(screen);
+    if (!view && screen) view = TFFVideoView::ForPanel(screen);
+    m_view = view;
+    if (!m_disableAudio) InitSDL();
+
+    player::TSessionConfig config;
+    config.iId = ++m_nextId;
+    config.strFile = QFile::encodeName(fileName).toStdString();
+    config.bPaused = paused;
+    config.bDisableAudio = m_disableAudio;
+    config.strAudioDevice = m_audioDevice.toStdString();
+    if (view) {
+        const QSize size = view->TargetSize();
+        config.iViewWidth = size.width();
+        config.iViewHeight = size.height();
+    }
+    m_session = std::make_shared<TPlaybackSession>(m_shared, std::move(config), this);
+    m_session->Presenter().iOpenTime = NowUs();
+    m_fileName = fileName;
+    m_lastError.clear();
+    m_stats = TPlayerStats{};
+    m_session->Start();
+    m_timer->start(2);
+    return true;
+}
+
+void TFFPlayer::RetireSession()
+{
+    if (!m_session) return;
+    m_session->RequestStop();
+    m_retired.push_back(std::move(m_session));
+    m_session.reset();
+    if (!m_timer->isActive()) m_timer->start(20);
+}
+
+void TFFPlayer::Stop(bool waitForStop)
+{
+    if (m_session) {
+        m_stats.iFramesDropped = m_session->DroppedFrames();
+        RetireSession();
+    }
+    if (waitForStop) ReapRetired(true);
+    if (m_view) m_view->Clear();
+    m_stoppedState = psStop;
+}
+
+void TFFPlayer::ReapRetired(bool wait)
+{
+    for (auto it = m_retired.begin(); it != m_retired.end();) {
+        if (wait || (*it)->ThreadsDone()) {
+            (*it)->Join();
+            it = m_retired.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TFFPlayer::Pause()
+{
+    if (m_session && !m_session->Paused()) m_session->SetPaused(true);
+}
+
+void TFFPlayer::Resume()
+{
+    if (m_session && m_session->Paused()) m_session->SetPaused(false);
+}
+
+void TFFPlayer::TogglePause()
+{
+    if (!m_session) return;
+    m_session->SetPaused(!m_session->Paused());
+}
+
+bool TFFPlayer::Seek(int64_t pts, int seekFlags, bool waitForSeekEnd)
+{
+    if (!m_session || m_session->Failed()) return false;
+    const int serial = m_session->RequestSeek(pts, (seekFlags & sfKeyFrame) == 0);
+    if (!m_timer->isActive()) m_timer->start(1);
+    if (waitForSeekEnd) m_session->WaitSeek(serial, 2000);
+    return true;
+}
+
+TPlayState TFFPlayer::PlayState() const
+{
+    if (!m_session || m_session->Failed()) return m_stoppedState;
+    if (m_session->Presenter().bEndReported) return psEnd;
+    return m_session->Paused() ? psPause : psPlay;
+}
+
+int64_t TFFPlayer::CurrentTime() const
+{
+    if (!m_session) return 0;
+    int64_t t = m_session->MasterClock(NowUs());
+    const int64_t duration = m_session->Duration();
+    if (duration > 0) t = std::min(t, duration);
+    return std::max<int64_t>(t, 0);
+}
+
+int64_t TFFPlayer::Duration() const
+{
+    return m_session ? m_session->Duration() : 0;
+}
+
+QString TFFPlayer::FileName() const { return m_session ? m_fileName : QString(); }
+QString TFFPlayer::LastError() const { return m_lastError; }
+
+TSyncType TFFPlayer::SyncType() const
+{
+    return static_cast<TSyncType>(m_shared->iSyncType.load());
+}
+
+void TFFPlayer::SetSyncType(TSyncType type)
+{
+    if (m_shared->iSyncType.exchange(type) == type) return;
+    if (m_session) m_session->SyncTypeChanged();
+}
+
+double TFFPlayer::PlaybackSpeed() const
+{
+    return m_shared->dSpeed.load();
+}
+
+void TFFPlayer::SetPlaybackSpeed(double speed)
+{
+    speed = std::clamp(speed, 0.1, 2.0);
+    m_shared->dSpeed.store(speed);
+    if (m_session) m_session->SetSpeed(speed);
+}
+
+int TFFPlayer::VideoStreamIndex() const { return m_session ? m_session->VideoIndex() : -1; }
+int TFFPlayer::AudioStreamIndex() const { return m_session ? m_session->AudioIndex() : -1; }
+int TFFPlayer::VideoStreamCount() const { return m_session ? m_session->VideoCount() : 0; }
+int TFFPlayer::AudioStreamCount() const { return m_session ? m_session->AudioCount() : 0; }
+
+void TFFPlayer::SetVideoStreamIndex(int index)
+{
+    if (m_session) m_session->SelectStream(AVMEDIA_TYPE_VIDEO, index);
+}
+
+void TFFPlayer::SetAudioStreamIndex(int index)
+{
+    if (m_session) m_session->SelectStream(AVMEDIA_TYPE_AUDIO, index);
+}
+
+QString TFFPlayer::VideoFilters() const
+{
+    return QString::fromStdString(m_shared->FilterText());
+}
+
+void TFFPlayer::SetVideoFilters(const QString& filters)
+{
+    m_shared->SetFilterText(filters.toStdString());
+}
+
+void TFFPlayer::SendVideoFilterCommand(const QString& target, const QString& cmd, const QString& arg, int flags)
+{
+    m_shared->AddCommand(player::TFilterCommand{target.toStdString(), cmd.toStdString(), arg.toStdString(), flags, 0});
+}
+
+bool TFFPlayer::VerticalFlip() const { return m_shared->bVerticalFlip.load(); }
+void TFFPlayer::SetVerticalFlip(bool flip) { m_shared->bVerticalFlip.store(flip); }
+QString TFFPlayer::LastFilterError() const { return QString::fromStdString(m_shared->FilterError()); }
+TFFVideoView* TFFPlayer::View() const { return m_view; }
+
+TPlayerStats TFFPlayer::Stats() const
+{
+    TPlayerStats stats = m_stats;
+    if (m_session) stats.iFramesDropped = m_session->DroppedFrames();
+    return stats;
+}
+
+void TFFPlayer::SessionOpened(uint64_t id)
+{
+    if (!m_session || m_session->Id() != id) return;
+    const QSize view = m_view ? m_view->size() : QSize();
+    emit OnFileOpen(m_session->Duration(), m_session->FrameWidth(), m_session->FrameHeight(), view.width(),
+                    view.height());
+}
+
+void TFFPlayer::SessionFailed(uint64_t id)
+{
+    if (!m_session || m_session->Id() != id) return;
+    m_lastError = QString::fromStdString(m_session->Error());
+    RetireSession();
+    m_stoppedState = psStop;
+    emit OnOpenFailed(m_lastError);
+}
+
+void TFFPlayer::Present()
+{
+    ReapRetired(false);
+    std::shared_ptr<TPlaybackSession> s = m_session;
+    if (!s) {
+        if (!m_retired.empty()) m_timer->start(20);
+        return;
+    }
+    if (m_view) {
+        const QSize size = m_view->TargetSize();
+        s->SetViewSize(size.width(), size.height());
+    }
+    const int64_t now = NowUs();
+    player::TPresenterState& p = s->Presenter();
+    player::TFrameQueue& queue = s->Frames();
+    const int serial = s->Serial();
+    const double speed = std::max(0.1, m_shared->dSpeed.load());
+    std::optional<player::TVideoFrame> show;
+    bool first = false;
+    int delayMs = 10;
+    for (;;) {
+        std::optional<player::TVideoFrame> f = queue.Peek(0);
+        if (!f) break;
+        if (f->serial != serial) {
+            queue.Pop();
+            continue;
+        }
+        if (p.iShownSerial != serial) {
+            // First picture after an open, a seek or a stream switch: shown at once.
+            first = true;
+            show = std::move(f);
+            queue.Pop();
+            break;
+        }
+        if (s->Paused()) break;
+        const int64_t clock = s->MasterClock(now);
+        if (f->pts > clock) {
+            delayMs = static_cast<int>(std::clamp<double>(static_cast<double>(f->pts - clock) / speed / 1000.0, 1, 10));
+            break;
+        }
+        std::optional<player::TVideoFrame> next = queue.Peek(1);
+        if (next && next->serial == serial && next->pts <= clock) {
+            queue.Pop();  // late: the next one is due already
+            s->CountDropped();
+            continue;
+        }
+        show = std::move(f);
+        queue.Pop();
+        break;
+    }
+    bool report = false;
+    if (show) {
+        p.iShownSerial = show->serial;
+        p.iShownPts = show->pts;
+        s->FrameShown(*show, now, first);
+        if (m_view) m_view->SetImage(show->image);
+        ++m_stats.iFramesShown;
+        if (m_stats.iFirstFrameUs < 0) m_stats.iFirstFrameUs = now - p.iOpenTime;
+        report = first || p.iLastReport == INT64_MIN || std::llabs(show->pts - p.iLastReport) > 30000;
+        if (report) p.iLastReport = show->pts;
+        delayMs = 1;
+    }
+    bool ended = false;
+    if (!p.bEndReported && queue.EndSerial() == serial && queue.Size() == 0 && s->Opened()) {
+        p.bEndReported = true;
+        ended = true;
+    }
+    m_timer->start(delayMs);
+    if (report) emit OnPosition(show->pts);
+    if (ended && m_session == s) emit OnEnd();
+}
+
+} // namespace vistrak

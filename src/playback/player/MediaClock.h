@@ -1,0 +1,35 @@
+#pragma once
+// A playback clock: a media time that runs with the wall clock times the speed,
+// holds while paused, and remembers which seek generation (serial) set it.
+#include <cstdint>
+#include <mutex>
+
+namespace vistrak::player {
+
+// Microseconds of a monotonic wall clock.
+int64_t NowUs();
+
+class TMediaClock {
+public:
+    // Media time at wall time `now`; `fallback` when the clock has no value.
+    int64_t Get(int64_t now, int64_t fallback = 0) const;
+    bool IsSet() const;
+    int Serial() const;
+    void Set(int64_t pts, int64_t now, int serial);
+    void Invalidate();
+    void SetSpeed(double speed, int64_t now);  // keeps the current media time
+    void SetPaused(bool paused, int64_t now);  // keeps the current media time
+
+private:
+    int64_t ValueLocked(int64_t now) const;
+
+    mutable std::mutex m_lock;
+    int64_t m_base = 0;      // media time at m_baseTime
+    int64_t m_baseTime = 0;  // wall time
+    double m_speed = 1.0;
+    bool m_paused = false;
+    bool m_set = false;
+    int m_serial = -1;
+};
+
+} // namespace vistrak::player

@@ -1,0 +1,64 @@
+#pragma once
+// The video filter graph of a player:
+//   buffer -> user text (may be empty) -> vflip (when on) -> scale to the view and
+//   convert to 32-bit RGB for drawing -> buffersink
+// A user text that cannot be parsed or configured is left out (the picture stays
+// unfiltered) and the reason is kept.
+#include "AvHandles.h"
+
+#include <string>
+
+namespace vistrak::player {
+
+inline bool operator==(const AVRational& a, const AVRational& b) { return a.num == b.num && a.den == b.den; }
+
+struct TVideoGraphInput {
+    int iWidth = 0;
+    int iHeight = 0;
+    int iFormat = -1;
+    AVRational sar{0, 1};
+    AVRational timeBase{1, 1};
+    AVRational frameRate{0, 1};
+    bool operator==(const TVideoGraphInput&) const = default;
+};
+
+struct TVideoGraphSettings {
+    std::string strFilters;  // user text
+    bool bVerticalFlip = false;
+    int iOutWidth = 0;       // 0: the size the graph puts out before scaling
+    int iOutHeight = 0;
+    bool operator==(const TVideoGraphSettings&) const = default;
+};
+
+class TVideoFilterGraph {
+public:
+    // Builds the graph unless it is already built for the same input and settings.
+    // Returns false when not even the graph without user text could be built.
+    bool Configure(const TVideoGraphInput& in, const TVideoGraphSettings& settings);
+    bool IsBuilt() const { return m_graph != nullptr; }
+    // Why the user text was left out in the last build; empty when it was used.
+    const std::string& UserTextError() const { return m_userError; }
+    const TVideoGraphSettings& Settings() const { return m_settings; }
+    void Reset();
+    int Builds() const { return m_builds; }  // counts successful builds
+
+    int Push(AVFrame* frame);  // adds a reference; the caller keeps its frame
+    int Pull(AVFrame* out);    // 0, AVERROR(EAGAIN) or AVERROR_EOF
+    AVRational OutputTimeBase() const;
+    // Sends a command to the filters named `target` (or "all"); an error code when no
+    // filter takes it.
+    int SendCommand(const std::string& target, const std::string& cmd, const std::string& arg, int flags);
+
+private:
+    bool Build(const std::string& userText, std::string* error);
+
+    av::GraphPtr m_graph;
+    AVFilterContext* m_src = nullptr;
+    AVFilterContext* m_sink = nullptr;
+    TVideoGraphInput m_in;
+    TVideoGraphSettings m_settings;
+    std::string m_userError;
+    int m_builds = 0;
+};
+
+} // namespace vistrak::player

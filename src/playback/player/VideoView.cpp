@@ -1,0 +1,64 @@
+// The video view widget.
+#include "VideoView.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace vistrak {
+
+TFFVideoView::TFFVideoView(QWidget* panel) : QWidget(panel)
+{
+    setObjectName("TFFVideoView");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    if (panel) {
+        panel->installEventFilter(this);
+        setGeometry(panel->rect());
+    }
+    lower();
+    show();
+}
+
+TFFVideoView* TFFVideoView::ForPanel(QWidget* panel)
+{
+    if (!panel) return nullptr;
+    const auto views = panel->findChildren<TFFVideoView*>(QString(), Qt::FindDirectChildrenOnly);
+    return views.isEmpty() ? new TFFVideoView(panel) : views.first();
+}
+
+void TFFVideoView::SetImage(const QImage& image)
+{
+    m_image = image;
+    update();
+}
+
+void TFFVideoView::Clear()
+{
+    m_image = QImage();
+    update();
+}
+
+QSize TFFVideoView::TargetSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return QSize(qRound(width() * ratio), qRound(height() * ratio));
+}
+
+void TFFVideoView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_image.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    painter.drawImage(rect(), m_image);
+}
+
+bool TFFVideoView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vistrak

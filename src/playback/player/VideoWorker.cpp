@@ -1,0 +1,179 @@
+// The video thread: decode, accurate seek, filters, picture queue.
+#include "VideoWorker.h"
+
+#include "PlaybackSession.h"
+
+#include <QImage>
+
+namespace vistrak::player {
+
+namespace {
+
+constexpr AVRational kMicro{1, 1000000};
+
+void FreeFrame(void* p)
+{
+    AVFrame* f = static_cast<AVFrame*>(p);
+    av_frame_free(&f);
+}
+
+// A picture sharing the frame's buffer; the frame is freed with the last copy.
+QImage WrapFrame(AVFrame* filtered)
+{
+    AVFrame* keep = av_frame_alloc();
+    if (!keep) return QImage();
+    av_frame_move_ref(keep, filtered);
+    return QImage(keep->data[0], keep->width, keep->height, keep->linesize[0], QImage::Format_RGB32, &FreeFrame,
+                  keep);
+}
+
+} // namespace
+
+TVideoWorker::TVideoWorker(TPlaybackSession& session)
+    : m_s(session), m_frame(av::MakeFrame()), m_filtered(av::MakeFrame())
+{
+}
+
+bool TVideoWorker::OpenDecoder(int stream)
+{
+    m_dec.reset();
+    m_graph.Reset();
+    m_stream = stream;
+    const TStreamInfo* info = m_s.Stream(stream);
+    if (!info) return false;
+    std::string error;
+    m_dec = av::OpenDecoder(info->par.get(), info->timeBase, 0, &error);
+    m_timeBase = info->timeBase;
+    m_frameRate = info->frameRate;
+    m_nextTs = AV_NOPTS_VALUE;
+    return m_dec != nullptr;
+}
+
+void TVideoWorker::Run()
+{
+    TPacketQueue& packets = m_s.VideoPackets();
+    while (!m_s.Aborted()) {
+        TPacketItem item;
+        if (!packets.Get(item, true)) break;
+        if (item.serial != m_s.Serial()) continue;  // made stale by a seek
+        if (item.serial != m_serial) {
+            if (m_dec) avcodec_flush_buffers(m_dec.get());
+            m_serial = item.serial;
+            const TSeekTarget seek = m_s.SeekInfo();
+            m_accurate = seek.iSerial == m_serial && seek.bAccurate;
+            m_seekTarget = seek.iTarget;
+            m_queuedForSerial = false;
+            m_lastSkipped.reset();
+            m_nextTs = AV_NOPTS_VALUE;
+        }
+        if (item.stream != m_stream) OpenDecoder(item.stream);
+        if (!m_dec) continue;
+        if (!item.pkt) {
+            Decode(nullptr);
+            if (!m_queuedForSerial && m_lastSkipped) {
+                // The target lies past the last frame: show the last one.
+                m_accurate = false;
+                av::FramePtr last = std::move(m_lastSkipped);
+                FilterAndQueue(last.get(), m_skippedPts, m_skippedDuration);
+            }
+            m_s.Frames().MarkEnd(m_serial);
+            avcodec_flush_buffers(m_dec.get());
+            continue;
+        }
+        Decode(item.pkt.get());
+    }
+}
+
+void TVideoWorker::Decode(const AVPacket* pkt)
+{
+    int err = avcodec_send_packet(m_dec.get(), pkt);
+    for (;;) {
+        while (!m_s.Aborted()) {
+            const int r = avcodec_receive_frame(m_dec.get(), m_frame.get());
+            if (r < 0) break;
+            HandleFrame(m_frame.get());
+            av_frame_unref(m_frame.get());
+        }
+        if (err != AVERROR(EAGAIN) || m_s.Aborted()) break;
+        err = avcodec_send_packet(m_dec.get(), pkt);
+    }
+}
+
+void TVideoWorker::HandleFrame(AVFrame* frame)
+{
+    int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE) ts = m_nextTs != AV_NOPTS_VALUE ? m_nextTs : 0;
+    int64_t durTicks = frame->pkt_duration;
+    if (durTicks <= 0 && m_frameRate.num > 0)
+        durTicks = av_rescale_q(1, AVRational{m_frameRate.den, m_frameRate.num}, m_timeBase);
+    if (durTicks <= 0) durTicks = 1;
+    m_nextTs = ts + durTicks;
+    frame->pts = ts;
+    const int64_t pts = av_rescale_q(ts, m_timeBase, kMicro) - m_s.StartUs();
+    const int64_t end = av_rescale_q(ts + durTicks, m_timeBase, kMicro) - m_s.StartUs();
+    if (m_accurate && !m_queuedForSerial && end <= m_seekTarget) {
+        // Before the target of an accurate seek: decoded, not shown.
+        if (!m_lastSkipped) m_lastSkipped = av::MakeFrame();
+        av_frame_unref(m_lastSkipped.get());
+        av_frame_ref(m_lastSkipped.get(), frame);
+        m_skippedPts = pts;
+        m_skippedDuration = end - pts;
+        return;
+    }
+    m_lastSkipped.reset();
+    FilterAndQueue(frame, pts, end - pts);
+}
+
+void TVideoWorker::UpdateGraph(const AVFrame* frame)
+{
+    TPlayerShared& shared = m_s.Shared();
+    const uint64_t seq = shared.iFilterSeq.load();
+    if (seq != m_filterSeq) {
+        m_settings.strFilters = shared.FilterText();
+        m_filterSeq = seq;
+    }
+    m_settings.bVerticalFlip = shared.bVerticalFlip.load();
+    m_settings.iOutWidth = m_s.ViewWidth();
+    m_settings.iOutHeight = m_s.ViewHeight();
+
+    TVideoGraphInput in;
+    in.iWidth = frame->width;
+    in.iHeight = frame->height;
+    in.iFormat = frame->format;
+    in.sar = frame->sample_aspect_ratio;
+    in.timeBase = m_timeBase;
+    in.frameRate = m_frameRate;
+    m_graph.Configure(in, m_settings);
+    const bool rebuilt = m_graph.Builds() != m_graphBuilds;
+    m_graphBuilds = m_graph.Builds();
+    if (rebuilt) {
+        shared.SetFilterError(m_graph.UserTextError());
+        m_commandSeq = 0;  // a new graph takes every remembered command again
+    }
+    for (const TFilterCommand& c : shared.CommandsAfter(m_commandSeq)) {
+        m_graph.SendCommand(c.strTarget, c.strCmd, c.strArg, c.iFlags);
+        if (c.iSeq > m_commandSeq) m_commandSeq = c.iSeq;
+    }
+}
+
+void TVideoWorker::FilterAndQueue(AVFrame* frame, int64_t pts, int64_t duration)
+{
+    UpdateGraph(frame);
+    if (!m_graph.IsBuilt()) return;
+    if (m_graph.Push(frame) < 0) return;
+    while (m_graph.Pull(m_filtered.get()) >= 0) {
+        int64_t outPts = pts;
+        if (m_filtered->pts != AV_NOPTS_VALUE)
+            outPts = av_rescale_q(m_filtered->pts, m_graph.OutputTimeBase(), kMicro) - m_s.StartUs();
+        TVideoFrame out;
+        out.image = WrapFrame(m_filtered.get());
+        out.pts = outPts;
+        out.duration = duration;
+        out.serial = m_serial;
+        av_frame_unref(m_filtered.get());
+        if (out.image.isNull()) continue;
+        if (m_s.Frames().Push(std::move(out), m_s.SerialRef())) m_queuedForSerial = true;
+    }
+}
+
+} // namespace vistrak::player

@@ -1,0 +1,48 @@
+#pragma once
+// The video thread of a session: decodes the chosen video stream, skips to the
+// target of an accurate seek, runs the filter graph and queues the pictures.
+#include "AvHandles.h"
+#include "VideoFilterGraph.h"
+
+#include <cstdint>
+
+namespace vistrak::player {
+
+class TPlaybackSession;
+
+class TVideoWorker {
+public:
+    explicit TVideoWorker(TPlaybackSession& session);
+    void Run();  // until the session is stopped
+
+private:
+    void Decode(const AVPacket* pkt);  // null: drain at the end of the stream
+    void HandleFrame(AVFrame* frame);
+    void FilterAndQueue(AVFrame* frame, int64_t pts, int64_t duration);
+    void UpdateGraph(const AVFrame* frame);
+    bool OpenDecoder(int stream);
+
+    TPlaybackSession& m_s;
+    av::CodecPtr m_dec;
+    int m_stream = -1;
+    int m_serial = -1;
+    AVRational m_timeBase{1, 1};
+    AVRational m_frameRate{0, 1};
+    av::FramePtr m_frame;
+    av::FramePtr m_filtered;
+    av::FramePtr m_lastSkipped;   // of an accurate seek whose target lies past the last frame
+    int64_t m_skippedPts = 0;
+    int64_t m_skippedDuration = 0;
+    bool m_queuedForSerial = false;
+    int64_t m_nextTs = AV_NOPTS_VALUE;
+    int64_t m_seekTarget = 0;
+    bool m_accurate = false;
+
+    TVideoFilterGraph m_graph;
+    uint64_t m_filterSeq = UINT64_MAX;  // filter settings last read
+    uint64_t m_commandSeq = 0;          // commands sent to the current graph
+    int m_graphBuilds = 0;
+    TVideoGraphSettings m_settings;
+};
+
+} // namespace vistrak::player

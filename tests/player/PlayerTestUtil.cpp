@@ -1,0 +1,97 @@
+// Shared pieces of the player tests.
+#include "PlayerTestUtil.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace vistrak::test {
+
+namespace {
+
+QString Make(const QString& dir, const QString& name, const cardgen::TMediaSpec& spec)
+{
+    const QString path = dir + "/" + name;
+    QString error;
+    if (!cardgen::MakeMediaFile(path, spec, &error)) ADD_FAILURE() << "sample " << name.toStdString() << ": " << error.toStdString();
+    return path;
+}
+
+} // namespace
+
+const TSamples& Samples()
+{
+    static QTemporaryDir dir;
+    static TSamples samples = [] {
+        TSamples s;
+        s.strDir = dir.path();
+        cardgen::TMediaSpec two;
+        two.dSeconds = 12;
+        two.szFront = {640, 360};
+        two.szRear = {320, 180};
+        s.strTwoAvi = Make(s.strDir, "two.avi", two);
+        cardgen::TMediaSpec mov = two;
+        mov.dSeconds = 4;
+        s.strMov = Make(s.strDir, "two.mov", mov);
+        cardgen::TMediaSpec mp4;
+        mp4.dSeconds = 4;
+        mp4.szFront = {320, 180};
+        s.strMp4 = Make(s.strDir, "oneA.mp4", mp4);
+        cardgen::TMediaSpec silent = mov;
+        silent.bAudio = false;
+        s.strNoAudioAvi = Make(s.strDir, "silent.avi", silent);
+        return s;
+    }();
+    return samples;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+void Pump(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
+}
+
+std::unique_ptr<QWidget> MakePanel(int w, int h)
+{
+    auto panel = std::make_unique<QWidget>();
+    panel->resize(w, h);
+    panel->show();
+    return panel;
+}
+
+int ShownFrame(const TFFPlayer& player)
+{
+    const TFFVideoView* view = player.View();
+    return view ? cardgen::DecodeFrameNumber(view->CurrentImage()) : -1;
+}
+
+bool OpenAndWait(TFFPlayer& player, const QString& file, QWidget* panel, bool paused)
+{
+    bool opened = false;
+    auto c = QObject::connect(&player, &TFFPlayer::OnFileOpen, [&] { opened = true; });
+    const bool ok = player.TryOpen(file, panel, paused) &&
+                    WaitUntil([&] { return opened && player.Stats().iFramesShown > 0; }, 5000);
+    QObject::disconnect(c);
+    return ok;
+}
+
+} // namespace vistrak::test

@@ -1,0 +1,40 @@
+#pragma once
+// Shared pieces of the player tests: sample files made once per run by the project's
+// generator, an event-pumping wait, and reading the frame number a view shows.
+#include "FFPlayer.h"
+#include "MediaGen.h"
+#include "VideoView.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace vistrak::test {
+
+// Sample files (made on first use, removed at exit).
+struct TSamples {
+    QString strTwoAvi;     // 12 s, 640x360 front, audio (L 0.5 / R 0.25), 320x180 rear
+    QString strMov;        // 4 s, two video streams and audio
+    QString strMp4;        // 4 s, one 320x180 stream and audio
+    QString strNoAudioAvi; // 4 s, two video streams, no audio
+    QString strDir;
+};
+const TSamples& Samples();
+
+// Runs the event loop until `done` is true or `timeoutMs` passed; returns done().
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
+// Runs the event loop for `ms`.
+void Pump(int ms);
+
+// A shown panel for a player to draw into.
+std::unique_ptr<QWidget> MakePanel(int w, int h);
+
+// The frame number the player's view shows now (-1 when none is readable).
+int ShownFrame(const TFFPlayer& player);
+
+// Opens `file` and waits for the open report and the first picture.
+bool OpenAndWait(TFFPlayer& player, const QString& file, QWidget* panel, bool paused = false);
+
+} // namespace vistrak::test
