@@ -7,12 +7,18 @@
 
 namespace vistrak {
 
+QFileDialog::Options TQtExportDialogs::Options() const
+{
+    return m_native ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
+}
+
 std::optional<QString> TQtExportDialogs::AskSaveFile(QWidget* parent,
                                                      const TSaveFileRequest& request)
 {
     QFileDialog dialog(parent, request.title, request.startFolder, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOptions(Options());
     dialog.selectNameFilter(request.filter);
     if (!request.proposedName.isEmpty()) dialog.selectFile(request.proposedName);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -24,7 +30,8 @@ std::optional<QString> TQtExportDialogs::AskSaveFile(QWidget* parent,
 std::optional<QString> TQtExportDialogs::AskFolder(QWidget* parent, const QString& startFolder)
 {
     // The dialog's own "new folder" button creates a folder that is not there yet.
-    const QString folder = QFileDialog::getExistingDirectory(parent, QString(), startFolder);
+    const QString folder = QFileDialog::getExistingDirectory(
+        parent, QString(), startFolder, QFileDialog::ShowDirsOnly | Options());
     if (folder.isEmpty()) return std::nullopt;
     QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     while (clean.size() > 1 && clean.endsWith(QLatin1Char('/'))) clean.chop(1);

@@ -1,6 +1,7 @@
 #pragma once
 // The questions the export asks the user, behind a small interface so that
 // they can be answered without a human (tests, scripted runs).
+#include <QFileDialog>
 #include <QString>
 
 #include <optional>
@@ -27,12 +28,18 @@ public:
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
 };
 
-// QFileDialog and QMessageBox.
+// QFileDialog and QMessageBox. nativeDialogs false keeps Qt's own file
+// dialogs even where the desktop offers native ones.
 class TQtExportDialogs : public IExportDialogs {
 public:
+    explicit TQtExportDialogs(bool nativeDialogs = true) : m_native(nativeDialogs) {}
     std::optional<QString> AskSaveFile(QWidget* parent, const TSaveFileRequest& request) override;
     std::optional<QString> AskFolder(QWidget* parent, const QString& startFolder) override;
     void ShowMessage(QWidget* parent, const QString& text) override;
+
+private:
+    QFileDialog::Options Options() const;
+    bool m_native;
 };
 
 } // namespace vistrak

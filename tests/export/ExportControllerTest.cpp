@@ -164,6 +164,13 @@ TEST_F(ExportControllerTest, FrontClipHoldsTheFrontStreamPacketForPacket)
     EXPECT_EQ(src.packets, 30);
     EXPECT_EQ(ProbeStream(Out("Front.AVI"), "0:0"), src);
     EXPECT_FALSE(QFile::exists(exePath + "env/conf.ini"));  // no setting touched
+
+    // Saving again over the same file replaces it.
+    dialogs->answers = {Out("Front.AVI")};
+    btnSaveFront->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs->messages, (std::vector<QString>{kSaved, kSaved}));
+    EXPECT_EQ(ProbeStream(Out("Front.AVI"), "0:0"), src);
 }
 
 TEST_F(ExportControllerTest, RearClipHoldsTheRearStreamAndRemembersItsFolder)
@@ -420,6 +427,8 @@ TEST_F(ExportControllerTest, CancelStartsNothingAndChangesNoSetting)
             EXPECT_EQ(lblMessage->text(), "before");
         }
         EXPECT_TRUE(dialogs->answers.empty());  // every dialog was shown
+        // An image extraction makes the program's images folder before it asks.
+        EXPECT_TRUE(QFileInfo(exePath + "images").isDir());
         if (withSettings) {
             QFile f(exePath + "env/conf.ini");
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -438,4 +447,18 @@ TEST_F(ExportControllerTest, ImageButtonsAreHidden)
     EXPECT_FALSE(btnImgSaveRear->isVisible());
     EXPECT_TRUE(btnSaveFront->isVisible());
     EXPECT_TRUE(btnSaveRear->isVisible());
+}
+
+TEST_F(ExportControllerTest, ClosingStopsRunningExportsSilently)
+{
+    const QString flag = root.path() + "/never";
+    QPointer<TRunConsoleAndCaptureThread> r = controller->StartExport(
+        "sh", {"-c", "echo started; while [ ! -e \"$0\" ]; do sleep 0.02; done", flag}, "",
+        "busy");
+    QPointer<TExportController> alive(controller);
+    delete controller;
+    controller = nullptr;
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(r.isNull());
+    EXPECT_TRUE(reports.empty());
 }
