@@ -112,9 +112,14 @@ void TFolderScanner::ScanFolderAllMasks(const std::string& folder)
 
 void TFolderScanner::ScanSourceFolder(const std::string& folder)
 {
+    if (!folder.empty()) ScanSourceFolder(folder, IsVolumeRoot(folder));
+}
+
+void TFolderScanner::ScanSourceFolder(const std::string& folder, bool isVolumeRoot)
+{
     if (folder.empty()) return;
     const std::string base = WithTrailingSep(folder);
-    if (!IsVolumeRoot(base)) {
+    if (!isVolumeRoot) {
         // The folder's whole tree, per mask. Scanning each subfolder again afterwards
         // would only find names that are listed already.
         ScanFolderAllMasks(base);

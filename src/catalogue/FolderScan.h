@@ -41,6 +41,8 @@ public:
     // A folder source: the folder's whole tree; for the root of a volume only the
     // trees of its subfolders (its own files are not scanned).
     void ScanSourceFolder(const std::string& folder);
+    // The same with the volume-root test already made.
+    void ScanSourceFolder(const std::string& folder, bool isVolumeRoot);
 
     struct TSingleFileResult {
         bool ok = false;
