@@ -261,10 +261,11 @@ void TExportController::ReportResult(TRunConsoleAndCaptureThread* runner)
     if (m_w.lblMessage) m_w.lblMessage->setText(BusyTextOfOtherRunners(runner));
     QString text = m_texts.Text(ok ? kTagSaved : kTagSavingFailed);
     if (!ok) {
-        QString details = LastOutputLines(runner->AllOutput(), kFailureLines);
-        if (!runner->Started())
-            details = runner->CommandLine + ": " + QStringLiteral("could not be started");
-        if (!details.isEmpty()) text += "\n\n" + details;
+        QStringList details{LastOutputLines(runner->AllOutput(), kFailureLines)};
+        if (!runner->ErrorText().isEmpty())
+            details << runner->CommandLine + ": " + runner->ErrorText();
+        details.removeAll(QString());
+        if (!details.isEmpty()) text += "\n\n" + details.join('\n');
     }
     const int number = runner->InternalNumber;
     ShowText(text);

@@ -75,6 +75,7 @@ void TRunConsoleAndCaptureThread::OnFinished(int exitCode, QProcess::ExitStatus 
     ReadPieces();  // what the child wrote just before it ended
     m_exitCode = exitCode;
     m_exitStatus = status;
+    if (status != QProcess::NormalExit) m_errorText = m_process.errorString();
     Finish();
 }
 
@@ -83,6 +84,7 @@ void TRunConsoleAndCaptureThread::OnError(QProcess::ProcessError error)
     // Any other error is followed by finished().
     if (error != QProcess::FailedToStart) return;
     m_started = false;
+    m_errorText = m_process.errorString();
     Finish();
 }
 

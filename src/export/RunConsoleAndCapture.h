@@ -61,6 +61,8 @@ public:
     // True when the child ran to its end by itself with exit code 0.
     bool Succeeded() const;
     int ExitCode() const { return m_exitCode; }
+    // Why the child could not be started or did not end by itself; empty otherwise.
+    QString ErrorText() const { return m_errorText; }
 
 private:
     void Execute();
@@ -80,6 +82,7 @@ private:
     bool m_finished = false;
     int m_exitCode = -1;
     QProcess::ExitStatus m_exitStatus = QProcess::CrashExit;
+    QString m_errorText;
 };
 
 } // namespace vistrak

@@ -357,7 +357,7 @@ TEST_F(ExportControllerTest, ToolThatCannotStartIsAFailure)
     ASSERT_TRUE(WaitIdle());
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_TRUE(dialogs->messages[0].startsWith(kFailed));
-    EXPECT_TRUE(dialogs->messages[0].contains(exePath + "env/ffmpeg"));
+    EXPECT_TRUE(dialogs->messages[0].contains(exePath + "env/ffmpeg: ")) << dialogs->messages[0].toStdString();
     EXPECT_EQ(lblMessage->text(), "");
     EXPECT_TRUE(controller->SimpleThreadList.isEmpty());
 }
