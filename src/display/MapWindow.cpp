@@ -92,6 +92,8 @@ TfrmMap::TfrmMap(const QString& exePath, TTextTables& texts, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Map view"));
     setFixedSize(552, 350);
+    // Only the main window's close ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     CreateControls();
     FormCreate();
 }
@@ -203,11 +205,13 @@ void TfrmMap::showEvent(QShowEvent* e)
     FormShow();
 }
 
+void TfrmMap::FormClose() { hide(); }
+
 void TfrmMap::closeEvent(QCloseEvent* e)
 {
-    // FormClose: the window only hides; it lives until the program ends.
+    // The window only hides; it lives until the program ends.
     e->ignore();
-    hide();
+    FormClose();
 }
 
 } // namespace vistrak

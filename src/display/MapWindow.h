@@ -69,6 +69,7 @@ private:
     void CreateControls();
     void FormCreate();
     void FormShow();
+    void FormClose();
     void WebBrowserDownloadComplete(bool ok);
 
     QString m_exePath;

@@ -68,7 +68,6 @@ void TSensorGraph::ClearSensorGraph()
     constexpr int W = kGraphWidth;
     QPainter p(&m_image);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
     p.fillRect(0, 0, W, kGraphHeight, Qt::black);
 
     p.setPen(QPen(Qt::white, 1));
@@ -81,7 +80,9 @@ void TSensorGraph::ClearSensorGraph()
 
     QFont font = p.font();
     font.setPointSize(6);
-    font.setStyleStrategy(QFont::NoAntialias);
+    // Smoothed glyphs: at this size unsmoothed ones lose their shapes ("G" reads as "0").
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
     p.setFont(font);
     const QFontMetrics fm(font);
     const struct { int x, y; const char* text; } texts[] = {

@@ -207,6 +207,7 @@ TEST_F(MapWindowTest, WindowLayoutLanguageAndHiding)
     EXPECT_EQ(map.size(), QSize(552, 350));
     EXPECT_EQ(map.windowTitle(), QStringLiteral("Map view"));
     EXPECT_TRUE(map.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(map.testAttribute(Qt::WA_QuitOnClose));  // only the main window ends the program
     EXPECT_EQ(map.pnlTop->geometry(), QRect(0, 0, 552, 41));
     EXPECT_EQ(map.WebBrowser->geometry(), QRect(0, 41, 552, 309));
     EXPECT_EQ(map.Memo1->geometry(), QRect(560, 48, 217, 297));

@@ -15,6 +15,9 @@ const QRgb kYellow = qRgb(255, 255, 0);
 
 QRgb At(const TSensorGraph& g, int x, int y) { return (g.Image().pixel(x, y) & 0xFFFFFFu) | 0xFF000000u; }
 
+// Yellow text smoothed onto black: red equals green, no blue.
+bool IsYellowShade(QRgb c) { return qRed(c) > 0 && qRed(c) == qGreen(c) && qBlue(c) == 0; }
+
 std::vector<TGSensorData> Points(std::initializer_list<std::array<int, 3>> xyz)
 {
     std::vector<TGSensorData> v;
@@ -100,7 +103,7 @@ TEST(SensorGraph, EmptyGraphAxesLinesAndTexts)
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                if (At(g, x, y) == kYellow) ++n;
+                if (IsYellowShade(At(g, x, y))) ++n;
         return n;
     };
     EXPECT_GT(yellowIn(QRect(10, 0, 14, 12)), 5);  // "2G"
@@ -109,11 +112,11 @@ TEST(SensorGraph, EmptyGraphAxesLinesAndTexts)
     EXPECT_EQ(yellowIn(QRect(0, 0, 565, 65)),
               yellowIn(QRect(10, 0, 14, 12)) + yellowIn(QRect(15, 27, 8, 12)) +
                   yellowIn(QRect(5, 53, 20, 12)));
-    // Only black, white and yellow, no antialiasing shades.
+    // Lines without antialiasing: only black, white and the texts' yellow shades.
     for (int y = 0; y < 65; ++y)
         for (int x = 0; x < 565; ++x) {
             const QRgb c = At(g, x, y);
-            ASSERT_TRUE(c == kBlack || c == kWhite || c == kYellow) << x << "," << y;
+            ASSERT_TRUE(c == kBlack || c == kWhite || IsYellowShade(c)) << x << "," << y;
         }
     // The plot area stays black.
     EXPECT_EQ(At(g, 300, 20), kBlack);
