@@ -1,0 +1,141 @@
+#include "CardMaker.h"
+
+#include "DriveSimulation.h"
+#include "MediaGen.h"
+#include "TelemetryEncode.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace vistrak::cardgen {
+
+namespace {
+
+struct Slot {
+    const char* container;
+    const char* type;
+    const char* folder;  // AVI/MOV folder, or the MP4 front folder
+    bool twoChannel;
+    TMp4Layout layout;
+    int rearDelay;  // seconds between an MP4 front and its rear file's name
+};
+
+// The pattern of a card, repeated for more recordings.
+const Slot kSlots[] = {
+    {"AVI", "FILE", "Normal", true, TMp4Layout::IndexAfterMvhd, 0},
+    {"MOV", "FILE", "Normal", true, TMp4Layout::IndexAfterMvhd, 0},
+    {"MP4", "FILE", "Movie_Front", true, TMp4Layout::IndexAfterMvhd, 0},
+    {"AVI", "EMER", "Event", true, TMp4Layout::IndexAfterMvhd, 0},
+    {"MP4", "EMER", "RO_Front", true, TMp4Layout::InsideMdat, 1},
+    {"MOV", "MANU", "Manual", true, TMp4Layout::IndexAfterMvhd, 0},
+    {"AVI", "PARK", "Parking", false, TMp4Layout::IndexAfterMvhd, 0},
+    {"MP4", "FILE", "Movie_Front", true, TMp4Layout::InsideMdat, 2},
+};
+constexpr int kBrakingSlot = 3;
+
+QString RearFolder(const QString& frontFolder)
+{
+    return frontFolder == "RO_Front" ? QString("RO_Rear") : QString("Movie_Rear");
+}
+
+TClock WallClock(const QDateTime& local)
+{
+    return QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch();
+}
+
+bool Fail(QString* error, const QString& why)
+{
+    if (error) *error = why;
+    return false;
+}
+
+} // namespace
+
+std::vector<TCardRecording> PlanCard(const QString& dir, const TCardSpec& spec)
+{
+    std::vector<TCardRecording> plan;
+    const QString root = QDir(dir).absolutePath() + "/";
+    const int n = std::max(0, spec.iRecordings);
+    int sequence = 1;
+    for (int i = 0; i < n; ++i) {
+        const Slot& slot = kSlots[i % std::size(kSlots)];
+        TCardRecording r;
+        r.strContainer = slot.container;
+        r.strType = slot.type;
+        r.bTwoChannel = slot.twoChannel;
+        r.mp4Layout = slot.layout;
+        r.dDriveStart = static_cast<double>(i) * spec.iSeconds;
+        r.dtStart = spec.dtStart.addSecs(static_cast<qint64>(i) * spec.iSeconds);
+        r.bHardBraking = n > kBrakingSlot ? i == kBrakingSlot : i == n - 1;
+        if (r.strContainer == "MP4") {
+            const QString front = QString("%1_%2A.MP4")
+                                      .arg(r.dtStart.toString("yyyy_MMdd_hhmmss"))
+                                      .arg(sequence % 1000, 3, 10, QChar('0'));
+            const QString rear = QString("%1_%2B.MP4")
+                                     .arg(r.dtStart.addSecs(slot.rearDelay).toString("yyyy_MMdd_hhmmss"))
+                                     .arg((sequence + 1) % 1000, 3, 10, QChar('0'));
+            sequence += 2;
+            r.strFront = root + slot.folder + "/" + front;
+            r.strRear = root + RearFolder(slot.folder) + "/" + rear;
+        } else {
+            r.strFront = root + slot.folder + "/" + r.strType + r.dtStart.toString("yyMMdd-hhmmss") + "." + r.strContainer;
+        }
+        plan.push_back(r);
+    }
+    return plan;
+}
+
+bool MakeCard(const QString& dir, const TCardSpec& spec, QString* error, std::vector<TCardRecording>* made)
+{
+    if (spec.iSeconds < 1) return Fail(error, "recordings must last at least a second");
+    const std::vector<TCardRecording> plan = PlanCard(dir, spec);
+    double brakeAt = -1;
+    for (const TCardRecording& r : plan)
+        if (r.bHardBraking) brakeAt = r.dDriveStart + spec.iSeconds / 2.0;
+    const TDriveSimulation drive(static_cast<double>(plan.size()) * spec.iSeconds + 2, brakeAt);
+
+    for (const TCardRecording& r : plan) {
+        QDir().mkpath(QFileInfo(r.strFront).absolutePath());
+        TMediaSpec media;
+        media.dSeconds = spec.iSeconds;
+        media.szFront = spec.szFront;
+        media.iClockStart = WallClock(r.dtStart);
+        if (r.strContainer != "MP4" && r.bTwoChannel) media.szRear = spec.szRear;
+        QString why;
+        if (!MakeMediaFile(r.strFront, media, &why)) return Fail(error, r.strFront + ": " + why);
+
+        std::string failure;
+        const TClock clock = WallClock(r.dtStart);
+        bool ok;
+        if (r.strContainer == "MP4") {
+            std::vector<std::string> atoms;
+            for (int k = 0; k < spec.iSeconds; ++k) atoms.push_back(EncodeFreeGpsAtom(drive, r.dDriveStart + k, clock + k));
+            ok = AddMp4Telemetry(r.strFront.toStdString(), atoms, r.mp4Layout, &failure);
+        } else {
+            const std::string gps = GpsRecords(drive, r.dDriveStart, spec.iSeconds, clock);
+            const std::string gsen = GSensorSamples(drive, r.dDriveStart, spec.iSeconds);
+            ok = r.strContainer == "MOV" ? AppendMovTelemetry(r.strFront.toStdString(), gps, gsen, &failure)
+                                         : AppendAviTelemetry(r.strFront.toStdString(), gps, gsen, &failure);
+        }
+        if (!ok) return Fail(error, QString::fromStdString(failure));
+
+        if (!r.strRear.isEmpty()) {
+            QDir().mkpath(QFileInfo(r.strRear).absolutePath());
+            TMediaSpec rear = media;
+            rear.szFront = spec.szRear;
+            rear.strFrontName = "REAR";
+            if (!MakeMediaFile(r.strRear, rear, &why)) return Fail(error, r.strRear + ": " + why);
+        }
+        // The camera closes each file as the recording starts; the file time is
+        // the date the catalogue falls back to for names without one.
+        for (const QString& path : {r.strFront, r.strRear}) {
+            if (path.isEmpty()) continue;
+            QFile file(path);
+            if (file.open(QIODevice::ReadWrite)) file.setFileTime(r.dtStart, QFileDevice::FileModificationTime);
+        }
+        if (made) made->push_back(r);
+    }
+    return true;
+}
+
+} // namespace vistrak::cardgen

@@ -1,0 +1,46 @@
+#pragma once
+// A memory card tree as the camera writes it, with short sample recordings:
+// two-channel AVI and MOV files (video, audio, video), one single-stream AVI, and
+// MP4 front/rear pairs in Movie_Front/Movie_Rear and RO_Front/RO_Rear, named with
+// the FILE, EMER, MANU and PARK prefixes and the camera's date layout, each
+// carrying the telemetry of one continuous simulated drive.
+#include "TelemetryInject.h"
+
+#include <QDateTime>
+#include <QSize>
+#include <QString>
+#include <vector>
+
+namespace vistrak::cardgen {
+
+struct TCardSpec {
+    int iSeconds = 10;  // length of each recording
+    QSize szFront{640, 360};
+    QSize szRear{320, 180};
+    int iRecordings = 8;
+    // Wall-clock start of the oldest recording (local time of the camera).
+    QDateTime dtStart{QDate(2024, 5, 22), QTime(12, 34, 56)};
+};
+
+struct TCardRecording {
+    QString strContainer;  // "AVI", "MOV" or "MP4"
+    QString strType;       // "FILE", "EMER", "MANU", "PARK"; MP4: "FILE" (Movie_) or "EMER" (RO_)
+    QString strFront;      // full path of the (front) file
+    QString strRear;       // full path of the rear MP4 file, else empty
+    bool bTwoChannel = true;
+    bool bHardBraking = false;  // the drive's emergency stop falls in this recording
+    TMp4Layout mp4Layout = TMp4Layout::IndexAfterMvhd;
+    QDateTime dtStart;          // wall clock at its first frame
+    double dDriveStart = 0;     // seconds into the simulated drive
+};
+
+// The recordings a card of this spec holds, oldest first (the first is a
+// two-channel AVI), with their paths under dir. Writes nothing.
+std::vector<TCardRecording> PlanCard(const QString& dir, const TCardSpec& spec);
+
+// Writes the card under dir (created when missing). False with a reason in
+// *error on failure. *made receives the recordings written.
+bool MakeCard(const QString& dir, const TCardSpec& spec, QString* error = nullptr,
+              std::vector<TCardRecording>* made = nullptr);
+
+} // namespace vistrak::cardgen

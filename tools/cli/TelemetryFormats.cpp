@@ -1,0 +1,161 @@
+#include "TelemetryFormats.h"
+
+#include "FieldDecoding.h"
+
+#include <cstdio>
+
+namespace vistrak::cli {
+
+namespace {
+
+std::string Num(double v)
+{
+    char b[40];
+    std::snprintf(b, sizeof b, "%.6f", v);
+    std::string s = b;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+std::string JsonString(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\u%04x", c);
+            out += b;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string Xml(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ISO 8601 time of a fix: the separate numbers of an MP4 record, else sUTC.
+std::string IsoTime(const TGPSDATA& g)
+{
+    std::string t;
+    if (g.wYear != 0) {
+        char b[48];
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", g.wYear, g.wMonth, g.wDay, g.wHour, g.wMinute,
+                      g.wSecond);
+        t = b;
+    } else {
+        t = FormatDateTime(g.sUTC);
+    }
+    if (t.size() == 19) t[10] = 'T';
+    return t + "Z";
+}
+
+std::string Triples(const std::vector<TGSensorData>& v)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i) out += ",";
+        out += "[" + std::to_string(v[i].x) + "," + std::to_string(v[i].y) + "," + std::to_string(v[i].z) + "]";
+    }
+    return out + "]";
+}
+
+} // namespace
+
+std::string TelemetryJson(const TTelemetryReport& r)
+{
+    const TFileData& rec = *r.rec;
+    std::string out = "{\"file\":" + JsonString(r.file) + ",\"result\":" + (r.result ? "true" : "false") +
+                      ",\"complete\":" + (rec.IsComplete() ? "true" : "false") +
+                      ",\"sensorCount\":" + std::to_string(r.sensorCount) + ",\"gps\":[";
+    for (size_t i = 0; i < rec.arrGPSDATA.size(); ++i) {
+        const TGPSDATA& g = rec.arrGPSDATA[i];
+        if (i) out += ",";
+        out += "{\"lat\":" + Num(g.dwLat) + ",\"lon\":" + Num(g.dwLon) + ",\"alt\":" + Num(g.lAltitude) +
+               ",\"speed\":" + std::to_string(g.usSpeed) + ",\"utc\":" + JsonString(FormatDateTime(g.sUTC)) +
+               ",\"direction\":" + std::to_string(g.byDirection) + ",\"valid\":" + std::to_string(g.byValid) +
+               ",\"version\":" + std::to_string(g.byVersion) + ",\"reserved\":" + std::to_string(g.byReserved) +
+               ",\"year\":" + std::to_string(g.wYear) + ",\"month\":" + std::to_string(g.wMonth) +
+               ",\"day\":" + std::to_string(g.wDay) + ",\"hour\":" + std::to_string(g.wHour) +
+               ",\"minute\":" + std::to_string(g.wMinute) + ",\"second\":" + std::to_string(g.wSecond) + "}";
+    }
+    out += "],\"gsensor\":" + Triples(rec.arrGSENDATA) + ",\"graph\":" + Triples(rec.arrGSENGraph) + "}\n";
+    return out;
+}
+
+std::string TelemetryCsv(const TTelemetryReport& r)
+{
+    std::string out = "lat,lon,alt,speed,utc,direction,valid,version,reserved,year,month,day,hour,minute,second\n";
+    for (const TGPSDATA& g : r.rec->arrGPSDATA) {
+        out += Num(g.dwLat) + "," + Num(g.dwLon) + "," + Num(g.lAltitude) + "," + std::to_string(g.usSpeed) + "," +
+               FormatDateTime(g.sUTC) + "," + std::to_string(g.byDirection) + "," + std::to_string(g.byValid) + "," +
+               std::to_string(g.byVersion) + "," + std::to_string(g.byReserved) + "," + std::to_string(g.wYear) + "," +
+               std::to_string(g.wMonth) + "," + std::to_string(g.wDay) + "," + std::to_string(g.wHour) + "," +
+               std::to_string(g.wMinute) + "," + std::to_string(g.wSecond) + "\n";
+    }
+    return out;
+}
+
+std::string TelemetryGpx(const TTelemetryReport& r)
+{
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<gpx version=\"1.1\" creator=\"vistrak-cli\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
+        "xmlns:vt=\"urn:vistrak:telemetry\">\n"
+        "  <trk>\n    <name>" + Xml(BaseName(r.file)) + "</name>\n    <trkseg>\n";
+    for (const TGPSDATA& g : r.rec->arrGPSDATA) {
+        out += "      <trkpt lat=\"" + Num(g.dwLat) + "\" lon=\"" + Num(g.dwLon) + "\">";
+        if (g.wYear == 0) out += "<ele>" + Num(g.lAltitude) + "</ele>";
+        out += "<time>" + IsoTime(g) + "</time>";
+        out += "<extensions><vt:speedKmh>" + std::to_string(g.usSpeed) + "</vt:speedKmh></extensions></trkpt>\n";
+    }
+    out += "    </trkseg>\n  </trk>\n</gpx>\n";
+    return out;
+}
+
+std::string TelemetryKml(const TTelemetryReport& r)
+{
+    const auto& gps = r.rec->arrGPSDATA;
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n"
+        "  <Document>\n    <name>" + Xml(BaseName(r.file)) + "</name>\n"
+        "    <Schema id=\"telemetry\">\n"
+        "      <gx:SimpleArrayField name=\"speed\" type=\"int\"><displayName>Speed (km/h)</displayName>"
+        "</gx:SimpleArrayField>\n    </Schema>\n"
+        "    <Placemark>\n      <name>" + Xml(BaseName(r.file)) + "</name>\n      <gx:Track>\n";
+    for (const TGPSDATA& g : gps) out += "        <when>" + IsoTime(g) + "</when>\n";
+    for (const TGPSDATA& g : gps)
+        out += "        <gx:coord>" + Num(g.dwLon) + " " + Num(g.dwLat) + " " + Num(g.lAltitude) + "</gx:coord>\n";
+    out += "        <ExtendedData>\n          <SchemaData schemaUrl=\"#telemetry\">\n"
+           "            <gx:SimpleArrayData name=\"speed\">\n";
+    for (const TGPSDATA& g : gps) out += "              <gx:value>" + std::to_string(g.usSpeed) + "</gx:value>\n";
+    out += "            </gx:SimpleArrayData>\n          </SchemaData>\n        </ExtendedData>\n"
+           "      </gx:Track>\n    </Placemark>\n  </Document>\n</kml>\n";
+    return out;
+}
+
+} // namespace vistrak::cli
