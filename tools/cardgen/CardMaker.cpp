@@ -91,7 +91,7 @@ bool MakeCard(const QString& dir, const TCardSpec& spec, QString* error, std::ve
     const std::vector<TCardRecording> plan = PlanCard(dir, spec);
     double brakeAt = -1;
     for (const TCardRecording& r : plan)
-        if (r.bHardBraking) brakeAt = r.dDriveStart + spec.iSeconds / 2.0;
+        if (r.bHardBraking) brakeAt = r.dDriveStart + std::max(0.2, spec.iSeconds / 2.0 - 1.0);  // ends within it
     const TDriveSimulation drive(static_cast<double>(plan.size()) * spec.iSeconds + 2, brakeAt);
 
     for (const TCardRecording& r : plan) {
