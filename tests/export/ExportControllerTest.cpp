@@ -267,7 +267,10 @@ TEST_F(ExportControllerTest, ImageExtractionNamesImagesAfterTheFrontFile)
         {"avi front", rec.avi, btnImgSaveFront, "FRONT_", "X", kFrontWidth},
         {"avi rear", rec.avi, btnImgSaveRear, "REAR_", "X", kRearWidth},
         {"mp4 front", rec.mp4A, btnImgSaveFront, "FRONT_", "20240101_120000_NA", kFrontWidth},
+        {"mp4 rear", rec.mp4A, btnImgSaveRear, "REAR_", "20240101_120000_NA", kRearWidth},
     };
+    catalogue.Append("20240101_120000_NA.MP4", rec.mp4A.toStdString()).sRearFile =
+        rec.mp4B.toStdString();
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,7 +296,7 @@ TEST_F(ExportControllerTest, ImageExtractionNamesImagesAfterTheFrontFile)
     EXPECT_TRUE(QDir(exePath + "images").isEmpty());
     // The folder dialog starts from the setting once the settings file exists.
     EXPECT_EQ(dialogs->folderStarts,
-              (std::vector<QString>{"", Out("img0"), Out("img1")}));
+              (std::vector<QString>{"", Out("img0"), Out("img1"), Out("img2")}));
 }
 
 TEST_F(ExportControllerTest, PathsWithShellCharactersAreJustPaths)
