@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -92,6 +93,33 @@ bool OpenAndWait(TFFPlayer& player, const QString& file, QWidget* panel, bool pa
                     WaitUntil([&] { return opened && player.Stats().iFramesShown > 0; }, 5000);
     QObject::disconnect(c);
     return ok;
+}
+
+QImage ReferenceFrame(const QString& file, int stream, int index, int w, int h)
+{
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-map", QString("0:%1").arg(stream), "-vf",
+                       QString("select=eq(n\\,%1),scale=%2:%3:flags=bilinear").arg(index).arg(w).arg(h), "-frames:v",
+                       "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    p.waitForFinished(30000);
+    const QByteArray raw = p.readAllStandardOutput();
+    if (raw.size() != w * h * 3) return QImage();
+    QImage img(reinterpret_cast<const uchar*>(raw.constData()), w, h, w * 3, QImage::Format_RGB888);
+    return img.copy();
+}
+
+double MeanAbsDiff(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    if (x.size() != y.size() || x.isNull()) return 255;
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) sum += std::abs(int(p[i]) - int(q[i]));
+    }
+    return sum / (double(x.width()) * x.height() * 3);
 }
 
 } // namespace vistrak::test

@@ -5,6 +5,7 @@
 #include "MediaGen.h"
 #include "VideoView.h"
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -36,5 +37,10 @@ int ShownFrame(const TFFPlayer& player);
 
 // Opens `file` and waits for the open report and the first picture.
 bool OpenAndWait(TFFPlayer& player, const QString& file, QWidget* panel, bool paused = false);
+
+// Frame `index` of stream `stream` decoded by the ffmpeg tool, scaled to w x h.
+QImage ReferenceFrame(const QString& file, int stream, int index, int w, int h);
+// Mean absolute difference of the RGB channels of two same-sized pictures (0..255).
+double MeanAbsDiff(const QImage& a, const QImage& b);
 
 } // namespace vistrak::test

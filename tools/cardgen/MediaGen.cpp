@@ -84,16 +84,17 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& spec, QStr
 
     const QString dur = Num(spec.dSeconds);
     QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
-    auto source = [&](const QSize& s) {
+    // The rear picture comes from another pattern, so the channels look different.
+    auto source = [&](const char* pattern, const QSize& s) {
         a << "-f" << "lavfi" << "-i"
-          << QString("testsrc2=s=%1x%2:r=%3:d=%4").arg(s.width()).arg(s.height()).arg(spec.iFps).arg(dur);
+          << QString("%1=s=%2x%3:r=%4:d=%5").arg(pattern).arg(s.width()).arg(s.height()).arg(spec.iFps).arg(dur);
     };
-    source(spec.szFront);
+    source("testsrc2", spec.szFront);
     int nextInput = 1;
     int rearInput = -1;
     int audioInput = -1;
     if (rear) {
-        source(spec.szRear);
+        source("testsrc", spec.szRear);
         rearInput = nextInput++;
     }
     if (spec.bAudio) {
@@ -119,6 +120,8 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& spec, QStr
 
     const int gop = spec.iGop > 0 ? spec.iGop : spec.iFps;
     a << "-c:v" << spec.strVideoCodec << "-pix_fmt" << "yuv420p" << "-g" << QString::number(gop) << "-bf" << "0";
+    // Key frames exactly every `gop` frames, as a camera writes them.
+    a << "-keyint_min" << QString::number(gop) << "-sc_threshold" << "0";
     if (spec.strVideoCodec == "libx264") a << "-preset" << spec.strPreset;
     if (spec.iBitrateKbps > 0)
         a << "-b:v" << QString("%1k").arg(spec.iBitrateKbps);

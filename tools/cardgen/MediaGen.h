@@ -3,7 +3,8 @@
 // tool. Every video frame shows the channel name and a clock, and carries its own
 // frame number as a row of 16 black/white blocks across the top (bit 15 at the
 // left, white = 1), big enough to survive compression and scaling to a quarter.
-// The sound is a sine tone of known peak level per channel.
+// The front shows a moving colour pattern, the rear a different one. The sound is a
+// sine tone of known peak level per channel.
 //
 // Stream layout by extension:
 //   .avi / .mov  front video (stream 0), audio (stream 1), rear video (stream 2);
@@ -32,7 +33,7 @@ struct TMediaSpec {
     int iAudioChannels = 2;              // 1 or 2
     double dToneHz[2] = {440.0, 660.0};  // left, right
     double dToneLevel[2] = {0.5, 0.25};  // peak level, fraction of full scale
-    int iGop = 0;                        // key frame interval in frames; 0: one a second
+    int iGop = 0;                        // key frames exactly this many frames apart; 0: one a second
     QString strVideoCodec = "libx264";   // or "mpeg4"
     QString strPreset = "veryfast";      // x264 preset
     int iBitrateKbps = 0;                // 0: constant quality

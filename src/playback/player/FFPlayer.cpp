@@ -227,15 +227,28 @@ QString TFFPlayer::VideoFilters() const
 void TFFPlayer::SetVideoFilters(const QString& filters)
 {
     m_shared->SetFilterText(filters.toStdString());
+    RefreshIfPaused();
 }
 
 void TFFPlayer::SendVideoFilterCommand(const QString& target, const QString& cmd, const QString& arg, int flags)
 {
     m_shared->AddCommand(player::TFilterCommand{target.toStdString(), cmd.toStdString(), arg.toStdString(), flags, 0});
+    RefreshIfPaused();
+}
+
+void TFFPlayer::RefreshIfPaused()
+{
+    // A paused picture is decoded again, so a change of the picture settings shows.
+    if (!m_session || !m_session->Paused() || m_session->Presenter().iShownSerial < 0) return;
+    m_session->RequestSeek(m_session->Presenter().iShownPts, true);
+    if (!m_timer->isActive()) m_timer->start(1);
 }
 
 bool TFFPlayer::VerticalFlip() const { return m_shared->bVerticalFlip.load(); }
-void TFFPlayer::SetVerticalFlip(bool flip) { m_shared->bVerticalFlip.store(flip); }
+void TFFPlayer::SetVerticalFlip(bool flip)
+{
+    if (m_shared->bVerticalFlip.exchange(flip) != flip) RefreshIfPaused();
+}
 QString TFFPlayer::LastFilterError() const { return QString::fromStdString(m_shared->FilterError()); }
 TFFVideoView* TFFPlayer::View() const { return m_view; }
 
@@ -249,6 +262,7 @@ TPlayerStats TFFPlayer::Stats() const
 void TFFPlayer::SessionOpened(uint64_t id)
 {
     if (!m_session || m_session->Id() != id) return;
+    m_session->StartClocks();
     const QSize view = m_view ? m_view->size() : QSize();
     emit OnFileOpen(m_session->Duration(), m_session->FrameWidth(), m_session->FrameHeight(), view.width(),
                     view.height());

@@ -124,6 +124,7 @@ public:
     // graph cannot use leaves the picture unfiltered (see LastFilterError). Commands
     // go to the running graph; the last value of each command is sent again after
     // the graph is rebuilt. Text, commands and flip stay from one file to the next.
+    // A paused player shows the change at once (its picture is decoded again).
     QString VideoFilters() const;
     void SetVideoFilters(const QString& filters);
     void SendVideoFilterCommand(const QString& target, const QString& cmd, const QString& arg, int flags = 0);
@@ -156,6 +157,7 @@ private:
     void Present();
     void ReapRetired(bool wait);
     void RetireSession();
+    void RefreshIfPaused();
 
     std::shared_ptr<player::TPlayerShared> m_shared;
     std::shared_ptr<player::TPlaybackSession> m_session;

@@ -154,6 +154,17 @@ void TPlaybackSession::SyncTypeChanged()
     m_videoClock.Set(pos, now, m_serial.load());
 }
 
+void TPlaybackSession::StartClocks()
+{
+    // The clocks run from the open report on (unless a seek has set them already), so
+    // a second player sent to this one's time at that moment runs in step with it.
+    const int64_t now = NowUs();
+    const int serial = m_serial.load();
+    const int64_t start = m_shownPts.load();
+    if (!m_extClock.IsSet()) m_extClock.Set(start, now, serial);
+    if (!m_videoClock.IsSet()) m_videoClock.Set(start, now, serial);
+}
+
 void TPlaybackSession::SetViewSize(int w, int h)
 {
     m_viewWidth.store(w);
@@ -391,7 +402,9 @@ void TPlaybackSession::ReadLoop()
         if (seek) {
             const int vi = m_videoIndex.load();
             const AVRational tb = m_streams[static_cast<size_t>(vi)].timeBase;
-            const int64_t ts = av_rescale_q(target.iTarget + m_startUs, AVRational{1, AV_TIME_BASE}, tb);
+            // Rounded down, so the key frame found is never past the target.
+            const int64_t ts = av_rescale_q_rnd(target.iTarget + m_startUs, AVRational{1, AV_TIME_BASE}, tb,
+                                                AV_ROUND_DOWN);
             if (avformat_seek_file(ic, vi, INT64_MIN, ts, ts, 0) < 0)
                 avformat_seek_file(ic, vi, INT64_MIN, ts, INT64_MAX, 0);
             m_videoPackets.Flush();

@@ -86,6 +86,7 @@ public:
     void SetSpeed(double speed);
     void SyncTypeChanged();
     void SetViewSize(int w, int h);
+    void StartClocks();  // at the open report
     int64_t MasterClock(int64_t now) const;
     // The picture presented: sets the clocks that follow the shown frame.
     void FrameShown(const TVideoFrame& frame, int64_t now, bool first);
