@@ -2,6 +2,7 @@
 
 #include "NamingRules.h"
 #include "SizeText.h"
+#include "TextTables.h"
 
 #include <cerrno>
 #include <cstring>
@@ -77,7 +78,7 @@ bool IsVolumeRoot(const std::string& path)
 }
 
 TFolderScanner::TFolderScanner(TCatalogue& catalogue, const TTextTables& texts, QLocale locale)
-    : m_catalogue(catalogue), m_texts(texts), m_locale(std::move(locale))
+    : m_catalogue(catalogue), m_texts(texts), m_locale(std::move(locale)), m_groupSeparator(GroupSeparatorOf(m_locale))
 {
 }
 
@@ -88,11 +89,30 @@ void TFolderScanner::Emit(const TWalkDir& node, int mask)
         if (m_catalogue.IsFileNameListed(displayName)) continue;
         TFileData& d = m_catalogue.Append(displayName, node.path + f.name);
         d.sDateTime = DateTimeFromName(f.name, f.mtime);
-        d.sFileSize = SizeText(static_cast<uint64_t>(f.size), m_locale);
-        d.sType = RecordingTypeText(f.name, node.path, m_texts);
-        if (IsFrontMp4Name(f.name)) d.sRearFile = RearFileFor(displayName, node.path);
+        d.sFileSize = SizeText(static_cast<uint64_t>(f.size), m_groupSeparator);
+        d.sType = TypeText(f.name, node.path);
+        if (IsFrontMp4Name(f.name))
+            d.sRearFile = RearFileFor(displayName, node.path,
+                                      [this](const std::string& p) { return RearCandidateExists(p); });
     }
     for (const TWalkDir& sub : node.subdirs) Emit(sub, mask);
+}
+
+const std::string& TFolderScanner::TypeText(const std::string& name, const std::string& folder)
+{
+    const int tag = RecordingTypeTag(name, folder);
+    auto it = m_typeTexts.find(tag);
+    if (it == m_typeTexts.end())
+        it = m_typeTexts.emplace(tag, tag == 0 ? std::string() : m_texts.Text(tag).toStdString()).first;
+    return it->second;
+}
+
+bool TFolderScanner::RearCandidateExists(const std::string& path)
+{
+    const std::string folder = FolderOfPath(path);
+    auto it = m_folderFiles.find(folder);
+    if (it == m_folderFiles.end()) it = m_folderFiles.emplace(folder, ListRegularFiles(folder)).first;
+    return it->second.count(path.substr(folder.size())) != 0;
 }
 
 void TFolderScanner::ScanFolder(const std::string& folder, const std::string& mask)

@@ -6,7 +6,10 @@
 
 #include <QLocale>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace vistrak {
 
@@ -54,10 +57,16 @@ public:
 
 private:
     void Emit(const TWalkDir& node, int mask);
+    const std::string& TypeText(const std::string& name, const std::string& folder);
+    bool RearCandidateExists(const std::string& path);
 
     TCatalogue& m_catalogue;
     const TTextTables& m_texts;
     QLocale m_locale;
+    std::string m_groupSeparator;
+    std::map<int, std::string> m_typeTexts;  // by tag, in the language current at the scan
+    // Regular files per folder, read once per scan for the rear-file candidates.
+    std::unordered_map<std::string, std::unordered_set<std::string>> m_folderFiles;
 };
 
 } // namespace vistrak

@@ -119,4 +119,22 @@ std::vector<std::string> ListSubfolders(const std::string& folder)
     return names;
 }
 
+std::unordered_set<std::string> ListRegularFiles(const std::string& folder)
+{
+    std::unordered_set<std::string> names;
+    if (folder.empty()) return names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (dirent* e = ::readdir(dir)) {
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            regular = ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular) names.emplace(e->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
 } // namespace vistrak

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vistrak {
@@ -29,5 +30,8 @@ bool WalkFolderTree(const std::string& folder, TWalkDir& root);
 
 // Names of the folders directly inside `folder` that do not begin with ".", in name order.
 std::vector<std::string> ListSubfolders(const std::string& folder);
+
+// Names of the regular files (links followed) directly inside `folder`, hidden ones included.
+std::unordered_set<std::string> ListRegularFiles(const std::string& folder);
 
 } // namespace vistrak

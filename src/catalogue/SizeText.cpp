@@ -2,12 +2,19 @@
 
 namespace vistrak {
 
-std::string SizeText(uint64_t bytes, const QLocale& locale)
+std::string GroupSeparatorOf(const QLocale& locale) { return locale.groupSeparator().toStdString(); }
+
+std::string SizeText(uint64_t bytes, const std::string& groupSeparator)
 {
-    const qulonglong kib = (bytes + 512) / 1024;
-    QLocale grouped = locale;
-    grouped.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return (grouped.toString(kib) + " k").toStdString();
+    const std::string digits = std::to_string((bytes + 512) / 1024);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += groupSeparator;
+        out += digits[i];
+    }
+    return out + " k";
 }
+
+std::string SizeText(uint64_t bytes, const QLocale& locale) { return SizeText(bytes, GroupSeparatorOf(locale)); }
 
 } // namespace vistrak

@@ -1,0 +1,152 @@
+// Folder scan speed: a generated card of N recordings (empty files with the
+// camera's names in nested folders), scanned as a drive source, against a bare
+// walk of the same tree (readdir plus one stat per entry, which is what a
+// directory listing gives on the camera's home system) measured in the same run.
+#include "FileData.h"
+#include "FolderScan.h"
+#include "RecordingListModel.h"
+#include "TextTables.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace vistrak;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void Touch(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd >= 0) ::close(fd);
+}
+
+// 60 % AVI/MOV files of the four kinds under DCIM/<folder>/, 40 % MP4 front/rear
+// pairs under Normal|Event/Movie_Front|Movie_Rear/<folder>/ (RO_ for events);
+// 200 recordings per folder.
+void MakeCard(const std::string& root, int recordings)
+{
+    const char* prefixes[] = {"FILE", "EMER", "PARK", "MANU"};
+    char name[96];
+    for (int i = 0; i < recordings; ++i) {
+        const int folder = i / 200;
+        const int day = 1 + i / 8640 % 28, sec = i % 8640 * 10;
+        const int h = sec / 3600, m = sec / 60 % 60, s = sec % 60;
+        if (i % 5 < 3) {
+            const std::string dir = root + "DCIM/" + std::to_string(100 + folder) + "/";
+            std::filesystem::create_directories(dir);
+            std::snprintf(name, sizeof name, "%s1905%02d-%02d%02d%02d.%s", prefixes[i % 4], day, h, m, s,
+                          i % 2 ? "MOV" : "AVI");
+            Touch(dir + name);
+        } else {
+            const bool event = i % 7 == 0;
+            const std::string base = root + (event ? "Event/RO_" : "Normal/Movie_");
+            const std::string sub = std::to_string(folder) + "/";
+            std::filesystem::create_directories(base + "Front/" + sub);
+            std::filesystem::create_directories(base + "Rear/" + sub);
+            const int seq = i % 999 + 1;
+            std::snprintf(name, sizeof name, "2019_05%02d_%02d%02d%02d_%03dA.MP4", day, h, m, s, seq);
+            Touch(base + "Front/" + sub + name);
+            std::snprintf(name, sizeof name, "2019_05%02d_%02d%02d%02d_%03dB.MP4", day, h, m, s, seq % 999 + 1);
+            Touch(base + "Rear/" + sub + name);
+        }
+    }
+}
+
+size_t BareWalk(int dirFd)
+{
+    size_t entries = 0;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) return 0;
+    while (dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        ++entries;
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (sub >= 0) entries += BareWalk(sub);
+        }
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+// Median of several timed runs after one warm-up run. f returns what it built, so
+// that tearing it down is not part of the time (the viewer keeps the catalogue).
+template <typename F>
+double MedianMs(F&& f, int runs = 7)
+{
+    std::vector<double> ms;
+    f();
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        [[maybe_unused]] auto built = f();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+struct TResult {
+    double walkMs, scanMs, listMs;
+    int records;
+};
+
+TResult Measure(int recordings, const TTextTables& texts)
+{
+    QTemporaryDir tmp;
+    const std::string root = tmp.path().toStdString() + "/";
+    MakeCard(root, recordings);
+    TResult r{};
+    r.walkMs = MedianMs([&] { return BareWalk(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); });
+    r.scanMs = MedianMs([&] {
+        auto cat = std::make_unique<TCatalogue>();
+        TFolderScanner(*cat, texts).ScanFolderAllMasks(root);
+        r.records = cat->Count();
+        return cat;
+    });
+    r.listMs = MedianMs([&] {
+        auto cat = std::make_unique<TCatalogue>();
+        TFolderScanner(*cat, texts).ScanFolderAllMasks(root);
+        std::vector<TListRow> rows;
+        for (int i = 0; i < cat->Count(); ++i) rows.push_back(ListRowOf((*cat)[i]));
+        auto list = std::make_unique<TRecordingListModel>();
+        list->AppendRows(rows);
+        return std::make_pair(std::move(cat), std::move(list));
+    });
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TTextTables texts;
+    texts.LoadTextTables();
+    texts.gstrDefaultLang = "ENG";
+    std::printf("%-8s %8s %10s %10s %12s %11s %13s\n", "card", "records", "walk ms", "scan ms", "scan+list ms",
+                "scan/walk", "scan+list/walk");
+    TResult results[2];
+    const int sizes[2] = {20000, 40000};
+    for (int i = 0; i < 2; ++i) {
+        const TResult& r = results[i] = Measure(sizes[i], texts);
+        std::printf("%-8d %8d %10.1f %10.1f %12.1f %11.2f %13.2f\n", sizes[i], r.records, r.walkMs, r.scanMs,
+                    r.listMs, r.scanMs / r.walkMs, r.listMs / r.walkMs);
+    }
+    std::printf("growth 40k/20k: scan %.2f, scan+list %.2f, walk %.2f (linear: 2)\n",
+                results[1].scanMs / results[0].scanMs, results[1].listMs / results[0].listMs,
+                results[1].walkMs / results[0].walkMs);
+    return 0;
+}
