@@ -77,7 +77,7 @@ QLabel* MakeLabel(QWidget* parent, int x, const char* caption, int tag)
     auto* l = new QLabel(QString::fromLatin1(caption), parent);
     l->setGeometry(x, 14, 58, 13);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
+    l->setStyleSheet(QStringLiteral("color: yellow; background: transparent; font-size: 8pt;"));
     l->setProperty("tag", tag);
     return l;
 }
