@@ -1,12 +1,38 @@
 #include "MapPage.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <cmath>
 
 namespace vistrak {
+
+// map.html as text: a byte-order mark picks its encoding, otherwise UTF-8
+// (the system code page of this platform); lines are joined with CR LF.
+bool ReadMapPageText(const QString& path, QString* text, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString());
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    QStringDecoder dec(QStringDecoder::encodingForData(bytes).value_or(QStringConverter::Utf8),
+                       QStringDecoder::Flag::Stateless);
+    QString all = dec.decode(bytes);
+    if (all.startsWith(QChar(0xFEFF))) all.remove(0, 1);
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    all.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = all.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    QString joined;
+    for (const QString& line : lines) joined += line + QStringLiteral("\r\n");
+    *text = joined;
+    return true;
+}
 
 QString MarkerText(const QString& exePath)
 {

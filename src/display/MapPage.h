@@ -7,6 +7,10 @@ namespace vistrak {
 
 inline constexpr const char* kDefaultTileTemplate = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
 
+// Reads map.html as text lines joined with CR LF: a byte-order mark picks the
+// encoding, otherwise UTF-8. False with a reason in *error when it cannot be read.
+bool ReadMapPageText(const QString& path, QString* text, QString* error);
+
 // The marker image's location as a quoted file URL for a JavaScript string:
 // 'file://' + program folder (with "\" turned into "/") + "gmap_ufo.png" + '.
 // The path is not URL-encoded; an apostrophe or backslash left in it is escaped

@@ -8,12 +8,10 @@
 
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -35,29 +33,6 @@ protected:
     {
     }
 };
-
-// map.html as text: a byte-order mark picks its encoding, otherwise UTF-8
-// (the system code page of this platform); lines are joined with CR LF.
-bool ReadPageText(const QString& path, QString* text, QString* error)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString());
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
-    QStringDecoder dec(QStringDecoder::encodingForData(bytes).value_or(QStringConverter::Utf8),
-                       QStringDecoder::Flag::Stateless);
-    QString all = dec.decode(bytes);
-    if (all.startsWith(QChar(0xFEFF))) all.remove(0, 1);
-    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = all.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    QString joined;
-    for (const QString& line : lines) joined += line + QStringLiteral("\r\n");
-    *text = joined;
-    return true;
-}
 
 QDoubleSpinBox* MakeNumberBox(QWidget* parent, int x)
 {
@@ -134,7 +109,7 @@ void TfrmMap::FormCreate()
 {
     m_blDownloaded = false;
     QString html;
-    if (!ReadPageText(m_exePath + QStringLiteral("map.html"), &html, &m_pageError)) {
+    if (!ReadMapPageText(m_exePath + QStringLiteral("map.html"), &html, &m_pageError)) {
         Memo1->appendPlainText(m_pageError);
         return;
     }

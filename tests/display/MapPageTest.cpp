@@ -1,5 +1,7 @@
 #include "MapPage.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vistrak;
@@ -53,4 +55,32 @@ TEST(MapPage, SetLatLagScript)
     EXPECT_EQ(SetLatLagScript(37.558333, 127.004167, true),
               QStringLiteral("setLatLag(37.558333, 127.004167, 11, 1, 1)"));
     EXPECT_EQ(SetLatLagScript(-33.5, 151, false), QStringLiteral("setLatLag(-33.5, 151, 11, 0, 0)"));
+}
+
+TEST(MapPage, ReadingThePageText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("map.html"));
+    auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const struct { QByteArray bytes; QString text; } cases[] = {
+        {QByteArray("a\nb"), QStringLiteral("a\r\nb\r\n")},
+        {QByteArray("a\r\nb\r\n"), QStringLiteral("a\r\nb\r\n")},
+        {QByteArray("a\rb\n\nc"), QStringLiteral("a\r\nb\r\n\r\nc\r\n")},
+        {QByteArray("\xEF\xBB\xBF\xEC\xA7\x80\xEB\x8F\x84\n"), QStringLiteral("\uC9C0\uB3C4\r\n")},
+        {QByteArray("\xFF\xFEh\0i\0\n\0", 8), QStringLiteral("hi\r\n")},
+        {QByteArray(), QString()},
+    };
+    for (const auto& c : cases) {
+        write(c.bytes);
+        QString text, error;
+        ASSERT_TRUE(ReadMapPageText(path, &text, &error));
+        EXPECT_EQ(text, c.text) << c.bytes.toHex().toStdString();
+    }
+    QString text, error;
+    EXPECT_FALSE(ReadMapPageText(dir.filePath(QStringLiteral("none.html")), &text, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
