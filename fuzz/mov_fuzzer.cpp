@@ -1,0 +1,7 @@
+#include "FuzzReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    vistrak::fuzz::RunReader(data, size, [](auto& src, auto& rec, auto& env) { vistrak::ReadMovTelemetryFrom(src, rec, env); });
+    return 0;
+}

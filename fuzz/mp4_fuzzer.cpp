@@ -1,0 +1,9 @@
+#include "FuzzReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    vistrak::fuzz::RunReader(data, size, [](auto& src, auto& rec, auto& env) {
+        vistrak::ReadMp4TelemetryFrom(src, "fuzz.MP4", rec, env);
+    });
+    return 0;
+}
