@@ -1,4 +1,7 @@
+#include "CardMaker.h"
+#include "ExportCommands.h"
 #include "ExportController.h"
+#include "MediaGen.h"
 #include "ExportFixture.h"
 #include "FileData.h"
 #include "ImageButton.h"
@@ -8,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -48,8 +52,14 @@ struct ScriptedDialogs : IExportDialogs {
     void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
 };
 
-// Recordings shared by all tests: a two-channel AVI named X.Y.AVI, a
-// one-channel AVI, and an MP4 pair (A front 320 wide, B rear 160 wide).
+// Front channel 320x180, rear channel 160x90 (easy to tell apart), 2 s at
+// 30 fps each.
+constexpr int kFrontWidth = 320;
+constexpr int kRearWidth = 160;
+constexpr int kFps = 30;
+
+// Recordings of a sample card shared by all tests: a two-channel AVI (also
+// copied as X.Y.AVI), the card's one-channel AVI, and an MP4 front/rear pair.
 class Recordings {
 public:
     static Recordings& Get()
@@ -59,19 +69,36 @@ public:
     }
     QString avi, oneChannelAvi, mp4A, mp4B;
     bool ok = false;
+    std::string error;
 
 private:
     Recordings()
     {
-        const QString d = dir.path();
-        QDir(d).mkpath("rec/Movie_Front");
-        QDir(d).mkpath("rec/Movie_Rear");
-        avi = d + "/rec/X.Y.AVI";
-        oneChannelAvi = d + "/rec/ONE.AVI";
-        mp4A = d + "/rec/Movie_Front/20240101_120000_NA.MP4";
-        mp4B = d + "/rec/Movie_Rear/20240101_120000_NB.MP4";
-        ok = MakeTwoChannelAvi(avi) && MakeMp4(oneChannelAvi, kFrontWidth) &&
-             MakeMp4(mp4A, kFrontWidth) && MakeMp4(mp4B, kRearWidth);
+        cardgen::TCardSpec spec;
+        spec.iSeconds = 2;
+        spec.szFront = QSize(kFrontWidth, 180);
+        spec.szRear = QSize(kRearWidth, 90);
+        spec.iRecordings = 7;
+        std::vector<cardgen::TCardRecording> made;
+        QString why;
+        if (!cardgen::MakeCard(dir.path() + "/card", spec, &why, &made)) {
+            error = why.toStdString();
+            return;
+        }
+        QString twoChannelAvi;
+        for (const auto& r : made) {
+            if (r.strContainer == "AVI" && r.bTwoChannel && twoChannelAvi.isEmpty())
+                twoChannelAvi = r.strFront;
+            if (r.strContainer == "AVI" && !r.bTwoChannel) oneChannelAvi = r.strFront;
+            if (r.strContainer == "MP4" && !r.strRear.isEmpty() && mp4A.isEmpty()) {
+                mp4A = r.strFront;
+                mp4B = r.strRear;
+            }
+        }
+        avi = dir.path() + "/X.Y.AVI";
+        ok = !twoChannelAvi.isEmpty() && !oneChannelAvi.isEmpty() && !mp4A.isEmpty() &&
+             QFile::copy(twoChannelAvi, avi);
+        if (!ok) error = "the card lacks a kind of recording";
     }
     QTemporaryDir dir;
 };
@@ -80,7 +107,7 @@ class ExportControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Recordings::Get().ok);
+        ASSERT_TRUE(Recordings::Get().ok) << Recordings::Get().error;
         ASSERT_TRUE(root.isValid());
         exePath = root.path() + "/prog dir/";
         QDir().mkpath(exePath + "env");
@@ -161,7 +188,7 @@ TEST_F(ExportControllerTest, FrontClipHoldsTheFrontStreamPacketForPacket)
     EXPECT_EQ(StreamCount(Out("Front.AVI")), 1);
     const StreamFacts src = ProbeStream(rec.avi, "0:0");
     EXPECT_EQ(src.width, kFrontWidth);
-    EXPECT_EQ(src.packets, 30);
+    EXPECT_EQ(src.packets, 2 * kFps);
     EXPECT_EQ(ProbeStream(Out("Front.AVI"), "0:0"), src);
     EXPECT_FALSE(QFile::exists(exePath + "env/conf.ini"));  // no setting touched
 
@@ -192,7 +219,7 @@ TEST_F(ExportControllerTest, RearClipHoldsTheRearStreamAndRemembersItsFolder)
     EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
     const StreamFacts src = ProbeStream(rec.avi, "0:2");
     EXPECT_EQ(src.width, kRearWidth);
-    EXPECT_EQ(ProbeStream(Out("New/R.MOV"), "0:0"), src);
+    EXPECT_TRUE(SamePictures(ProbeStream(Out("New/R.MOV"), "0:0"), src));
     EXPECT_EQ(StreamCount(Out("New/R.MOV")), 1);
     // The next rear dialog starts in the folder chosen last.
     dialogs->answers = {std::nullopt};
@@ -218,7 +245,8 @@ TEST_F(ExportControllerTest, Mp4PairFromAFolderSourceUsesThePlayingFiles)
 {
     const Recordings& rec = Recordings::Get();
     // A folder source: the source label is empty, the players hold the A file.
-    TFileData& d = catalogue.Append("20240101_120000_NA.MP4", rec.mp4A.toStdString());
+    TFileData& d = catalogue.Append(QFileInfo(rec.mp4A).fileName().toStdString(),
+                                    rec.mp4A.toStdString());
     d.sRearFile = rec.mp4B.toStdString();
     currentIndex = 0;
     frontFile = rec.mp4A;
@@ -263,14 +291,16 @@ TEST_F(ExportControllerTest, ImageExtractionNamesImagesAfterTheFrontFile)
         QString base;
         int width;
     };
+    const QString mp4Base = ImageBaseName(rec.mp4A);
+    ASSERT_FALSE(mp4Base.isEmpty());
     const Case cases[] = {
         {"avi front", rec.avi, btnImgSaveFront, "FRONT_", "X", kFrontWidth},
         {"avi rear", rec.avi, btnImgSaveRear, "REAR_", "X", kRearWidth},
-        {"mp4 front", rec.mp4A, btnImgSaveFront, "FRONT_", "20240101_120000_NA", kFrontWidth},
-        {"mp4 rear", rec.mp4A, btnImgSaveRear, "REAR_", "20240101_120000_NA", kRearWidth},
+        {"mp4 front", rec.mp4A, btnImgSaveFront, "FRONT_", mp4Base, kFrontWidth},
+        {"mp4 rear", rec.mp4A, btnImgSaveRear, "REAR_", mp4Base, kRearWidth},
     };
-    catalogue.Append("20240101_120000_NA.MP4", rec.mp4A.toStdString()).sRearFile =
-        rec.mp4B.toStdString();
+    catalogue.Append(QFileInfo(rec.mp4A).fileName().toStdString(), rec.mp4A.toStdString())
+        .sRearFile = rec.mp4B.toStdString();
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,11 +317,14 @@ TEST_F(ExportControllerTest, ImageExtractionNamesImagesAfterTheFrontFile)
         EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
         EXPECT_EQ(lblMessage->text(), "");
         const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
-        // 2 s of a 3 s recording at 10 fps remain after second 1.
-        ASSERT_EQ(files.size(), 20);
+        // The second that follows second 1 of a 2 s recording: frames 30 to 59.
+        ASSERT_EQ(files.size(), kFps);
         EXPECT_EQ(files.first(), c.prefix + c.base + "_001.jpg");
-        EXPECT_EQ(files.last(), c.prefix + c.base + "_020.jpg");
-        EXPECT_EQ(ProbeStream(folder + "/" + files.first(), "0:0").width, c.width);
+        EXPECT_EQ(files.last(), c.prefix + c.base + QString("_%1.jpg").arg(kFps, 3, 10, QChar('0')));
+        const QImage first(folder + "/" + files.first()), last(folder + "/" + files.last());
+        EXPECT_EQ(first.width(), c.width);
+        EXPECT_EQ(cardgen::DecodeFrameNumber(first), kFps);
+        EXPECT_EQ(cardgen::DecodeFrameNumber(last), 2 * kFps - 1);
     }
     EXPECT_TRUE(QDir(exePath + "images").isEmpty());
     // The folder dialog starts from the setting once the settings file exists.

@@ -18,30 +18,23 @@ QByteArray RunTool(const QString& program, const QStringList& arguments, int* ex
 
 namespace {
 
-bool RunFfmpeg(const QStringList& arguments)
+// Size and MD5 of each packet (copied) or of each decoded picture, in order.
+QStringList FrameMd5(const QString& file, const QString& stream, bool packets)
 {
-    int code = -1;
-    RunTool("ffmpeg", QStringList{"-v", "error", "-nostdin"} + arguments + QStringList{"-y"}, &code);
-    return code == 0;
+    QStringList args{"-v", "error", "-nostdin", "-i", file, "-map", stream};
+    if (packets) args << "-c" << "copy";
+    args << "-f" << "framemd5" << "-";
+    QStringList out;
+    // One line per frame: "stream, dts, pts, duration, size, hash".
+    for (const QString& line : QString::fromUtf8(RunTool("ffmpeg", args)).split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith('#')) continue;
+        const QStringList cols = line.split(',');
+        if (cols.size() >= 6) out << cols[4].trimmed() + "/" + cols[5].trimmed();
+    }
+    return out;
 }
 
 } // namespace
-
-bool MakeTwoChannelAvi(const QString& path)
-{
-    return RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=10:duration=3",
-                      "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=3",
-                      "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=3",
-                      "-map", "0:v", "-map", "1:a", "-map", "2:v",
-                      "-c:v", "mjpeg", "-q:v", "8", "-c:a", "pcm_s16le", path});
-}
-
-bool MakeMp4(const QString& path, int width)
-{
-    const QString size = QString("%1x%2").arg(width).arg(width * 3 / 4);
-    return RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=10:duration=3",
-                      "-c:v", "mpeg4", "-q:v", "8", path});
-}
 
 StreamFacts ProbeStream(const QString& file, const QString& stream)
 {
@@ -60,17 +53,22 @@ StreamFacts ProbeStream(const QString& file, const QString& stream)
         if (key == "height") f.height = value.toInt();
         if (key == "nb_read_packets") f.packets = value.toInt();
     }
-    // One line per packet: "stream, dts, pts, duration, size, hash"; keep size and hash.
-    const QStringList md5 =
-        QString::fromUtf8(RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-map", stream,
-                                             "-c", "copy", "-f", "framemd5", "-"}))
-            .split('\n', Qt::SkipEmptyParts);
-    for (const QString& line : md5) {
-        if (line.startsWith('#')) continue;
-        const QStringList cols = line.split(',');
-        if (cols.size() >= 6) f.packetHashes << cols[4].trimmed() + "/" + cols[5].trimmed();
-    }
+    f.packetHashes = FrameMd5(file, stream, true);
+    f.frameHashes = FrameMd5(file, stream, false);
     return f;
+}
+
+bool SamePictures(const StreamFacts& a, const StreamFacts& b)
+{
+    return a.codec == b.codec && a.width == b.width && a.height == b.height &&
+           a.packets == b.packets && a.frameHashes == b.frameHashes;
+}
+
+void PrintTo(const StreamFacts& f, std::ostream* os)
+{
+    *os << f.codec.toStdString() << " " << f.width << "x" << f.height << ", " << f.packets
+        << " packets, first packet " << f.packetHashes.value(0).toStdString() << ", first picture "
+        << f.frameHashes.value(0).toStdString();
 }
 
 int StreamCount(const QString& file)

@@ -1,33 +1,31 @@
 #pragma once
-// Recordings made with the ffmpeg tool, a scratch program folder, and small
-// process helpers for the export tests.
+// Probing the export's results with ffprobe/ffmpeg, and small process helpers.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
-namespace vistrak::test {
+#include <ostream>
 
-// Front channel 320x240, rear channel 160x120 (easy to tell apart).
-inline constexpr int kFrontWidth = 320;
-inline constexpr int kRearWidth = 160;
+namespace vistrak::test {
 
 // Runs a program to its end; returns its standard output (stderr dropped).
 QByteArray RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
-
-// Writes a camera-like AVI: video (front), audio, video (rear); 3 s at 10 fps.
-bool MakeTwoChannelAvi(const QString& path);
-// Writes a one-channel MP4 (video only) of the given width, 3 s at 10 fps.
-bool MakeMp4(const QString& path, int width);
 
 struct StreamFacts {
     QString codec;
     int width = 0;
     int height = 0;
     int packets = 0;
-    QStringList packetHashes;  // per packet, in order
+    QStringList packetHashes;  // per packet, in order: size and MD5 of its bytes
+    QStringList frameHashes;   // per decoded picture, in order: MD5 of its pixels
     bool operator==(const StreamFacts&) const = default;
 };
+// Same codec, size, packet count and decoded pictures; the packet bytes may
+// differ where a container stores the codec's units in its own framing.
+bool SamePictures(const StreamFacts& a, const StreamFacts& b);
+// Test failure output.
+void PrintTo(const StreamFacts& f, std::ostream* os);
 // Facts of one stream ("0:0", "0:2", ...) of a file, from ffprobe/ffmpeg.
 StreamFacts ProbeStream(const QString& file, const QString& stream);
 // Number of streams in a file.
