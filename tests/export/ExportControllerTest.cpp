@@ -334,18 +334,23 @@ TEST_F(ExportControllerTest, ImageExtractionNamesImagesAfterTheFrontFile)
 
 TEST_F(ExportControllerTest, PathsWithShellCharactersAreJustPaths)
 {
-    const QString odd = "a b'c\";d$(touch x)&e `touch y`";
+    const QString odd = QString::fromUtf8("후방 a b'c\";d$(touch x)&e `touch y` %03d");
     const QString srcDir = root.path() + "/" + odd;
-    QDir().mkpath(srcDir);
+    QDir().mkpath(srcDir + "/" + odd);
     const QString source = srcDir + "/" + odd + ".AVI";
     ASSERT_TRUE(QFile::copy(Recordings::Get().avi, source));
     PlayFile(source);
-    dialogs->answers = {srcDir + "/out " + odd + ".AVI"};
+    dialogs->answers = {srcDir + "/out " + odd + ".AVI", srcDir + "/" + odd};
     btnSaveFront->click();
+    btnImgSaveRear->click();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
-    EXPECT_EQ(FilesBelow(root.path()),
-              (QStringList{odd + "/" + odd + ".AVI", odd + "/out " + odd + ".AVI"}));
+    EXPECT_EQ(dialogs->messages, (std::vector<QString>{kSaved, kSaved}));
+    QStringList expected{odd + "/" + odd + ".AVI", odd + "/out " + odd + ".AVI",
+                         "prog dir/env/conf.ini"};
+    for (int n = 1; n <= kFps; ++n)
+        expected << odd + "/" + odd + "/REAR_" + odd + QString("_%1.jpg").arg(n, 3, 10, QChar('0'));
+    expected.sort();
+    EXPECT_EQ(FilesBelow(root.path()), expected);
     EXPECT_FALSE(QFile::exists(oldCwd + "/x"));
     EXPECT_EQ(ProbeStream(srcDir + "/out " + odd + ".AVI", "0:0"),
               ProbeStream(Recordings::Get().avi, "0:0"));
