@@ -1,0 +1,51 @@
+// The scanner over a card written by the project's sample generator: every
+// recording the generator made is listed once, with its rear file and type.
+#include "CardMaker.h"
+#include "FileData.h"
+#include "FolderScan.h"
+#include "TextTables.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace vistrak {
+namespace {
+
+TEST(GeneratedCard, ScanListsEveryRecordingOnce)
+{
+    QTemporaryDir dir;
+    cardgen::TCardSpec spec;
+    spec.iSeconds = 1;
+    spec.szFront = {160, 90};
+    spec.szRear = {160, 90};
+    spec.iRecordings = 8;
+    std::vector<cardgen::TCardRecording> made;
+    QString error;
+    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", spec, &error, &made)) << error.toStdString();
+    ASSERT_FALSE(made.empty());
+
+    TTextTables texts;
+    texts.LoadTextTables();
+    texts.gstrDefaultLang = "ENG";
+    TCatalogue cat;
+    TFolderScanner(cat, texts).ScanFolderAllMasks((dir.path() + "/card/").toStdString());
+    ASSERT_EQ(cat.Count(), static_cast<int>(made.size()));
+
+    const std::map<QString, std::string> typeText{
+        {"FILE", "Normal"}, {"EMER", "Emergency"}, {"MANU", "Manual"}, {"PARK", "Parking"}};
+    for (const cardgen::TCardRecording& r : made) {
+        const int i = cat.FindFileDataIndex(r.strFront.toStdString());
+        ASSERT_GE(i, 0) << r.strFront.toStdString();
+        const TFileData& d = cat[i];
+        EXPECT_EQ(d.sRearFile, r.strRear.toStdString()) << r.strFront.toStdString();
+        EXPECT_EQ(d.sType, typeText.at(r.strType)) << r.strFront.toStdString();
+        if (r.strContainer != "MP4") {  // AVI and MOV names carry the recording time
+            EXPECT_EQ(d.sDateTime, r.dtStart.toString("yyyy-MM-dd hh:mm:ss").toStdString());
+        }
+        EXPECT_NE(d.sFileSize, "0 k");
+    }
+}
+
+} // namespace
+} // namespace vistrak
