@@ -62,5 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
         if (at != std::string::npos) want = static_cast<int64_t>(at);
     }
     if (got != want) __builtin_trap();
+
+    // The one-pass search of several patterns: the pattern and its reverse.
+    if (caseSensitive && plen > 0) {
+        const std::string reversed(pattern.rbegin(), pattern.rend());
+        const std::vector<int64_t> both = vistrak::FindFirstOfEach(src, {pattern, reversed}, start);
+        const size_t at = from <= whole.size() ? whole.find(reversed, from) : std::string::npos;
+        const int64_t wantReversed = at == std::string::npos ? -1 : static_cast<int64_t>(at);
+        if (both[0] != want || both[1] != wantReversed) __builtin_trap();
+    }
     return 0;
 }

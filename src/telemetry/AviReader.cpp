@@ -18,8 +18,8 @@ bool ReadAvi(TByteSource& src, TFileData& rec, const TReaderEnv& env)
     char signature[4] = {};
     if (src.ReadAt(0, signature, 4) != 4 || std::memcmp(signature, "RIFF", 4) != 0) return false;
 
-    const int64_t a = FindBytesInStream(src, "gpsa", true, 0, 4, env.stop);
-    const int64_t t = FindBytesInStream(src, "gps0", true, a, 4, env.stop);
+    const detail::TTelemetryTags tags = detail::FindTelemetryTags(src, env);
+    const int64_t t = tags.gps;
     if (t == -1) {
         rec.arrGPSDATA.clear();
     } else {
@@ -36,8 +36,7 @@ bool ReadAvi(TByteSource& src, TFileData& rec, const TReaderEnv& env)
         });
     }
 
-    const int64_t a2 = FindBytesInStream(src, "gsea", true, 0, 4, env.stop);
-    const int64_t u = FindBytesInStream(src, "gsen", true, a2, 4, env.stop);
+    const int64_t u = tags.gsen;
     if (u == -1) {
         rec.arrGSENDATA.clear();
         return true;

@@ -1,7 +1,10 @@
 #include "ByteSearch.h"
 
+#include "BlockScan.h"
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,16 @@ namespace {
 // kilobytes of their start; blocks then double up to the maximum for long scans.
 constexpr size_t kFirstBlock = 32 * 1024;
 constexpr size_t kMaxBlock = 1024 * 1024;
+
+// Block buffer of the calling thread, kept between searches (at most 1 MiB
+// plus a pattern's length), so that the many short searches of the MP4 reader
+// do not each allocate and fault in fresh memory.
+std::vector<char>& Scratch(size_t size)
+{
+    thread_local std::vector<char> buf;
+    if (buf.size() < size) buf.resize(size);
+    return buf;
+}
 
 void LowerAscii(char* p, size_t n)
 {
@@ -45,20 +58,22 @@ int64_t FindBytesInStream(TByteSource& Stream, std::string_view Pattern, bool Ca
 
     size_t block = std::max(kFirstBlock, plen);
     const size_t maxBlock = std::max(kMaxBlock, plen);
-    std::vector<char> buf;
+    std::vector<char>& buf = Scratch(maxBlock + plen);
     size_t keep = 0;           // bytes carried over from the previous block
     int64_t bufStart = start;  // file offset of buf[0]
     int64_t pos = start;       // next offset to read
     while (pos < size) {
         if (stop && stop->load(std::memory_order_relaxed)) throw TReadCancelled();
-        if (buf.size() < keep + block) buf.resize(keep + block);
         const size_t got = Stream.ReadAt(pos, buf.data() + keep, block);
         if (got == 0) break;
         if (!CaseSensitive) LowerAscii(buf.data() + keep, got);
         const size_t len = keep + got;
         if (len >= plen) {
-            const void* hit = ::memmem(buf.data(), len, pattern.data(), plen);
-            if (hit) return bufStart + (static_cast<const char*>(hit) - buf.data());
+            const std::string_view needle(pattern);
+            bool active = true;
+            int64_t at = -1;
+            detail::ScanBlock(buf.data(), len, &needle, 1, &active, &at);
+            if (!active) return bufStart + at;
         }
         pos += static_cast<int64_t>(got);
         // Carry the tail that may hold the beginning of an occurrence.
@@ -69,6 +84,48 @@ int64_t FindBytesInStream(TByteSource& Stream, std::string_view Pattern, bool Ca
         block = std::min(block * 2, maxBlock);
     }
     return -1;
+}
+
+std::vector<int64_t> FindFirstOfEach(TByteSource& Stream, const std::vector<std::string_view>& Patterns,
+                                     int64_t StartOffset, const std::atomic<bool>* stop)
+{
+    const size_t count = Patterns.size();
+    std::vector<int64_t> result(count, -1);
+    std::unique_ptr<bool[]> active(new bool[count]);
+    size_t longest = 0, remaining = 0;
+    for (size_t k = 0; k < count; ++k) {
+        active[k] = !Patterns[k].empty();
+        remaining += active[k];
+        longest = std::max(longest, Patterns[k].size());
+    }
+    const int64_t start = StartOffset < 0 ? 0 : StartOffset;
+    const int64_t size = Stream.Size();
+    size_t block = kFirstBlock;
+    std::vector<char>& buf = Scratch(kMaxBlock + longest);
+    std::vector<int64_t> found(count, -1);
+    size_t keep = 0;
+    int64_t bufStart = start;
+    int64_t pos = start;
+    while (remaining > 0 && pos < size) {
+        if (stop && stop->load(std::memory_order_relaxed)) throw TReadCancelled();
+        const size_t got = Stream.ReadAt(pos, buf.data() + keep, block);
+        if (got == 0) break;
+        const size_t len = keep + got;
+        detail::ScanBlock(buf.data(), len, Patterns.data(), count, active.get(), found.data());
+        for (size_t k = 0; k < count; ++k) {
+            if (!active[k] && result[k] == -1 && !Patterns[k].empty()) {
+                result[k] = bufStart + found[k];
+                --remaining;
+            }
+        }
+        pos += static_cast<int64_t>(got);
+        const size_t newKeep = std::min(len, longest - 1);
+        std::memmove(buf.data(), buf.data() + len - newKeep, newKeep);
+        keep = newKeep;
+        bufStart = pos - static_cast<int64_t>(newKeep);
+        block = std::min(block * 2, kMaxBlock);
+    }
+    return result;
 }
 
 } // namespace vistrak

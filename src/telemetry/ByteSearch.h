@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace vistrak {
 
@@ -29,5 +30,11 @@ bool SameCharsAt(std::string_view S1, std::string_view S2, int32_t Index1, int32
 int64_t FindBytesInStream(TByteSource& Stream, std::string_view Pattern, bool CaseSensitive,
                           int64_t StartOffset, int64_t PatternLength,
                           const std::atomic<bool>* stop = nullptr);
+
+// The first occurrence at or after StartOffset of each pattern (-1 when it does
+// not occur or is empty), found in one front-to-back pass that ends when all are
+// found. Exact comparison. Throws TReadCancelled like FindBytesInStream.
+std::vector<int64_t> FindFirstOfEach(TByteSource& Stream, const std::vector<std::string_view>& Patterns,
+                                     int64_t StartOffset, const std::atomic<bool>* stop = nullptr);
 
 } // namespace vistrak

@@ -16,8 +16,8 @@ constexpr int64_t kMaxGpsPayload = 9600;  // 300 records
 
 bool ReadMov(TByteSource& src, TFileData& rec, const TReaderEnv& env)
 {
-    const int64_t a = FindBytesInStream(src, "gpsa", true, 0, 4, env.stop);
-    const int64_t t = FindBytesInStream(src, "gps0", true, a, 4, env.stop);
+    const detail::TTelemetryTags tags = detail::FindTelemetryTags(src, env);
+    const int64_t t = tags.gps;
     if (t == -1) {
         rec.arrGPSDATA.clear();
     } else {
@@ -34,8 +34,7 @@ bool ReadMov(TByteSource& src, TFileData& rec, const TReaderEnv& env)
         });
     }
 
-    const int64_t a2 = FindBytesInStream(src, "gsea", true, 0, 4, env.stop);
-    const int64_t u = FindBytesInStream(src, "gsen", true, a2, 4, env.stop);
+    const int64_t u = tags.gsen;
     if (u == -1) {
         rec.arrGSENDATA.clear();
         return true;

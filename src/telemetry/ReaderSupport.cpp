@@ -33,6 +33,22 @@ void ForEachRecord(TByteSource& src, int64_t from, int64_t count, int recordSize
     }
 }
 
+namespace {
+
+int64_t TagAfter(TByteSource& src, const TReaderEnv& env, const char* tag, int64_t first, int64_t anchor)
+{
+    if (first == -1 || anchor == -1 || first >= anchor) return first;
+    return FindBytesInStream(src, tag, true, anchor, 4, env.stop);
+}
+
+} // namespace
+
+TTelemetryTags FindTelemetryTags(TByteSource& src, const TReaderEnv& env)
+{
+    const std::vector<int64_t> at = FindFirstOfEach(src, {"gpsa", "gps0", "gsea", "gsen"}, 0, env.stop);
+    return {TagAfter(src, env, "gps0", at[1], at[0]), TagAfter(src, env, "gsen", at[3], at[2])};
+}
+
 void ReadField4(TByteSource& src, int64_t off, uint8_t out[4])
 {
     std::memset(out, 0, 4);

@@ -25,6 +25,15 @@ void ForEachRecord(TByteSource& src, int64_t from, int64_t count, int recordSize
 // Reads 4 bytes at off; bytes outside the source read as 0.
 void ReadField4(TByteSource& src, int64_t off, uint8_t out[4]);
 
+// Offsets of the "gps0" tag (the first at or after the first "gpsa", or from
+// the start when there is no "gpsa") and of the "gsen" tag (likewise after
+// "gsea"), -1 when absent. One pass over the file finds all four tags; a second
+// search runs only when a data tag comes before its "a" tag.
+struct TTelemetryTags {
+    int64_t gps = -1, gsen = -1;
+};
+TTelemetryTags FindTelemetryTags(TByteSource& src, const TReaderEnv& env);
+
 void LogLine(const TReaderEnv& env, const std::string& line);
 
 void StoreSensorCount(const TReaderEnv& env, size_t count);

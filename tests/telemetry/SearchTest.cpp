@@ -142,3 +142,28 @@ TEST(ReadFileRange, Cases)
     EXPECT_EQ(ReadFileRange(path, 4, 4), "");
     EXPECT_THROW(ReadFileRange(dir.Path() + "missing.bin", 0, 4), std::system_error);
 }
+
+TEST(FindFirstOfEach, AgreesWithOneSearchPerPattern)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    Bytes data(400000, '\0');
+    for (char& c : data) c = static_cast<char>(byte(rng));
+    // Tags across block boundaries, twice each, and one tag that is absent.
+    data.replace(32766, 4, "gpsa");
+    data.replace(98300, 4, "gps0");
+    data.replace(5000, 4, "gps0");
+    data.replace(229375, 4, "gsen");
+    data.replace(300000, 4, "gsea");
+    data.replace(350000, 4, "gpsa");
+    const std::vector<std::string_view> patterns = {"gpsa", "gps0", "gsea", "gsen", "none", "freeGPS", ""};
+    for (int64_t start : {-5, 0, 5001, 40000, 250000, 399999}) {
+        TMemorySource src(data.data(), data.size());
+        const std::vector<int64_t> got = FindFirstOfEach(src, patterns, start);
+        ASSERT_EQ(got.size(), patterns.size());
+        for (size_t k = 0; k < patterns.size(); ++k) {
+            const int64_t want = patterns[k].empty() ? -1 : Find(data, Bytes(patterns[k]), start);
+            EXPECT_EQ(got[k], want) << patterns[k] << " from " << start;
+        }
+    }
+}
