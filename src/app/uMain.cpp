@@ -1,6 +1,12 @@
 #include "uMain.h"
 
+#include "CatalogueController.h"
+#include "ExportController.h"
 #include "ImageButton.h"
+#include "MapWindow.h"
+#include "TelemetryDisplay.h"
+#include "TelemetryLoader.h"
+#include "TelemetryText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,6 +46,10 @@ TfrmMain::TfrmMain(const QString& exePath, QWidget* parent) : QWidget(parent), m
 TfrmMain::~TfrmMain()
 {
     if (qApp) qApp->removeEventFilter(this);
+    // Players and exports stop before the catalogue and the loader go.
+    ExportCtl.reset();
+    Playback.reset();
+    if (dataThread) dataThread->Cancel();
 }
 
 bool TfrmMain::Guarded(const std::function<void()>& step)
@@ -55,7 +65,7 @@ bool TfrmMain::Guarded(const std::function<void()>& step)
 
 void TfrmMain::FormCreate()
 {
-    // There is no browser emulation value to write on this platform (map window).
+    TfrmMap::prWriteMapRegistry();
     gstrExePath = m_exePath.isEmpty() ? QCoreApplication::applicationDirPath() + "/" : m_exePath;
     QDir().mkdir(gstrExePath + "temp");  // one level; a failure is not reported
     FBrightness = 0.0f;
@@ -108,14 +118,13 @@ void TfrmMain::FormShow()
     else if (Texts.gstrDefaultLang == kLangJAP) mnuJapClick();
     else if (Texts.gstrDefaultLang == kLangKOR) mnuKorClick();
 
-    switch (gintSpeedUnit) {
-    case 0: lblSpeedUnit->setText("km/h"); break;
-    case 1: lblSpeedUnit->setText("mi/h"); break;
-    case 2: lblSpeedUnit->setText("knots"); break;
-    default: break;
-    }
+    const QString unit = SpeedUnitText(gintSpeedUnit);  // other values keep the caption
+    if (!unit.isEmpty()) lblSpeedUnit->setText(unit);
+    if (TelemetryDisplay) TelemetryDisplay->SetSettings({gintSpeedUnit, gdblDefaultLAT, gdblDefaultLON});
 
-    chkAll->setChecked(true);  // the "All" filter
+    if (CatalogueCtl) CatalogueCtl->chkAllClick();
+    if (OnFirstShow) OnFirstShow();  // sound blocks come from the front player only
+    if (TelemetryDisplay) TelemetryDisplay->ClearSensorGraph();
 
     resize(1200, 620);
     if (const QScreen* sc = this->screen()) move(sc->availableGeometry().center() - rect().center());
@@ -130,6 +139,7 @@ void TfrmMain::trkVolumeChange()
 {
     const int volume = trkVolume->value();
     btnSound->setImageIndex(volume == 0 ? 9 : 8);
+    if (ApplyVolume) ApplyVolume(volume);
     Guarded([&] { TIniFile(SettingsPath()).WriteInteger("USER", "VOLUME", volume); });
 }
 
@@ -173,7 +183,7 @@ void TfrmMain::prApplyLang()
     }
     ApplyColumnCaptions();
     btnReset->setText(Texts.Text(135));
-    if (MapWindowVisible) MapWindowVisible();
+    if (frmMap && frmMap->isVisible()) frmMap->prApplyLang();
 }
 
 QStringList TfrmMain::ColumnCaptions(const QString& lang)
@@ -190,8 +200,16 @@ QStringList TfrmMain::ColumnCaptions(const QString& lang)
 
 void TfrmMain::ApplyColumnCaptions()
 {
-    const QStringList captions = ColumnCaptions(Texts.gstrDefaultLang);
-    if (!captions.isEmpty() && SetColumnCaptions) SetColumnCaptions(captions);
+    if (CatalogueCtl && TTextTables::IsLanguageCode(Texts.gstrDefaultLang))
+        CatalogueCtl->ApplyListLanguage(Texts.gstrDefaultLang);
+}
+
+void TfrmMain::btnMapClick()
+{
+    if (!frmMap) return;
+    frmMap->show();
+    frmMap->raise();
+    frmMap->activateWindow();
 }
 
 void TfrmMain::btnCloseClick() { close(); }
@@ -209,6 +227,9 @@ void TfrmMain::FormClose()
 {
     // An orderly end: every worker and both players are stopped by their owners here.
     if (OnClosing) OnClosing();
+    ExportCtl.reset();  // ends exports still running
+    if (dataThread) dataThread->Cancel();
+    if (frmMap) frmMap->hide();
     stlAudioDeviceList.clear();
 }
 

@@ -2,6 +2,7 @@
 // The main window: the composition root of the viewer. It owns every control,
 // the catalogue and the subsystem controllers, and keeps the start-up, show,
 // language and close handlers of the window itself.
+#include "FileData.h"
 #include "IniFile.h"
 #include "TextTables.h"
 
@@ -22,6 +23,17 @@ class QFrame;
 
 namespace vistrak {
 
+class MyThreadData;
+class TCatalogueController;
+class TExportController;
+class TfrmMap;
+class TfrmMediaSelect;
+class TTelemetryDisplay;
+struct TPlaybackParts;
+// Frees the playback controllers (defined beside them, in WirePlayback.cpp).
+struct TPlaybackPartsDeleter {
+    void operator()(TPlaybackParts* parts) const;
+};
 class TImageButton;
 class TLevelBar;
 class TGradientPanel;
@@ -32,6 +44,10 @@ public:
     // exePath: the program folder with a trailing "/" (default: the executable's folder).
     explicit TfrmMain(const QString& exePath = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // Wires the subsystems once the map window and the media dialog exist
+    // (they are created after the main window).
+    void AttachWindows(TfrmMap* map, TfrmMediaSelect* dialog);
 
     // How errors and messages reach the user; tests replace these.
     std::function<void(const QString&)> ShowError;
@@ -54,12 +70,28 @@ public:
     // Captions of the list columns colFileName, colDateTime, colSize, colType.
     static QStringList ColumnCaptions(const QString& lang);
 
-    // Seams filled by the subsystem controllers when they are wired in.
-    std::function<void()> OnClosing;                                // stop players and workers
-    std::function<void()> OnEscape;                                 // Esc: leave full view, clear filters
-    std::function<void()> OnSpace;                                  // Space: toggle pause of both players
-    std::function<void()> MapWindowVisible;                         // re-apply the map window's language
-    std::function<void(const QStringList&)> SetColumnCaptions;     // list column captions
+    void btnMapClick();
+
+    // Subsystems (AttachWindows makes them). The catalogue and the telemetry loader
+    // belong to the window: the list fills the one, the play run starts the other.
+    TCatalogue Catalogue;
+    std::unique_ptr<MyThreadData> dataThread;
+    QString gstrSDDriveLetter;
+    TfrmMap* frmMap = nullptr;
+    TfrmMediaSelect* frmMediaSelect = nullptr;
+    std::unique_ptr<TTelemetryDisplay> TelemetryDisplay;
+    std::unique_ptr<TCatalogueController> CatalogueCtl;
+    std::unique_ptr<TPlaybackParts, TPlaybackPartsDeleter> Playback;
+    std::unique_ptr<TExportController> ExportCtl;
+
+    // What the playback controllers offer the rest of the window (set by WirePlayback).
+    std::function<void()> OnClosing;             // stop both players
+    std::function<void()> OnEscape;              // Esc: leave full view, clear filters
+    std::function<void()> OnSpace;               // Space: toggle pause of both players
+    std::function<void(int)> ApplyVolume;        // volume track bar to the front player
+    std::function<void()> OnFirstShow;           // audio hook on for front, off for rear
+    std::function<QString()> PlayingFrontFile;   // gstrFrontFile; empty before a play run
+    std::function<int()> PlayingRecordIndex;     // gintArrIndex; -1 before a play run
 
     QString SettingsPath() const { return gstrExePath + "env/conf.ini"; }
 
@@ -154,6 +186,10 @@ private:
     void ChooseLanguage(QAction* item, const QString& code);
     void FormKeyPress(int key);
     void ApplyColumnCaptions();
+    void WireDisplay();
+    void WireCatalogue();
+    void WirePlayback();  // WirePlayback.cpp
+    void WireExport();
     void trkVolumeChange();
     // Runs a handler step; a settings error is shown and the rest of the step skipped.
     bool Guarded(const std::function<void()>& step);

@@ -1,6 +1,7 @@
 // The main window's start-up, settings and languages, on a real window.
 #include "ImageButton.h"
 #include "IniFile.h"
+#include "ProgramWindows.h"
 #include "uMain.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,7 +21,7 @@ namespace {
 struct Program {
     QTemporaryDir dir;
     QStringList errors;
-    QStringList captions;
+    std::unique_ptr<TProgramWindows> windows;
 
     QString Path() const { return dir.path() + "/"; }
     QString Conf() const { return Path() + "env/conf.ini"; }
@@ -36,11 +38,12 @@ struct Program {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
-    std::unique_ptr<TfrmMain> Start()
+    // The three windows as the program makes them; the main window shown.
+    TfrmMain* Start()
     {
-        auto w = std::make_unique<TfrmMain>(Path());
+        windows = std::make_unique<TProgramWindows>(Path());
+        TfrmMain* w = windows->frmMain.get();
         w->ShowError = [this](const QString& t) { errors << t; };
-        w->SetColumnCaptions = [this](const QStringList& c) { captions = c; };
         w->show();
         return w;
     }
@@ -61,8 +64,11 @@ TEST(MainWindow, FirstStartWritesDefaultsAndSpeaksJapanese)
     EXPECT_EQ(w->chkEvent->text(), QString::fromUtf8("衝撃検知"));
     EXPECT_EQ(w->btnPlay->toolTip(), QString::fromUtf8("再生/一時停止"));
     EXPECT_EQ(w->btnOpenFolder->text(), QString::fromUtf8("メディアを選択"));
-    ASSERT_EQ(p.captions.size(), 4);
-    EXPECT_EQ(p.captions[1], QString::fromUtf8("ファイル日付"));
+    const QAbstractItemModel* list = w->grdFiles->model();
+    ASSERT_TRUE(list);
+    QStringList captions;
+    for (int c = 0; c < list->columnCount(); ++c) captions << list->headerData(c, Qt::Horizontal).toString();
+    EXPECT_TRUE(captions.contains(QString::fromUtf8("ファイル日付"))) << captions.join("|").toStdString();
     EXPECT_EQ(w->btnLanguage->text(), QString::fromUtf8("日本語"));
     EXPECT_TRUE(w->mnuJap->isChecked());
     EXPECT_TRUE(p.errors.isEmpty());
@@ -147,6 +153,6 @@ TEST(MainWindow, PreviousLogIsDeletedAtCreation)
     f.open(QIODevice::WriteOnly);
     f.write("old run\r\n");
     f.close();
-    TfrmMain w(p.Path());
+    p.Start();
     EXPECT_FALSE(QFile::exists(p.Path() + "DebugFile.txt"));
 }

@@ -85,7 +85,9 @@ TEST(Startup, EachRunStartsAFreshLog)
     log.close();
     QProcess p;
     inst.Start(p, exe);
-    ASSERT_TRUE(KeepsRunning(p, 1500));
+    // The main window's creation makes the temp folder and deletes the old log.
+    for (int i = 0; i < 200 && !QDir(inst.dir.filePath("temp")).exists(); ++i) QThread::msleep(50);
+    ASSERT_TRUE(QDir(inst.dir.filePath("temp")).exists());
     EXPECT_FALSE(QFile::exists(inst.dir.filePath("DebugFile.txt")));
     p.terminate();
     p.waitForFinished(3000);

@@ -1,0 +1,46 @@
+#include "ProgramWindows.h"
+
+#include "CatalogueController.h"
+#include "DriveMonitor.h"
+#include "DriveProbe.h"
+#include "MapWindow.h"
+#include "MediaSelectDialog.h"
+#include "uMain.h"
+
+#include <QFileInfo>
+
+namespace vistrak {
+
+TProgramWindows::TProgramWindows(const QString& exePath)
+{
+    drives = std::make_unique<TLinuxDriveSystem>();
+    driveEvents = std::make_unique<TDriveMonitor>();
+    frmMain = std::make_unique<TfrmMain>(exePath);
+    frmMap = std::make_unique<TfrmMap>(frmMain->gstrExePath, frmMain->Texts);
+    // A window of its own (not a child of the main window), like the map window.
+    frmMediaSelect = std::make_unique<TfrmMediaSelect>(nullptr, frmMain->Texts, frmMain->gstrExePath,
+                                                       frmMain->gstrSDDriveLetter, *drives, driveEvents.get());
+    frmMain->AttachWindows(frmMap.get(), frmMediaSelect.get());
+}
+
+TProgramWindows::~TProgramWindows()
+{
+    // The main window's controllers refer to the dialog and the map: they go first.
+    frmMain.reset();
+    frmMediaSelect.reset();
+    frmMap.reset();
+}
+
+bool OpenCommandLineSource(TfrmMain& main, const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !main.CatalogueCtl) return false;
+    if (info.isDir()) {
+        QString folder = info.absoluteFilePath();
+        if (!folder.endsWith('/')) folder += '/';
+        return main.CatalogueCtl->OpenSource(TSourceKind::Folder, folder);
+    }
+    return main.CatalogueCtl->OpenSource(TSourceKind::File, info.absoluteFilePath());
+}
+
+} // namespace vistrak
