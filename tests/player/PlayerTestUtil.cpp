@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -95,17 +96,49 @@ bool OpenAndWait(TFFPlayer& player, const QString& file, QWidget* panel, bool pa
     return ok;
 }
 
-QImage ReferenceFrame(const QString& file, int stream, int index, int w, int h)
+QImage ReferenceFrame(const QString& file, int stream, int index, int w, int h, const QString& filters)
 {
+    QString chain = QString("select=eq(n\\,%1),").arg(index);
+    if (!filters.isEmpty()) chain += filters + ",";
+    chain += QString("scale=%1:%2:flags=bilinear").arg(w).arg(h);
     QProcess p;
-    p.start("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-map", QString("0:%1").arg(stream), "-vf",
-                       QString("select=eq(n\\,%1),scale=%2:%3:flags=bilinear").arg(index).arg(w).arg(h), "-frames:v",
-                       "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    p.start("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-map", QString("0:%1").arg(stream), "-vf", chain,
+                       "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     p.waitForFinished(30000);
     const QByteArray raw = p.readAllStandardOutput();
     if (raw.size() != w * h * 3) return QImage();
     QImage img(reinterpret_cast<const uchar*>(raw.constData()), w, h, w * 3, QImage::Format_RGB888);
     return img.copy();
+}
+
+QList<QImage> ReferenceFrames(const QString& file, int stream, int index, int w, int h, const QStringList& filters)
+{
+    QTemporaryDir out;
+    QString graph = QString("[0:%1]select=eq(n\\,%2),split=%3").arg(stream).arg(index).arg(filters.size());
+    for (int i = 0; i < filters.size(); ++i) graph += QString("[s%1]").arg(i);
+    QStringList args{"-v", "error", "-nostdin", "-i", file};
+    for (int i = 0; i < filters.size(); ++i) {
+        graph += QString(";[s%1]").arg(i);
+        if (!filters[i].isEmpty()) graph += filters[i] + ",";
+        graph += QString("scale=%1:%2:flags=bilinear[o%3]").arg(w).arg(h).arg(i);
+    }
+    args << "-filter_complex" << graph;
+    for (int i = 0; i < filters.size(); ++i)
+        args << "-map" << QString("[o%1]").arg(i) << "-frames:v" << "1" << "-f" << "rawvideo" << "-pix_fmt" << "rgb24"
+             << out.filePath(QString("%1.rgb").arg(i));
+    QProcess::execute("ffmpeg", args);
+    QList<QImage> images;
+    for (int i = 0; i < filters.size(); ++i) {
+        QFile f(out.filePath(QString("%1.rgb").arg(i)));
+        QByteArray raw;
+        if (f.open(QIODevice::ReadOnly)) raw = f.readAll();
+        if (raw.size() != w * h * 3) {
+            images << QImage();
+            continue;
+        }
+        images << QImage(reinterpret_cast<const uchar*>(raw.constData()), w, h, w * 3, QImage::Format_RGB888).copy();
+    }
+    return images;
 }
 
 double MeanAbsDiff(const QImage& a, const QImage& b)

@@ -38,8 +38,11 @@ int ShownFrame(const TFFPlayer& player);
 // Opens `file` and waits for the open report and the first picture.
 bool OpenAndWait(TFFPlayer& player, const QString& file, QWidget* panel, bool paused = false);
 
-// Frame `index` of stream `stream` decoded by the ffmpeg tool, scaled to w x h.
-QImage ReferenceFrame(const QString& file, int stream, int index, int w, int h);
+// Frame `index` of stream `stream` decoded by the ffmpeg tool, put through the
+// filter text `filters` (may be empty) and scaled to w x h.
+QImage ReferenceFrame(const QString& file, int stream, int index, int w, int h, const QString& filters = QString());
+// The same for several filter texts at once (one run of the tool).
+QList<QImage> ReferenceFrames(const QString& file, int stream, int index, int w, int h, const QStringList& filters);
 // Mean absolute difference of the RGB channels of two same-sized pictures (0..255).
 double MeanAbsDiff(const QImage& a, const QImage& b);
 

@@ -9,9 +9,14 @@
 #include "VideoView.h"
 
 #include <QFile>
+#include <QtGlobal>
 #include <QTimer>
 
 #include <algorithm>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace vistrak {
 
@@ -20,6 +25,13 @@ using player::TPlaybackSession;
 
 TFFPlayer::TFFPlayer(QObject* parent) : QObject(parent), m_shared(std::make_shared<player::TPlayerShared>())
 {
+    // Damaged recordings make FFmpeg talk a lot; only fatal messages reach stderr
+    // unless VISTRAK_AV_LOG asks for more.
+    static const bool quiet = [] {
+        if (qEnvironmentVariableIsEmpty("VISTRAK_AV_LOG")) av_log_set_level(AV_LOG_FATAL);
+        return true;
+    }();
+    (void)quiet;
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);

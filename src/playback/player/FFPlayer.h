@@ -8,8 +8,9 @@
 // player's clock. OnFileOpen and OnPosition are emitted on the owner thread, from
 // the event loop (never from inside a call to the player), so their handlers may
 // call any method, including Stop(true) and TryOpen. OnAudioHook is emitted on the
-// audio thread: connect it with Qt::DirectConnection; the sample block is valid
-// only during the call.
+// audio thread: connect it with a context object and Qt::DirectConnection, e.g.
+//   connect(&player, &TFFPlayer::OnAudioHook, &player, handler, Qt::DirectConnection);
+// the sample block is valid only during the call, and the handler must not block.
 //
 // Times are signed 64-bit microseconds from the start of the file.
 #include <QObject>
