@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "TextTables.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -149,7 +150,9 @@ void TfrmMediaSelect::ApplyDialogLanguage()
 
 void TfrmMediaSelect::showEvent(QShowEvent* event)
 {
-    if (QWidget* owner = parentWidget()) move(owner->geometry().center() - rect().center());
+    // Centred on the window that opened it (the main window).
+    QWidget* owner = parentWidget() ? parentWidget() : QApplication::activeWindow();
+    if (owner && owner != this) move(owner->geometry().center() - rect().center());
     FormShow();
     QDialog::showEvent(event);
 }

@@ -212,3 +212,26 @@ TEST_F(MediaSelectDialogTest, DriveAddedWithoutSettingsFileWritesNothing)
 
 } // namespace
 } // namespace vistrak
+
+namespace vistrak {
+namespace {
+
+TEST(MediaSelectDialogPlacement, CentredOnItsOwner)
+{
+    TTextTables texts;
+    test::TFakeDrives drives;
+    QString sd;
+    QWidget owner;
+    owner.setGeometry(100, 80, 1000, 700);
+    owner.show();
+    TfrmMediaSelect dialog(&owner, texts, "/nonexistent/", sd, drives, nullptr);
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(dialog.geometry().center(), owner.geometry().center());
+        dialog.btnCancel->click();
+    });
+    dialog.exec();
+    EXPECT_FALSE(dialog.bResult);
+}
+
+} // namespace
+} // namespace vistrak
