@@ -6,6 +6,7 @@
 #include "ReaderSupport.h"
 #include "TelemetryReaders.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vistrak {
@@ -23,8 +24,10 @@ bool ReadMov(TByteSource& src, TFileData& rec, const TReaderEnv& env)
     } else {
         uint8_t field[4];
         detail::ReadField4(src, t - 4, field);
-        const int64_t payload = static_cast<int64_t>(ReadI32BE(field)) - 8;
-        if (payload < 0 || payload > kMaxGpsPayload) return false;
+        // A box too large for 300 records ends the reading; a size below its own
+        // header gives no records and the G-sensor box is still read.
+        const int64_t payload = std::max<int64_t>(0, static_cast<int64_t>(ReadI32BE(field)) - 8);
+        if (payload > kMaxGpsPayload) return false;
         const int64_t count = detail::RecordsInSource(src, t + 4, payload / kGpsRecordSize, kGpsRecordSize);
         rec.arrGPSDATA.clear();
         rec.arrGPSDATA.reserve(static_cast<size_t>(count));

@@ -31,8 +31,9 @@ constexpr int64_t kMaxTelemetrySamples = 1 << 20;
 // every path once the file is open; errors after the open (TReadCancelled,
 // std::bad_alloc) are passed on after the flag is set.
 //
-// MOV: false only when the GPS box size is out of range (payload beyond 9,600
-// bytes or negative); then no telemetry of either kind is read.
+// MOV: false only when the GPS box is too large (payload beyond 9,600 bytes);
+// then no telemetry of either kind is read. A GPS box size below 8 gives no GPS
+// samples and the G-sensor box is still read.
 bool ReadMovTelemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env);
 // AVI: false only when the file does not begin with "RIFF".
 bool ReadAviTelemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env);
