@@ -98,10 +98,22 @@ QString TExportController::RearFileOf(const QString& frontFile) const
 // The source label holds the file of a single-file source; for a drive or a
 // folder it is empty and the recording in the players is exported instead.
 // The rear channel of an MP4 pair is its own file's first stream.
+QString TExportController::SourceFrontFile() const
+{
+    const QString label = m_w.lblDirFile ? m_w.lblDirFile->text() : QString();
+    return label.isEmpty() ? PlayingFrontFile() : label;
+}
+
+// Extension of the proposed clip names: that of the recording in the players.
+QString TExportController::ClipExtension() const
+{
+    const QString playing = PlayingFrontFile();
+    return FileExtension(playing.isEmpty() ? SourceFrontFile() : playing);
+}
+
 TExportController::TExportSource TExportController::Source(bool rear) const
 {
-    QString front = m_w.lblDirFile ? m_w.lblDirFile->text() : QString();
-    if (front.isEmpty()) front = PlayingFrontFile();
+    const QString front = SourceFrontFile();
     if (front.isEmpty()) return {};
     if (rear) {
         const QString rearFile = RearFileOf(front);
@@ -120,9 +132,8 @@ void TExportController::btnSaveFrontClick()
         ShowText(m_texts.Text(kTagNoMoviePlaying));
         return;
     }
-    const QString named = PlayingFrontFile().isEmpty() ? source.input : PlayingFrontFile();
     const TSaveFileRequest request{kSaveTitle, QDir::currentPath(), kFrontFilter,
-                                   "Front" + FileExtension(named)};
+                                   "Front" + ClipExtension()};
     const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
     if (!chosen) return;
     StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, *chosen),
@@ -141,9 +152,8 @@ void TExportController::btnSaveRearClick()
             const TIniFile ini(SettingsPath());
             if (ini.FileExists()) gstrSavePath = ini.ReadString("SAVE", "DIR", DefaultFolder());
         }
-        const QString named = PlayingFrontFile().isEmpty() ? source.input : PlayingFrontFile();
         const TSaveFileRequest request{kSaveTitle, gstrSavePath, kRearFilter,
-                                       gstrSavePath + "Rear" + FileExtension(named)};
+                                       gstrSavePath + "Rear" + ClipExtension()};
         const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
         if (!chosen) return;
         TIniFile(SettingsPath()).WriteString("SAVE", "DIR", FolderWithSeparator(*chosen));
@@ -164,14 +174,7 @@ void TExportController::btnImgSaveFrontClick()
     ExtractImages(false);
 }
 
-void TExportController::btnImgSaveRearClick()
-{
-    if (Source(true).input.isEmpty()) {
-        ShowText(m_texts.Text(kTagNoMoviePlaying));
-        return;
-    }
-    ExtractImages(true);
-}
+void TExportController::btnImgSaveRearClick() { ExtractImages(true); }
 
 void TExportController::ExtractImages(bool rear)
 {
@@ -188,10 +191,7 @@ void TExportController::ExtractImages(bool rear)
             if (ini.FileExists()) startFolder = ini.ReadString("IMGSAVE", "DIR", DefaultFolder());
         }
         // The images are named after the front file, also for the rear channel.
-        const QString frontName = m_w.lblDirFile && !m_w.lblDirFile->text().isEmpty()
-                                      ? m_w.lblDirFile->text()
-                                      : PlayingFrontFile();
-        const QString base = ImageBaseName(frontName);
+        const QString base = ImageBaseName(SourceFrontFile());
         const std::optional<QString> folder = m_dialogs->AskFolder(m_window, startFolder);
         if (!folder) return;
         TIniFile(SettingsPath()).WriteString("IMGSAVE", "DIR", *folder);

@@ -97,6 +97,8 @@ private:
         bool reported = false;
     };
 
+    QString SourceFrontFile() const;
+    QString ClipExtension() const;
     TExportSource Source(bool rear) const;
     QString RearFileOf(const QString& frontFile) const;
     QString PlayingFrontFile() const;
