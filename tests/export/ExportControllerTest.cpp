@@ -503,3 +503,34 @@ TEST_F(ExportControllerTest, ClosingStopsRunningExportsSilently)
     EXPECT_TRUE(r.isNull());
     EXPECT_TRUE(reports.empty());
 }
+
+TEST_F(ExportControllerTest, BusyTextAndResultFollowTheLanguage)
+{
+    struct Case {
+        QString lang, busy, saved;
+    };
+    const Case cases[] = {
+        {"JAP", QString::fromUtf8("ビデオファイルからイメージを抽出します。"),
+         QString::fromUtf8("保存が完了しました！")},
+        {"KOR", QString::fromUtf8("파일에서 이미지 추출중..."), QString::fromUtf8("저장이 완료되었습니다 !")},
+        // No current language: the label keeps its text, the box has none.
+        {"XYZ", "before", ""},
+    };
+    PlayFile(Recordings::Get().avi);
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang.toStdString());
+        texts.gstrDefaultLang = c.lang;
+        lblMessage->setText("before");
+        dialogs->messages.clear();
+        const QString folder = Out(QString("lang%1").arg(run++));
+        QDir().mkpath(folder);
+        dialogs->answers = {folder};
+        btnImgSaveFront->click();
+        EXPECT_EQ(lblMessage->text(), c.busy);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(dialogs->messages, std::vector<QString>{c.saved});
+        EXPECT_TRUE(reports.back().second);
+        EXPECT_EQ(lblMessage->text(), "");
+    }
+}
