@@ -1,16 +1,120 @@
-// Wiring of the playback controllers (play run, timeline, picture, sound) into
-// the main window.
+// Wiring of the playback controllers (play run, transport, timeline, picture,
+// views, sound) into the main window.
+#include "CatalogueController.h"
+#include "ImageButton.h"
+#include "PlaybackParts.h"
+#include "TelemetryLoader.h"
+#include "GradientPanel.h"
+#include "LevelBar.h"
 #include "uMain.h"
 
-namespace vistrak {
+#include <QFrame>
+#include <QLabel>
+#include <QSlider>
+#include <QTableView>
 
-struct TPlaybackParts {
-};
+namespace vistrak {
 
 void TPlaybackPartsDeleter::operator()(TPlaybackParts* parts) const { delete parts; }
 
 void TfrmMain::WirePlayback()
 {
+    Playback.reset(new TPlaybackParts);
+    TPlaybackParts& p = *Playback;
+    p.players = std::make_unique<TPlayers>(pnlFront, pnlRear);
+    p.list = std::make_unique<TRecordingList>(grdFiles, CatalogueCtl->Model());
+
+    TPlayRunWidgets run;
+    run.frmMain = this;
+    run.tmPlay = &tmPlay;
+    run.trkSpeed = trkSpeed;
+    run.trkVolume = trkVolume;
+    run.btnPlay = btnPlay;
+    run.pnlFront = pnlFront;
+    TPlayRunShared shared;
+    shared.catalogue = &Catalogue;
+    shared.loader = dataThread.get();
+    shared.display = TelemetryDisplay.get();
+    shared.stlAudioDeviceList = &stlAudioDeviceList;
+    shared.gstrMainCaption = &gstrMainCaption;
+    shared.gstrExePath = gstrExePath;
+    p.playRun = std::make_unique<TPlayRunController>(run, shared, p.state, *p.players, *p.list, CatalogueCtl.get());
+
+    TTransportWidgets tr;
+    tr.btnPlay = btnPlay;
+    tr.btnStop = btnStop;
+    tr.btnNextFrame = btnNextFrame;
+    tr.btnPlayBackward = btnPlayBackward;
+    tr.trkSpeed = trkSpeed;
+    tr.trkBar = trkBar;
+    tr.lblDirFile = lblDirFile;
+    tr.tmPlay = &tmPlay;
+    p.transport = std::make_unique<TTransportController>(tr, p.state, *p.players, *p.list, TelemetryDisplay.get());
+
+    TTimelineWidgets tl;
+    tl.trkBar = trkBar;
+    tl.stxTimeStamp = stxTimeStamp;
+    tl.pnlButtonRear = pnlButtonRear;
+    tl.btnPlay = btnPlay;
+    tl.tmPlay = &tmPlay;
+    p.timeline = std::make_unique<TTimelineController>(tl, p.state, *p.players, *p.list, TelemetryDisplay.get());
+
+    TPictureWidgets pic;
+    pic.trkBright = trkBright;
+    pic.trkSat = trkSat;
+    pic.trkHue = trkHue;
+    pic.btnReset = btnReset;
+    pic.btnBright = btnBright;
+    pic.pnlBright = pnlBright;
+    pic.btnFlipFrontHorrizon = btnFlipFrontHorrizon;
+    pic.btnFlipRearHorrizon = btnFlipRearHorrizon;
+    pic.btnFlipVerticalFront = btnFlipVerticalFront;
+    pic.btnFlipVerticalRear = btnFlipVerticalRear;
+    pic.btnZoomFront = btnZoomFront;
+    pic.btnZoomRear = btnZoomRear;
+    pic.pnlFront = pnlFront;
+    pic.pnlRear = pnlRear;
+    p.picture = std::make_unique<TPictureController>(pic, TPictureValues{&FBrightness, &FSaturation, &FHue},
+                                                     *p.players);
+
+    TViewLayoutWidgets lay;
+    lay.frmMain = this;
+    lay.pnlTaskBar = pnlTaskBar;
+    lay.pnlTop = pnlTop;
+    lay.pnlFront = pnlFront;
+    lay.pnlRear = pnlRear;
+    lay.pnlBox = pnlBox;
+    lay.pnlControl = pnlControl;
+    lay.Panel9 = Panel9;
+    lay.btnMaxFront = btnMaxFront;
+    lay.btnMaxRear = btnMaxRear;
+    lay.btnSwitch = btnSwitch;
+    lay.pnlButtonFront = pnlButtonFront;
+    lay.pnlButtonRear = pnlButtonRear;
+    p.layout = std::make_unique<TViewLayoutController>(
+        lay, TViewLayoutFields{&gblMaxView, &gblSwitch, &FFrontRect, &FRearRect, &FFrontMaxRect}, *p.players);
+
+    p.sound = std::make_unique<TSoundController>(TSoundWidgets{btnSound, trkVolume, prbLeft, prbRight}, *p.players);
+
+    // The catalogue's requests.
+    connect(CatalogueCtl.get(), &TCatalogueController::PausePlayersRequested, p.transport.get(),
+            &TTransportController::PausePlayers);
+    connect(CatalogueCtl.get(), &TCatalogueController::StopPlaybackRequested, p.transport.get(),
+            &TTransportController::btnStopClick);
+
+    // The window's hooks.
+    OnClosing = [&p] { p.players->StopBoth(true); };
+    OnEscape = [&p] { p.layout->EscapeKey(); };
+    OnSpace = [&p] { p.transport->SpaceKey(); };
+    ApplyVolume = [&p](int volume) { p.sound->ApplyVolume(volume); };
+    OnFirstShow = [&p] {
+        p.players->playFront.SetAudioHook(true);
+        p.players->playRear.SetAudioHook(false);
+    };
+    PlayingFrontFile = [&p] { return p.state.gstrFrontFile; };
+    PlayingRecordIndex = [this] { return Catalogue.gintArrIndex; };
+    // The volume already set at first show reaches the player.
+    p.sound->ApplyVolume(trkVolume->value());
 }
 
 } // namespace vistrak

@@ -1,0 +1,117 @@
+#include "Picture.h"
+
+#include "FilterTexts.h"
+#include "ImageButton.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QSlider>
+
+namespace vistrak {
+
+TPictureController::TPictureController(const TPictureWidgets& widgets, const TPictureValues& values,
+                                       TPlayers& players, QObject* parent)
+    : QObject(parent), m_w(widgets), m_v(values), m_players(players)
+{
+    MovePointer = [](QPoint by) { QCursor::setPos(QCursor::pos() + by); };
+    m_w.trkSat->setValue(10);  // neutral: the first change of any slider keeps the colours
+    for (QSlider* s : {m_w.trkBright, m_w.trkSat, m_w.trkHue})
+        connect(s, &QSlider::valueChanged, this, &TPictureController::ApplyPictureAdjustments);
+    connect(m_w.btnReset, &QToolButton::clicked, this, &TPictureController::btnResetClick);
+    connect(m_w.btnBright, &QToolButton::clicked, this, &TPictureController::btnBrightClick);
+    connect(m_w.btnFlipFrontHorrizon, &QToolButton::clicked, this, &TPictureController::btnFlipFrontHorrizonClick);
+    connect(m_w.btnFlipRearHorrizon, &QToolButton::clicked, this, &TPictureController::btnFlipRearHorrizonClick);
+    connect(m_w.btnFlipVerticalFront, &QToolButton::clicked, this, &TPictureController::btnFlipVerticalFrontClick);
+    connect(m_w.btnFlipVerticalRear, &QToolButton::clicked, this, &TPictureController::btnFlipVerticalRearClick);
+    connect(m_w.btnZoomFront, &QToolButton::clicked, this, &TPictureController::btnZoomFrontClick);
+    connect(m_w.btnZoomRear, &QToolButton::clicked, this, &TPictureController::btnZoomRearClick);
+    for (QWidget* view : {m_w.pnlFront, m_w.pnlRear}) {
+        view->setMouseTracking(true);
+        view->installEventFilter(this);
+    }
+}
+
+void TPictureController::ApplyPictureAdjustments()
+{
+    *m_v.FBrightness = BrightnessOf(m_w.trkBright->value());
+    const QString filter = BrightnessFilterText(*m_v.FBrightness);
+    m_players.playFront.SetVideoFilters(filter);
+    m_players.playRear.SetVideoFilters(filter);
+    *m_v.FSaturation = SaturationOf(m_w.trkSat->value());
+    const QString s = FloatText(*m_v.FSaturation);
+    m_players.playFront.SendVideoFilterCommand("hue", "s", s, 0);
+    m_players.playRear.SendVideoFilterCommand("hue", "s", s, 0);
+    *m_v.FHue = HueOf(m_w.trkHue->value());
+    const QString h = FloatText(*m_v.FHue);
+    m_players.playFront.SendVideoFilterCommand("hue", "H", h, 0);
+    m_players.playRear.SendVideoFilterCommand("hue", "H", h, 0);
+}
+
+void TPictureController::btnResetClick()
+{
+    m_w.trkBright->setValue(0);
+    m_w.trkSat->setValue(10);
+    m_w.trkHue->setValue(0);
+}
+
+void TPictureController::btnBrightClick() { m_w.pnlBright->setVisible(!m_w.pnlBright->isVisible()); }
+
+void TPictureController::FlipHorizontal(int channel)
+{
+    bool& flag = channel == 1 ? gblFlipRear : gblFlipFront;
+    TFFPlayer& player = m_players.ThePlayer(channel);
+    if (flag) {
+        player.SetVideoFilters(QString());
+        flag = false;
+    } else {
+        player.SetVideoFilters(QStringLiteral("hflip"));
+        flag = true;
+    }
+}
+
+void TPictureController::FlipVertical(int channel)
+{
+    TFFPlayer& player = m_players.ThePlayer(channel);
+    player.SetVerticalFlip(!player.VerticalFlip());
+}
+
+void TPictureController::ZoomClick(int channel)
+{
+    TImageButton* button = ZoomButton(channel);
+    if (button->imageIndex() == 16) {
+        button->setImageIndex(17);
+        if (MovePointer) MovePointer(ZoomPointerJump(channel));
+    } else {
+        button->setImageIndex(16);
+        m_players.ThePlayer(channel).SetVideoFilters(QString());
+    }
+}
+
+void TPictureController::ViewMouseMove(int channel, int x, int y)
+{
+    if (ZoomButton(channel)->imageIndex() != 17) return;
+    m_players.ThePlayer(channel).SetVideoFilters(ZoomCropText(ZoomCropOrigin(channel, x, y)));
+}
+
+void TPictureController::ViewMouseDown(int channel, Qt::MouseButton button)
+{
+    if (button != Qt::RightButton || ZoomButton(channel)->imageIndex() != 17) return;
+    m_players.ThePlayer(channel).SetVideoFilters(QString());
+    ZoomButton(channel)->setImageIndex(16);
+}
+
+bool TPictureController::eventFilter(QObject* watched, QEvent* event)
+{
+    const int channel = watched == m_w.pnlRear ? 1 : watched == m_w.pnlFront ? 0 : -1;
+    if (channel >= 0) {
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+            ViewMouseMove(channel, p.x(), p.y());
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            ViewMouseDown(channel, static_cast<QMouseEvent*>(event)->button());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace vistrak

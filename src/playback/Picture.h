@@ -1,0 +1,80 @@
+#pragma once
+// Picture adjustments of both channels through the players' video filters:
+// brightness, saturation and hue, horizontal and vertical flips, and the zoom into
+// a third of a picture that follows the mouse.
+#include "PlaybackState.h"
+
+#include <QObject>
+#include <QPoint>
+#include <functional>
+
+class QSlider;
+
+namespace vistrak {
+
+class TImageButton;
+
+struct TPictureWidgets {
+    QSlider* trkBright = nullptr;  // -100..100
+    QSlider* trkSat = nullptr;
+    QSlider* trkHue = nullptr;
+    TImageButton* btnReset = nullptr;
+    TImageButton* btnBright = nullptr;
+    QWidget* pnlBright = nullptr;
+    TImageButton* btnFlipFrontHorrizon = nullptr;
+    TImageButton* btnFlipRearHorrizon = nullptr;
+    TImageButton* btnFlipVerticalFront = nullptr;
+    TImageButton* btnFlipVerticalRear = nullptr;
+    TImageButton* btnZoomFront = nullptr;  // image 16: zoom off, 17: zoom on
+    TImageButton* btnZoomRear = nullptr;
+    QWidget* pnlFront = nullptr;
+    QWidget* pnlRear = nullptr;
+};
+
+// The window's last values sent (32-bit floats).
+struct TPictureValues {
+    float* FBrightness = nullptr;
+    float* FSaturation = nullptr;
+    float* FHue = nullptr;
+};
+
+class TPictureController : public QObject {
+    Q_OBJECT
+public:
+    // The saturation slider is put at its neutral position 10 before anything is sent.
+    TPictureController(const TPictureWidgets& widgets, const TPictureValues& values, TPlayers& players,
+                       QObject* parent = nullptr);
+
+    void ApplyPictureAdjustments();
+    void btnResetClick();
+    void btnBrightClick();
+    void btnFlipFrontHorrizonClick() { FlipHorizontal(0); }
+    void btnFlipRearHorrizonClick() { FlipHorizontal(1); }
+    void btnFlipVerticalFrontClick() { FlipVertical(0); }
+    void btnFlipVerticalRearClick() { FlipVertical(1); }
+    void btnZoomFrontClick() { ZoomClick(0); }
+    void btnZoomRearClick() { ZoomClick(1); }
+    // Pointer at (x, y) in a channel's view, and a button pressed over it.
+    void ViewMouseMove(int channel, int x, int y);
+    void ViewMouseDown(int channel, Qt::MouseButton button);
+
+    bool gblFlipFront = false;
+    bool gblFlipRear = false;
+    // Moves the mouse pointer by a distance (tests replace it).
+    std::function<void(QPoint)> MovePointer;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FlipHorizontal(int channel);
+    void FlipVertical(int channel);
+    void ZoomClick(int channel);
+    TImageButton* ZoomButton(int channel) const { return channel == 1 ? m_w.btnZoomRear : m_w.btnZoomFront; }
+
+    TPictureWidgets m_w;
+    TPictureValues m_v;
+    TPlayers& m_players;
+};
+
+} // namespace vistrak

@@ -1,0 +1,34 @@
+#pragma once
+// The playback controllers of the main window with what they share, as the window
+// owns them. The players are stopped before any controller goes, so no player
+// thread calls into a controller that is being destroyed.
+#include "Picture.h"
+#include "PlayRun.h"
+#include "PlaybackState.h"
+#include "Sound.h"
+#include "Timeline.h"
+#include "Transport.h"
+#include "ViewLayout.h"
+
+#include <memory>
+
+namespace vistrak {
+
+struct TPlaybackParts {
+    TPlaybackState state;
+    std::unique_ptr<TPlayers> players;
+    std::unique_ptr<TRecordingList> list;
+    std::unique_ptr<TPlayRunController> playRun;
+    std::unique_ptr<TTransportController> transport;
+    std::unique_ptr<TTimelineController> timeline;
+    std::unique_ptr<TPictureController> picture;
+    std::unique_ptr<TViewLayoutController> layout;
+    std::unique_ptr<TSoundController> sound;
+
+    ~TPlaybackParts()
+    {
+        if (players) players->StopBoth(true);
+    }
+};
+
+} // namespace vistrak

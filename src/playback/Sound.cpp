@@ -1,0 +1,63 @@
+#include "Sound.h"
+
+#include "ChannelPeaks.h"
+#include "ImageButton.h"
+#include "LevelBar.h"
+
+#include <QSlider>
+
+namespace vistrak {
+
+TSoundController::TSoundController(const TSoundWidgets& widgets, TPlayers& players, QObject* parent)
+    : QObject(parent), m_w(widgets), m_players(players)
+{
+    connect(m_w.btnSound, &QToolButton::clicked, this, &TSoundController::btnSoundClick);
+    connect(&m_players.playFront, &TFFPlayer::OnAudioHook, this, &TSoundController::playFrontAudioHook,
+            Qt::DirectConnection);
+    // The meters follow the blocks at the window's pace.
+    m_meterTimer.setInterval(25);
+    connect(&m_meterTimer, &QTimer::timeout, this, &TSoundController::ShowLevels);
+    m_meterTimer.start();
+}
+
+void TSoundController::ApplyVolume(int volume) { m_players.playFront.SetAudioVolume(volume); }
+
+void TSoundController::btnSoundClick()
+{
+    if (m_w.btnSound->imageIndex() == 8) {
+        gintLastVolume = m_w.trkVolume->value();
+        m_w.btnSound->setImageIndex(9);
+        m_players.playFront.SetMute(true);
+        m_w.trkVolume->setValue(0);  // the change handler applies and saves 0
+    } else {
+        m_w.btnSound->setImageIndex(8);
+        m_players.playFront.SetMute(false);
+        m_w.trkVolume->setValue(gintLastVolume);
+        // The change handler once more, whether or not the position moved.
+        emit m_w.trkVolume->valueChanged(m_w.trkVolume->value());
+    }
+}
+
+void TSoundController::playFrontAudioHook(qint64, const int16_t* ASample, int ASize, int, int AChannels)
+{
+    const TChannelPeaks peaks = MeasureChannelPeaks(ASample, ASize, AChannels);
+    const uint32_t left = static_cast<uint32_t>(MeterLevelOfPeak(peaks.PeakEven));
+    const uint32_t right = static_cast<uint32_t>(MeterLevelOfPeak(peaks.PeakOdd));
+    uint32_t old = m_levels.load(std::memory_order_relaxed);
+    uint32_t next;
+    do {
+        next = (((old >> 16) + 1) << 16) | (right << 8) | left;
+    } while (!m_levels.compare_exchange_weak(old, next, std::memory_order_release, std::memory_order_relaxed));
+}
+
+void TSoundController::ShowLevels()
+{
+    const uint32_t levels = m_levels.load(std::memory_order_acquire);
+    const uint32_t block = levels >> 16;
+    if (block == m_shownBlock) return;
+    m_shownBlock = block;
+    m_w.prbLeft->SetPosition(static_cast<int>(levels & 0xFF));
+    m_w.prbRight->SetPosition(static_cast<int>((levels >> 8) & 0xFF));
+}
+
+} // namespace vistrak

@@ -1,0 +1,25 @@
+#include "TimelineMath.h"
+
+namespace vistrak {
+
+int64_t ThumbForTime(int64_t max, int64_t t, int64_t duration)
+{
+    return duration > 0 ? max * t / duration : 0;
+}
+
+int64_t TimeForThumb(int64_t max, int64_t position, int64_t duration)
+{
+    return max > 0 ? duration * position / max : 0;
+}
+
+bool EntersAnotherSecond(int64_t apts, int64_t oldApts) { return apts / 1000000 != oldApts / 1000000; }
+
+bool IsNearEnd(int64_t apts, int64_t duration) { return apts + kEndMarginUs >= duration; }
+
+QString EndTimeText(int64_t duration)
+{
+    const int64_t d = duration / 1000000;
+    return QString::asprintf("00:%.2d:%.2d", static_cast<int>(d / 60), static_cast<int>(d % 60));
+}
+
+} // namespace vistrak

@@ -1,0 +1,71 @@
+#pragma once
+// Where the two views sit: one view filling the screen (full view) and back,
+// and swapping the places of the front and rear views. The players keep drawing
+// into their own views, so each picture moves with its view.
+#include "PlaybackState.h"
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+namespace vistrak {
+
+class TImageButton;
+
+struct TViewLayoutWidgets {
+    QWidget* frmMain = nullptr;
+    QWidget* pnlTaskBar = nullptr;
+    QWidget* pnlTop = nullptr;
+    QWidget* pnlFront = nullptr;
+    QWidget* pnlRear = nullptr;
+    QWidget* pnlBox = nullptr;
+    QWidget* pnlControl = nullptr;
+    QWidget* Panel9 = nullptr;
+    TImageButton* btnMaxFront = nullptr;
+    TImageButton* btnMaxRear = nullptr;
+    TImageButton* btnSwitch = nullptr;
+    QWidget* pnlButtonFront = nullptr;
+    QWidget* pnlButtonRear = nullptr;
+};
+
+// The window's layout fields.
+struct TViewLayoutFields {
+    bool* gblMaxView = nullptr;
+    bool* gblSwitch = nullptr;
+    const QRect* FFrontRect = nullptr;
+    const QRect* FRearRect = nullptr;
+    const QRect* FFrontMaxRect = nullptr;
+};
+
+class TViewLayoutController : public QObject {
+    Q_OBJECT
+public:
+    TViewLayoutController(const TViewLayoutWidgets& widgets, const TViewLayoutFields& fields, TPlayers& players,
+                          QObject* parent = nullptr);
+
+    void btnMaxFrontClick();
+    void btnMaxRearClick();
+    // Code "0": the front view fills the screen; "2": the rear view.
+    void ShowMaxView(const QString& code);
+    void RestoreNormalView();
+    void pnlFrontDblClick();  // double click on either view
+    void btnSwitchClick();
+    // Esc: leave the full view, then clear both players' filter texts.
+    void EscapeKey();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* Client() const { return m_w.pnlFront->parentWidget(); }
+
+    TViewLayoutWidgets m_w;
+    TViewLayoutFields m_f;
+    TPlayers& m_players;
+    // The window's normal frame, kept while a view fills the screen.
+    QSize m_minSize, m_maxSize;
+    QRect m_clientRect;
+};
+
+} // namespace vistrak

@@ -1,0 +1,208 @@
+// Picture adjustments and views on the real window: filter texts, zoom crop,
+// flips, full view with Esc, and swapping the views.
+#include "FilterTexts.h"
+#include "ImageButton.h"
+#include "GradientPanel.h"
+#include "PlaybackFixture.h"
+#include "VideoView.h"
+
+#include <QFrame>
+
+#include <QApplication>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vistrak;
+using namespace vistrak::test;
+
+namespace {
+
+void PressKey(TfrmMain& w, Qt::Key key)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+    QTest::keyClick(target, key);
+}
+
+} // namespace
+
+TEST(Picture, SlidersWriteTheFilterTextOfBothPlayers)
+{
+    TProgram p;
+    TfrmMain& w = p.Main();
+    EXPECT_EQ(w.trkSat->value(), 10);  // neutral from the start
+    const struct {
+        QSlider* slider;
+        int position;
+        const char* filter;
+    } cases[] = {
+        {w.trkBright, 25, "hue=b=2.5"},
+        {w.trkBright, -100, "hue=b=-10"},
+        {w.trkHue, 50, "hue=b=-10"},  // the text carries the brightness only
+        {w.trkBright, 1, "hue=b=0.100000001490116"},
+    };
+    for (const auto& c : cases) {
+        c.slider->setValue(c.position);
+        EXPECT_EQ(p.Front().VideoFilters().toStdString(), c.filter);
+        EXPECT_EQ(p.Rear().VideoFilters().toStdString(), c.filter);
+    }
+    EXPECT_FLOAT_EQ(w.FHue, HueOf(50));
+    EXPECT_FLOAT_EQ(w.FSaturation, 1.0f);
+    w.trkSat->setValue(0);
+    EXPECT_FLOAT_EQ(w.FSaturation, 0.0f);
+    w.btnReset->click();
+    EXPECT_EQ(w.trkBright->value(), 0);
+    EXPECT_EQ(w.trkSat->value(), 10);
+    EXPECT_EQ(w.trkHue->value(), 0);
+    EXPECT_FLOAT_EQ(w.FSaturation, 1.0f);
+    EXPECT_FLOAT_EQ(w.FHue, 0.0f);
+    EXPECT_EQ(p.Front().VideoFilters(), "hue=b=0");
+    EXPECT_FALSE(w.pnlBright->isVisible());
+    w.btnBright->click();
+    EXPECT_TRUE(w.pnlBright->isVisible());
+    w.btnBright->click();
+    EXPECT_FALSE(w.pnlBright->isVisible());
+}
+
+TEST(Picture, ZoomCropFollowsThePointerAndEndsOnARightClick)
+{
+    TProgram p;
+    TfrmMain& w = p.Main();
+    QList<QPoint> jumps;
+    p.Parts().picture->MovePointer = [&](QPoint by) { jumps << by; };
+    const struct {
+        int channel;
+        TImageButton* button;
+        QWidget* view;
+        QPoint at;
+        QPoint jump;
+        const char* filter;
+    } cases[] = {
+        {0, w.btnZoomFront, w.pnlFront, {131, 73}, {-250, 230}, "crop=1/3*in_w:1/3*in_h:0:0"},
+        {0, w.btnZoomFront, w.pnlFront, {350, 250}, {-250, 230}, "crop=1/3*in_w:1/3*in_h:534:431"},
+        {1, w.btnZoomRear, w.pnlRear, {300, 200}, {-125, 160}, "crop=1/3*in_w:1/3*in_h:489:348"},
+    };
+    for (const auto& c : cases) {
+        TFFPlayer& player = p.Parts().players->ThePlayer(c.channel);
+        QTest::mouseMove(c.view, c.at + QPoint(3, 3));  // zoom off: nothing
+        EXPECT_TRUE(player.VideoFilters().isEmpty());
+        jumps.clear();
+        c.button->click();
+        EXPECT_EQ(c.button->imageIndex(), 17);
+        EXPECT_EQ(jumps, QList<QPoint>{c.jump});
+        QTest::mouseMove(c.view, c.at);
+        EXPECT_EQ(player.VideoFilters().toStdString(), c.filter);
+        QTest::mousePress(c.view, Qt::LeftButton, {}, c.at);  // the left button keeps the zoom
+        QTest::mouseRelease(c.view, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(c.button->imageIndex(), 17);
+        QTest::mousePress(c.view, Qt::RightButton, {}, c.at);
+        QTest::mouseRelease(c.view, Qt::RightButton, {}, c.at);
+        EXPECT_EQ(c.button->imageIndex(), 16);
+        EXPECT_TRUE(player.VideoFilters().isEmpty());
+    }
+    w.btnZoomFront->click();
+    QTest::mouseMove(w.pnlFront, QPoint(200, 100));
+    w.btnZoomFront->click();  // zoom off by the button
+    EXPECT_EQ(w.btnZoomFront->imageIndex(), 16);
+    EXPECT_TRUE(p.Front().VideoFilters().isEmpty());
+}
+
+TEST(Picture, FlipThenZoomThenFlipLeavesThePictureUnflipped)
+{
+    TProgram p;
+    TfrmMain& w = p.Main();
+    p.Parts().picture->MovePointer = [](QPoint) {};
+    w.btnFlipFrontHorrizon->click();
+    EXPECT_EQ(p.Front().VideoFilters(), "hflip");
+    EXPECT_TRUE(p.Parts().picture->gblFlipFront);
+    EXPECT_TRUE(p.Rear().VideoFilters().isEmpty());
+    w.btnZoomFront->click();
+    QTest::mouseMove(w.pnlFront, QPoint(350, 250));
+    EXPECT_EQ(p.Front().VideoFilters(), "crop=1/3*in_w:1/3*in_h:534:431");
+    w.btnFlipFrontHorrizon->click();
+    EXPECT_TRUE(p.Front().VideoFilters().isEmpty());
+    EXPECT_FALSE(p.Parts().picture->gblFlipFront);
+    // The vertical flip is an option of its own, per channel.
+    w.btnFlipVerticalRear->click();
+    EXPECT_TRUE(p.Rear().VerticalFlip());
+    EXPECT_FALSE(p.Front().VerticalFlip());
+    w.btnFlipVerticalRear->click();
+    EXPECT_FALSE(p.Rear().VerticalFlip());
+}
+
+TEST(Views, FullViewAndEscRestoreTheRectangles)
+{
+    for (bool swapped : {false, true}) {
+        for (int channel : {0, 1}) {
+            TProgram p;
+            TfrmMain& w = p.Main();
+            if (swapped) w.btnSwitch->click();
+            const QRect frontBefore = w.pnlFront->geometry();
+            const QRect rearBefore = w.pnlRear->geometry();
+            w.btnFlipFrontHorrizon->click();
+            TImageButton* maxButton = channel == 0 ? w.btnMaxFront : w.btnMaxRear;
+            QWidget* big = channel == 0 ? w.pnlFront : w.pnlRear;
+            QWidget* other = channel == 0 ? w.pnlRear : w.pnlFront;
+            maxButton->click();
+            EXPECT_TRUE(w.gblMaxView);
+            EXPECT_FALSE(maxButton->isEnabled());
+            EXPECT_EQ(big->geometry(), w.FFrontMaxRect);
+            EXPECT_TRUE(big->isVisible());
+            for (QWidget* hidden : {other, static_cast<QWidget*>(w.pnlTaskBar), static_cast<QWidget*>(w.pnlTop),
+                                    w.pnlBox, w.pnlControl, w.Panel9})
+                EXPECT_FALSE(hidden->isVisible());
+            PressKey(w, Qt::Key_Escape);
+            EXPECT_FALSE(w.gblMaxView);
+            EXPECT_EQ(w.pnlFront->geometry(), swapped ? w.FRearRect : w.FFrontRect) << swapped << channel;
+            EXPECT_EQ(w.pnlFront->geometry(), frontBefore);
+            EXPECT_EQ(w.pnlRear->geometry(), rearBefore);
+            EXPECT_TRUE(w.btnMaxFront->isEnabled());
+            EXPECT_TRUE(w.btnMaxRear->isEnabled());
+            for (QWidget* shown : {w.pnlFront, w.pnlRear, w.pnlControl, w.Panel9}) EXPECT_TRUE(shown->isVisible());
+            EXPECT_TRUE(p.Front().VideoFilters().isEmpty());  // Esc cleared the flip text
+            EXPECT_TRUE(p.Parts().picture->gblFlipFront);      // the flag keeps its state
+            EXPECT_EQ(w.size(), QSize(1200, 620));
+        }
+    }
+}
+
+TEST(Views, DoubleClickLeavesTheFullView)
+{
+    TProgram p;
+    TfrmMain& w = p.Main();
+    QTest::mouseDClick(w.pnlFront, Qt::LeftButton, {}, QPoint(10, 10));  // normal view: nothing
+    EXPECT_EQ(w.pnlFront->geometry(), w.FFrontRect);
+    w.btnMaxRear->click();
+    EXPECT_EQ(w.pnlRear->geometry(), w.FFrontMaxRect);
+    QTest::mouseDClick(w.pnlRear, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(w.gblMaxView);
+    EXPECT_EQ(w.pnlRear->geometry(), w.FRearRect);
+    EXPECT_TRUE(w.btnMaxRear->isEnabled());
+}
+
+TEST(Views, SwapTwiceRestoresTheLayout)
+{
+    const TSampleCard& card = TSampleCard::Get();
+    TProgram p;
+    TfrmMain& w = p.Main();
+    const QRect front = w.pnlFront->geometry(), rear = w.pnlRear->geometry();
+    const int frontButtons = w.pnlButtonFront->x(), rearButtons = w.pnlButtonRear->x();
+    w.btnSwitch->click();
+    EXPECT_TRUE(w.gblSwitch);
+    EXPECT_EQ(w.pnlFront->geometry(), w.FRearRect);
+    EXPECT_EQ(w.pnlRear->geometry(), w.FFrontRect);
+    EXPECT_EQ(w.pnlButtonFront->x(), 978);
+    EXPECT_EQ(w.pnlButtonRear->x(), 488);
+    // A new recording keeps the chosen layout, and the flag tells it.
+    ASSERT_TRUE(p.OpenCard());
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
+    EXPECT_TRUE(w.gblSwitch);
+    EXPECT_EQ(w.pnlFront->geometry(), w.FRearRect);
+    EXPECT_EQ(p.Front().View()->parentWidget(), w.pnlFront);  // the front picture moved with its view
+    w.btnSwitch->click();
+    EXPECT_FALSE(w.gblSwitch);
+    EXPECT_EQ(w.pnlFront->geometry(), front);
+    EXPECT_EQ(w.pnlRear->geometry(), rear);
+    EXPECT_EQ(w.pnlButtonFront->x(), frontButtons);
+    EXPECT_EQ(w.pnlButtonRear->x(), rearButtons);
+}

@@ -1,0 +1,102 @@
+#include "PlaybackFixture.h"
+
+#include "CatalogueController.h"
+#include "MediaGen.h"
+#include "MediaSelectDialog.h"
+#include "VideoView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace vistrak::test {
+
+namespace {
+
+QString MakeSample(const QString& path, bool rear)
+{
+    cardgen::TMediaSpec spec;
+    spec.dSeconds = kSampleSeconds;
+    spec.iFps = kSampleFps;
+    spec.szFront = QSize(320, 180);
+    spec.szRear = rear ? QSize(256, 144) : QSize();
+    spec.iGop = kSampleFps / 2;
+    QString error;
+    EXPECT_TRUE(cardgen::MakeMediaFile(path, spec, &error)) << error.toStdString();
+    return path;
+}
+
+} // namespace
+
+const TSampleCard& TSampleCard::Get()
+{
+    static QTemporaryDir dir;
+    static TSampleCard card = [] {
+        TSampleCard c;
+        c.folder = dir.path() + "/card/DATA/";
+        QDir().mkpath(c.folder);
+        for (const char* name : {"FILE190522-120000.AVI", "FILE190522-120100.AVI", "FILE190522-120200.AVI"})
+            c.rows << MakeSample(c.folder + name, true);
+        QDir().mkpath(dir.path() + "/one");
+        c.singleVideoAvi = MakeSample(dir.path() + "/one/FILE190523-080000.AVI", false);
+        return c;
+    }();
+    return card;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void Spin(int ms)
+{
+    WaitFor([] { return false; }, ms);
+}
+
+TProgram::TProgram()
+{
+    QDir().mkpath(ExePath() + "env");
+    m_windows = std::make_unique<TProgramWindows>(ExePath());
+    Main().ShowError = [this](const QString& t) { messages << t; };
+    Main().ShowMessage = [this](const QString& t) { messages << t; };
+    Main().CatalogueCtl->ShowMessage = [this](const QString& t) { messages << t; };
+    Main().show();
+}
+
+TProgram::~TProgram()
+{
+    // A dialog that is a child of the main window goes with it.
+    if (m_windows->frmMediaSelect && m_windows->frmMediaSelect->parent() == m_windows->frmMain.get())
+        (void)m_windows->frmMediaSelect.release();
+    m_windows.reset();
+}
+
+bool TProgram::OpenCard() { return OpenCommandLineSource(Main(), TSampleCard::Get().folder); }
+
+bool TProgram::OpenFile(const QString& path) { return OpenCommandLineSource(Main(), path); }
+
+int TProgram::ShownFrame(int channel)
+{
+    TFFVideoView* view = TFFVideoView::ForPanel(Parts().players->TheHandle(channel));
+    const QImage image = view ? view->CurrentImage() : QImage();
+    return image.isNull() ? -1 : cardgen::DecodeFrameNumber(image);
+}
+
+bool TProgram::WaitPlaying(int channel, const QString& file, int ms)
+{
+    TFFPlayer& player = Parts().players->ThePlayer(channel);
+    return WaitFor([&] { return player.FileName() == file && player.Stats().iFramesShown > 0 && ShownFrame(channel) >= 0; },
+                   ms);
+}
+
+} // namespace vistrak::test

@@ -1,0 +1,132 @@
+// The timeline and the transport on the real window: seeking reaches both
+// channels, a drag seeks once on release, the speed table reaches both players,
+// and a recording with one video stream stops the rear player.
+#include "ImageButton.h"
+#include "PlaybackFixture.h"
+#include "SpeedTable.h"
+#include "TimelineShade.h"
+
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vistrak;
+using namespace vistrak::test;
+
+namespace {
+
+// The frame shown for a time: the last frame that starts at or before it.
+int FrameAt(int64_t t) { return static_cast<int>(t * kSampleFps / 1000000); }
+
+QPoint HandleCenter(QSlider* bar)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    return bar->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, bar).center();
+}
+
+} // namespace
+
+TEST(Timeline, SeekShowsTheTargetFrameInBothViews)
+{
+    const TSampleCard& card = TSampleCard::Get();
+    TProgram p;
+    ASSERT_TRUE(p.OpenCard());
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
+    ASSERT_TRUE(p.WaitPlaying(1, card.rows[0]));
+    p.Main().btnPlay->click();  // pause
+    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
+    ASSERT_TRUE(WaitFor([&] { return p.Front().PlayState() == psPause && p.Rear().PlayState() == psPause; }));
+    QSlider* bar = p.Main().trkBar;
+    const int64_t duration = p.Parts().state.FDuration;
+    ASSERT_GT(duration, 3500000);
+    for (int percent : {50, 20, 70}) {
+        const int seeks = p.Parts().players->iSeekCount;
+        const int position = bar->maximum() * percent / 100;
+        bar->setValue(position);
+        EXPECT_EQ(p.Parts().players->iSeekCount, seeks + 1);
+        const int expected = FrameAt(duration * position / bar->maximum());
+        EXPECT_TRUE(WaitFor([&] { return p.ShownFrame(0) == expected && p.ShownFrame(1) == expected; }))
+            << percent << "%: front " << p.ShownFrame(0) << " rear " << p.ShownFrame(1) << " expected " << expected;
+    }
+    p.Main().btnPlay->click();  // resume
+    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 4);
+    EXPECT_TRUE(WaitFor([&] { return p.Front().PlayState() == psPlay && p.Rear().PlayState() == psPlay; }));
+}
+
+TEST(Timeline, ADragSeeksOnceOnReleaseAndTheThumbStaysWhereHeld)
+{
+    const TSampleCard& card = TSampleCard::Get();
+    TProgram p;
+    ASSERT_TRUE(p.OpenCard());
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
+    QSlider* bar = p.Main().trkBar;
+    ASSERT_TRUE(WaitFor([&] { return bar->value() > 0; }));  // the thumb follows playback
+    const int seeks = p.Parts().players->iSeekCount;
+    const QPoint from = HandleCenter(bar);
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    const QPoint to(bar->width() * 3 / 4, from.y());
+    for (int x = from.x(); x <= to.x(); x += 20) QTest::mouseMove(bar, QPoint(x, from.y()));
+    QTest::mouseMove(bar, to);
+    const int held = bar->value();
+    EXPECT_GT(held, bar->maximum() / 2);
+    Spin(300);  // playback goes on; the thumb stays with the pointer
+    EXPECT_EQ(bar->value(), held);
+    EXPECT_EQ(p.Parts().players->iSeekCount, seeks);
+    EXPECT_GT(p.Parts().timeline->SelectionEnd(), 0);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+    Spin(100);
+    EXPECT_EQ(p.Parts().players->iSeekCount, seeks + 1);
+    const int64_t target = p.Parts().state.FDuration * held / bar->maximum();
+    EXPECT_TRUE(WaitFor([&] { return p.Front().CurrentTime() >= target; }));
+}
+
+TEST(Timeline, SpeedStepsReachBothPlayers)
+{
+    const TSampleCard& card = TSampleCard::Get();
+    TProgram p;
+    ASSERT_TRUE(p.OpenCard());
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
+    const struct {
+        int position;
+        double factor;
+    } steps[] = {{-3, 0.1}, {-2, 0.3}, {-1, 0.7}, {1, 1.3}, {2, 1.7}, {3, 2.0}, {0, 1.0}};
+    for (const auto& s : steps) {
+        p.Main().trkSpeed->setValue(s.position);
+        EXPECT_DOUBLE_EQ(p.Front().PlaybackSpeed(), s.factor) << s.position;
+        EXPECT_DOUBLE_EQ(p.Rear().PlaybackSpeed(), s.factor) << s.position;
+        EXPECT_EQ(p.Front().SyncType(), stExternal);
+        EXPECT_EQ(p.Rear().SyncType(), stExternal);
+    }
+    // A new recording starts at 1.0 whatever the bar showed.
+    p.Main().trkSpeed->setValue(2);
+    p.Main().btnNextFrame->click();
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
+    EXPECT_EQ(p.Main().trkSpeed->value(), 0);
+    EXPECT_DOUBLE_EQ(p.Rear().PlaybackSpeed(), 1.0);
+}
+
+TEST(Timeline, AviWithOneVideoStreamStopsTheRearChannel)
+{
+    const TSampleCard& card = TSampleCard::Get();
+    TProgram p;
+    ASSERT_TRUE(p.OpenCard());
+    ASSERT_TRUE(p.WaitPlaying(1, card.rows[0]));
+    EXPECT_TRUE(p.Main().pnlButtonRear->isEnabled());
+    ASSERT_TRUE(p.OpenFile(card.singleVideoAvi));
+    ASSERT_TRUE(p.WaitPlaying(0, card.singleVideoAvi));
+    ASSERT_TRUE(WaitFor([&] { return !p.Main().pnlButtonRear->isEnabled(); }));
+    EXPECT_EQ(p.Rear().PlayState(), psStop);
+    EXPECT_EQ(p.Parts().state.gintVideoStreamCount, 1);
+    EXPECT_EQ(p.Front().VideoStreamIndex(), 0);
+    EXPECT_TRUE(WaitFor([&] { return p.Front().AudioStreamIndex() == 1; }, 3000))
+        << p.Front().AudioStreamIndex() << " of " << p.Front().AudioStreamCount();
+    EXPECT_TRUE(TTimelineShade::Of(p.Main().trkBar)->ThumbVisible());
+}
