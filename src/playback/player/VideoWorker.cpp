@@ -1,6 +1,7 @@
 // The video thread: decode, accurate seek, filters, picture queue.
 #include "VideoWorker.h"
 
+#include "FFPlayer.h"
 #include "PlaybackSession.h"
 
 #include <QImage>
@@ -63,6 +64,7 @@ void TVideoWorker::Run()
             m_accurate = seek.iSerial == m_serial && seek.bAccurate;
             m_seekTarget = seek.iTarget;
             m_queuedForSerial = false;
+            m_lateInRow = 0;
             m_lastSkipped.reset();
             m_nextTs = AV_NOPTS_VALUE;
         }
@@ -121,7 +123,22 @@ void TVideoWorker::HandleFrame(AVFrame* frame)
         return;
     }
     m_lastSkipped.reset();
+    if (IsLate(end)) {
+        // Already behind the clock: not worth filtering. A few in a row at most, so
+        // a slow machine still shows some pictures.
+        ++m_lateInRow;
+        m_s.CountDropped();
+        return;
+    }
+    m_lateInRow = 0;
     FilterAndQueue(frame, pts, end - pts);
+}
+
+bool TVideoWorker::IsLate(int64_t frameEnd) const
+{
+    if (!m_queuedForSerial || m_lateInRow >= 5 || m_s.Paused()) return false;
+    if (m_s.Shared().iSyncType.load() == stVideo) return false;  // the picture is the clock
+    return frameEnd < m_s.MasterClock(NowUs());
 }
 
 void TVideoWorker::UpdateGraph(const AVFrame* frame)

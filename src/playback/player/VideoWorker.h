@@ -21,6 +21,7 @@ private:
     void FilterAndQueue(AVFrame* frame, int64_t pts, int64_t duration);
     void UpdateGraph(const AVFrame* frame);
     bool OpenDecoder(int stream);
+    bool IsLate(int64_t frameEnd) const;
 
     TPlaybackSession& m_s;
     av::CodecPtr m_dec;
@@ -37,6 +38,7 @@ private:
     int64_t m_nextTs = AV_NOPTS_VALUE;
     int64_t m_seekTarget = 0;
     bool m_accurate = false;
+    int m_lateInRow = 0;
 
     TVideoFilterGraph m_graph;
     uint64_t m_filterSeq = UINT64_MAX;  // filter settings last read
