@@ -8,6 +8,7 @@
 #include "SyntheticRecording.h"
 #include "TelemetryReaders.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -59,7 +60,8 @@ int main(int argc, char** argv)
     vistrak::cardgen::TSyntheticSpec spec;
     spec.strContainer = container;
     spec.iMediaBytes = mib << 20;
-    spec.iSeconds = static_cast<int>(std::max<uint64_t>(1, mib / 2));  // about 16 Mbit/s of video
+    // About 16 Mbit/s of video, at most the 300 seconds that a MOV's GPS box holds.
+    spec.iSeconds = static_cast<int>(std::clamp<uint64_t>(mib / 2, 1, 300));
     std::string error;
     if (!vistrak::cardgen::WriteSyntheticRecording(path, spec, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -5,6 +5,7 @@
 #include "TelemetryInject.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -45,6 +46,24 @@ void PutLE32(std::string& b, uint32_t v)
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
+// Random bytes hold a 4-byte tag about once in 4 GiB; a recording of a few
+// hundred megabytes would often carry a false "gps0" that ends the reading.
+// Such chance tags are broken up (within each block; one across two blocks is
+// left alone, a chance of a few in a million per gigabyte).
+void BreakChanceTags(char* p, size_t n)
+{
+    for (const char* tag : {"gpsa", "gps0", "gsea", "gsen", "freeGPS"}) {
+        const size_t len = std::strlen(tag);
+        char* at = p;
+        while (static_cast<size_t>(at - p) + len <= n) {
+            char* hit = static_cast<char*>(::memmem(at, n - static_cast<size_t>(at - p), tag, len));
+            if (!hit) break;
+            hit[1] = static_cast<char>(hit[1] ^ 0x20);
+            at = hit + 1;
+        }
+    }
+}
+
 // Writes n random bytes.
 void WriteRandom(std::ofstream& out, Random& rnd, uint64_t n)
 {
@@ -52,6 +71,7 @@ void WriteRandom(std::ofstream& out, Random& rnd, uint64_t n)
     while (n > 0) {
         const size_t k = static_cast<size_t>(std::min<uint64_t>(n, block.size()));
         rnd.Fill(block.data(), k);
+        BreakChanceTags(block.data(), k);
         out.write(block.data(), static_cast<std::streamsize>(k));
         n -= k;
     }
