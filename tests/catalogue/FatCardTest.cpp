@@ -23,6 +23,17 @@ bool RunTool(const QString& program, const QStringList& args)
     return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Waits until the spy has seen `root` (other mounts of the machine may come and go meanwhile).
+bool SawRoot(QSignalSpy& spy, const QString& root)
+{
+    for (int round = 0; round < 20; ++round) {
+        for (const QList<QVariant>& args : spy)
+            if (args.at(0).toString() == root) return true;
+        spy.wait(500);
+    }
+    return false;
+}
+
 class FatCardTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,8 +72,7 @@ TEST_F(FatCardTest, MountedCardIsSeenAndScanned)
     QSignalSpy removed(&monitor, &TDriveEventSource::DriveRemoved);
     if (!Mount()) GTEST_SKIP() << "FUSE mount not allowed here";
     const QString root = mountPoint + "/";
-    ASSERT_TRUE(added.wait(10000) || !added.isEmpty());
-    EXPECT_EQ(added.takeFirst().at(0).toString(), root);
+    EXPECT_TRUE(SawRoot(added, root));
 
     const std::string r = root.toStdString();
     for (const char* rel : {"FILE190522-000000.AVI", "DCIM/FILE190522-123456.AVI", "DCIM/EMER190522-130000.MOV",
@@ -90,8 +100,7 @@ TEST_F(FatCardTest, MountedCardIsSeenAndScanned)
 
     ASSERT_TRUE(RunTool(fusermount, {"-u", mountPoint}));
     mounted = false;
-    ASSERT_TRUE(removed.wait(10000) || !removed.isEmpty());
-    EXPECT_EQ(removed.takeFirst().at(0).toString(), root);
+    EXPECT_TRUE(SawRoot(removed, root));
 }
 
 } // namespace
