@@ -1,5 +1,7 @@
 #include "BlockScan.h"
 
+#include "BlockScanVector.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,59 +29,31 @@ void ScanRest(const char* block, size_t len, size_t from, const std::string_view
 }
 
 #if defined(__SSE2__)
-constexpr size_t kMaxPatterns = 8;
+constexpr size_t kMaxPatterns = kMaxVectorPatterns;
 
-// Vector pass from position i over the active patterns until one is found (its
-// position is returned, the pattern marked found) or no 16-byte step fits
-// (returns the first position not examined, with *hit false).
+struct Sse2 {
+    using V = __m128i;
+    static constexpr size_t kWidth = 16;
+    static V Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static V Splat(char c) { return _mm_set1_epi8(c); }
+    static V Eq(V a, V b) { return _mm_cmpeq_epi8(a, b); }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static uint32_t Mask(V a) { return static_cast<uint32_t>(_mm_movemask_epi8(a)); }
+};
+
 size_t VectorPass(const char* block, size_t len, size_t i, size_t longest, const std::string_view* patterns,
                   size_t count, bool* active, int64_t* found, bool* hit)
 {
-    size_t live[kMaxPatterns], nLive = 0;
-    bool shared = true;  // same first byte and length: the container tags
-    for (size_t k = 0; k < count; ++k) {
-        if (!active[k]) continue;
-        live[nLive++] = k;
-        shared = shared && patterns[k].size() == patterns[live[0]].size() && patterns[k][0] == patterns[live[0]][0];
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        // The 32-byte steps stop earlier near the end; 16-byte steps take the rest.
+        i = VectorPassAvx2(block, len, i, longest, patterns, count, active, found, hit);
+        if (*hit) return i;
     }
-    __m128i first[kMaxPatterns], last[kMaxPatterns];
-    for (size_t n = 0; n < nLive; ++n) {
-        first[n] = _mm_set1_epi8(patterns[live[n]][0]);
-        last[n] = _mm_set1_epi8(patterns[live[n]].back());
-    }
-    const size_t tail = patterns[live[0]].size() - 1;
-    *hit = false;
-    for (; i + longest + 15 <= len; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
-        unsigned mask = 0;
-        if (shared) {
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + tail));
-            __m128i any = _mm_cmpeq_epi8(b, last[0]);
-            for (size_t n = 1; n < nLive; ++n) any = _mm_or_si128(any, _mm_cmpeq_epi8(b, last[n]));
-            mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first[0]), any)));
-        } else {
-            for (size_t n = 0; n < nLive; ++n) {
-                const __m128i b =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + patterns[live[n]].size() - 1));
-                mask |= static_cast<unsigned>(
-                    _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first[n]), _mm_cmpeq_epi8(b, last[n]))));
-            }
-        }
-        while (mask) {
-            const size_t j = i + static_cast<size_t>(__builtin_ctz(mask));
-            mask &= mask - 1;
-            for (size_t n = 0; n < nLive; ++n) {
-                const size_t k = live[n];
-                if (std::memcmp(block + j, patterns[k].data(), patterns[k].size()) == 0) {
-                    found[k] = static_cast<int64_t>(j);
-                    active[k] = false;
-                    *hit = true;
-                }
-            }
-            if (*hit) return j;
-        }
-    }
-    return i;
+#endif
+    return VectorPassImpl<Sse2>(block, len, i, longest, patterns, count, active, found, hit);
 }
 #endif
 

@@ -1,0 +1,76 @@
+#pragma once
+// The vector pass of the block scan, written once for any vector width: a
+// position is a candidate when its first and last bytes match a pattern's, and
+// only candidates are compared in full. Included by the SSE2 and the AVX2
+// translation units, each with its own vector type (internal linkage).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace vistrak::detail {
+namespace {
+
+constexpr size_t kMaxVectorPatterns = 8;
+
+// Scans from position i over the active patterns until one is found (its
+// position is returned, the pattern marked found) or no full step fits
+// (returns the first position not examined, with *hit false).
+template <class Isa>
+size_t VectorPassImpl(const char* block, size_t len, size_t i, size_t longest, const std::string_view* patterns,
+                      size_t count, bool* active, int64_t* found, bool* hit)
+{
+    using V = typename Isa::V;
+    size_t live[kMaxVectorPatterns], nLive = 0;
+    bool shared = true;  // same first byte and length: the container tags
+    for (size_t k = 0; k < count; ++k) {
+        if (!active[k]) continue;
+        live[nLive++] = k;
+        shared = shared && patterns[k].size() == patterns[live[0]].size() && patterns[k][0] == patterns[live[0]][0];
+    }
+    V first[kMaxVectorPatterns], last[kMaxVectorPatterns];
+    for (size_t n = 0; n < nLive; ++n) {
+        first[n] = Isa::Splat(patterns[live[n]][0]);
+        last[n] = Isa::Splat(patterns[live[n]].back());
+    }
+    const size_t tail = patterns[live[0]].size() - 1;
+    *hit = false;
+    for (; i + longest + Isa::kWidth - 1 <= len; i += Isa::kWidth) {
+        const V a = Isa::Load(block + i);
+        uint32_t mask = 0;
+        if (shared) {
+            const V b = Isa::Load(block + i + tail);
+            V any = Isa::Eq(b, last[0]);
+            for (size_t n = 1; n < nLive; ++n) any = Isa::Or(any, Isa::Eq(b, last[n]));
+            mask = Isa::Mask(Isa::And(Isa::Eq(a, first[0]), any));
+        } else {
+            for (size_t n = 0; n < nLive; ++n) {
+                const V b = Isa::Load(block + i + patterns[live[n]].size() - 1);
+                mask |= Isa::Mask(Isa::And(Isa::Eq(a, first[n]), Isa::Eq(b, last[n])));
+            }
+        }
+        while (mask) {
+            const size_t j = i + static_cast<size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            for (size_t n = 0; n < nLive; ++n) {
+                const size_t k = live[n];
+                if (std::memcmp(block + j, patterns[k].data(), patterns[k].size()) == 0) {
+                    found[k] = static_cast<int64_t>(j);
+                    active[k] = false;
+                    *hit = true;
+                }
+            }
+            if (*hit) return j;
+        }
+    }
+    return i;
+}
+
+} // namespace
+
+// The same pass with 32-byte AVX2 steps (BlockScanAvx2.cpp, x86-64 only);
+// call only where the processor has AVX2.
+size_t VectorPassAvx2(const char* block, size_t len, size_t i, size_t longest, const std::string_view* patterns,
+                      size_t count, bool* active, int64_t* found, bool* hit);
+
+} // namespace vistrak::detail
