@@ -92,7 +92,7 @@ void TfrmMain::FormShow()
 {
     shpLine->move(45, 75);
     gblSwitch = false;
-    fRunningThreadsCount = 0;
+    if (ExportCtl) ExportCtl->RunningThreadsCount = 0;
     lblVersion->setText("[ver. " + QCoreApplication::applicationVersion() + "]");
     setWindowTitle(gstrMainCaption);
 

@@ -104,7 +104,6 @@ public:
     float FBrightness = 0, FSaturation = 1, FHue = 0;
     bool gblMaxView = false;
     bool gblSwitch = false;
-    int fRunningThreadsCount = 0;
     QStringList stlAudioDeviceList;
     QRect FFrontRect, FRearRect, FFrontMaxRect;
 
