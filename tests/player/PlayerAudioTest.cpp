@@ -120,6 +120,16 @@ TEST(PlayerAudio, HookOffDisabledAudioAndUnknownDevice)
         EXPECT_GT(ShownFrame(player), 0);
     }
     {
+        TFFPlayer player;  // sound disabled right after the open, as the viewer's rear
+        meter.Reset();
+        meter.Attach(player);
+        player.SetAudioHook(true);
+        ASSERT_TRUE(player.TryOpen(Samples().strTwoAvi, panel.get(), false));
+        player.SetDisableAudio(true);
+        ASSERT_TRUE(WaitUntil([&] { return ShownFrame(player) > 5; }, 5000));
+        EXPECT_EQ(meter.blocks, 0);
+    }
+    {
         TFFPlayer player;  // a device that is not there: the default one plays
         meter.Reset();
         meter.Attach(player);

@@ -75,8 +75,8 @@ bool TFFPlayer::Mute() const { return m_shared->bMute.load(); }
 void TFFPlayer::SetMute(bool mute) { m_shared->bMute.store(mute); }
 bool TFFPlayer::AudioHook() const { return m_shared->bAudioHook.load(); }
 void TFFPlayer::SetAudioHook(bool on) { m_shared->bAudioHook.store(on); }
-bool TFFPlayer::DisableAudio() const { return m_disableAudio; }
-void TFFPlayer::SetDisableAudio(bool disable) { m_disableAudio = disable; }
+bool TFFPlayer::DisableAudio() const { return m_shared->bDisableAudio.load(); }
+void TFFPlayer::SetDisableAudio(bool disable) { m_shared->bDisableAudio.store(disable); }
 
 bool TFFPlayer::TryOpen(const QString& fileName, QWidget* screen, bool paused)
 {
@@ -89,13 +89,12 @@ bool TFFPlayer::TryOpen(const QString& fileName, QWidget* screen, bool paused)
     TFFVideoView* view = qobject_cast<TFFVideoView*>(screen);
     if (!view && screen) view = TFFVideoView::ForPanel(screen);
     m_view = view;
-    if (!m_disableAudio) InitSDL();
+    if (!m_shared->bDisableAudio.load()) InitSDL();
 
     player::TSessionConfig config;
     config.iId = ++m_nextId;
     config.strFile = QFile::encodeName(fileName).toStdString();
     config.bPaused = paused;
-    config.bDisableAudio = m_disableAudio;
     config.strAudioDevice = m_audioDevice.toStdString();
     if (view) {
         const QSize size = view->TargetSize();

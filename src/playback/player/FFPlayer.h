@@ -78,7 +78,7 @@ public:
     void SetMute(bool mute);
     bool AudioHook() const;       // on: OnAudioHook receives each block sent to the output
     void SetAudioHook(bool on);
-    bool DisableAudio() const;    // on: later opens produce no sound and open no device
+    bool DisableAudio() const;    // on: no sound; a file opened from now on opens no device
     void SetDisableAudio(bool disable);
 
     // Starts opening and playing the file and returns at once; false only when the
@@ -169,7 +169,6 @@ private:
     QString m_fileName;
     QString m_lastError;
     QString m_audioDevice;
-    bool m_disableAudio = false;
     TPlayState m_stoppedState = psStop;
     TPlayerStats m_stats;
 };

@@ -320,7 +320,7 @@ bool TPlaybackSession::ChooseStreams()
     }
     if (video < 0) return false;
     int audio = -1;
-    if (!m_config.bDisableAudio) {
+    if (!m_shared->bDisableAudio.load()) {
         audio = isAudio(m_wantAudio) ? m_wantAudio : -1;
         if (audio < 0) {
             const int best = av_find_best_stream(ic, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);

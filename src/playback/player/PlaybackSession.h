@@ -34,7 +34,6 @@ struct TSessionConfig {
     uint64_t iId = 0;  // tells the reports of this session from those of others
     std::string strFile;
     bool bPaused = false;
-    bool bDisableAudio = false;
     std::string strAudioDevice;
     int iViewWidth = 0;
     int iViewHeight = 0;

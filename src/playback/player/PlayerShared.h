@@ -25,6 +25,7 @@ struct TPlayerShared {
     std::atomic<double> dSpeed{1.0};
     std::atomic<int> iSyncType{0};
     std::atomic<bool> bVerticalFlip{false};
+    std::atomic<bool> bDisableAudio{false};
 
     // Bumped by every change of the filter text or a new command.
     std::atomic<uint64_t> iFilterSeq{0};
