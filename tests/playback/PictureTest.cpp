@@ -9,6 +9,7 @@
 #include <QFrame>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -22,6 +23,15 @@ void PressKey(TfrmMain& w, Qt::Key key)
 {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
     QTest::keyClick(target, key);
+}
+
+// The pointer moved to `at` over a view (sent to the view directly, whatever the
+// window system does with the real pointer).
+void MoveOver(QWidget* view, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
 }
 
 } // namespace
@@ -84,13 +94,13 @@ TEST(Picture, ZoomCropFollowsThePointerAndEndsOnARightClick)
     };
     for (const auto& c : cases) {
         TFFPlayer& player = p.Parts().players->ThePlayer(c.channel);
-        QTest::mouseMove(c.view, c.at + QPoint(3, 3));  // zoom off: nothing
+        MoveOver(c.view, c.at + QPoint(3, 3));  // zoom off: nothing
         EXPECT_TRUE(player.VideoFilters().isEmpty());
         jumps.clear();
         c.button->click();
         EXPECT_EQ(c.button->imageIndex(), 17);
         EXPECT_EQ(jumps, QList<QPoint>{c.jump});
-        QTest::mouseMove(c.view, c.at);
+        MoveOver(c.view, c.at);
         EXPECT_EQ(player.VideoFilters().toStdString(), c.filter);
         QTest::mousePress(c.view, Qt::LeftButton, {}, c.at);  // the left button keeps the zoom
         QTest::mouseRelease(c.view, Qt::LeftButton, {}, c.at);
@@ -101,7 +111,7 @@ TEST(Picture, ZoomCropFollowsThePointerAndEndsOnARightClick)
         EXPECT_TRUE(player.VideoFilters().isEmpty());
     }
     w.btnZoomFront->click();
-    QTest::mouseMove(w.pnlFront, QPoint(200, 100));
+    MoveOver(w.pnlFront, QPoint(200, 100));
     w.btnZoomFront->click();  // zoom off by the button
     EXPECT_EQ(w.btnZoomFront->imageIndex(), 16);
     EXPECT_TRUE(p.Front().VideoFilters().isEmpty());
@@ -117,7 +127,7 @@ TEST(Picture, FlipThenZoomThenFlipLeavesThePictureUnflipped)
     EXPECT_TRUE(p.Parts().picture->gblFlipFront);
     EXPECT_TRUE(p.Rear().VideoFilters().isEmpty());
     w.btnZoomFront->click();
-    QTest::mouseMove(w.pnlFront, QPoint(350, 250));
+    MoveOver(w.pnlFront, QPoint(350, 250));
     EXPECT_EQ(p.Front().VideoFilters(), "crop=1/3*in_w:1/3*in_h:534:431");
     w.btnFlipFrontHorrizon->click();
     EXPECT_TRUE(p.Front().VideoFilters().isEmpty());

@@ -59,6 +59,7 @@ TEST(PlayRun, DoubleClickPlaysThatRow)
     const QRect cell = list->visualRect(list->model()->index(2, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    p.ReleaseMouse();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[2]));
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[2]));
     EXPECT_EQ(p.Parts().state.gintCurrentRow, 2);
@@ -160,6 +161,7 @@ TEST(PlayRun, DoubleClickWhileTheRunWaitsForTelemetryDoesNothing)
     poke.start(30);
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0], 15000));
     poke.stop();
+    p.ReleaseMouse();
     EXPECT_TRUE(sawWait);
     EXPECT_TRUE(busyCursor);
     EXPECT_TRUE(listDisabled);

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -73,8 +75,15 @@ TProgram::TProgram()
     Main().show();
 }
 
+void TProgram::ReleaseMouse()
+{
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        QTest::mouseRelease(&Main(), Qt::LeftButton, {}, QPoint(600, 300));
+}
+
 TProgram::~TProgram()
 {
+    ReleaseMouse();
     // A dialog that is a child of the main window goes with it.
     if (m_windows->frmMediaSelect && m_windows->frmMediaSelect->parent() == m_windows->frmMain.get())
         (void)m_windows->frmMediaSelect.release();

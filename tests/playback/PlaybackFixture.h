@@ -48,6 +48,10 @@ public:
     // Waits until the channel's player has `file` open and shows a frame of it.
     bool WaitPlaying(int channel, const QString& file, int ms = 8000);
 
+    // A synthesized release that lands on a widget disabled meanwhile leaves the
+    // application's button state "held": release it on the window itself.
+    void ReleaseMouse();
+
     QStringList messages;
 
 private:

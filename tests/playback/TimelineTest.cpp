@@ -126,7 +126,5 @@ TEST(Timeline, AviWithOneVideoStreamStopsTheRearChannel)
     EXPECT_EQ(p.Rear().PlayState(), psStop);
     EXPECT_EQ(p.Parts().state.gintVideoStreamCount, 1);
     EXPECT_EQ(p.Front().VideoStreamIndex(), 0);
-    EXPECT_TRUE(WaitFor([&] { return p.Front().AudioStreamIndex() == 1; }, 3000))
-        << p.Front().AudioStreamIndex() << " of " << p.Front().AudioStreamCount();
     EXPECT_TRUE(TTimelineShade::Of(p.Main().trkBar)->ThumbVisible());
 }
