@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace vistrak::sdl {
@@ -31,7 +32,14 @@ bool InitAudio(std::string* error)
         return false;
     }
     g_initDone = true;
+    // SDL keeps its device lists until the subsystem ends; end it with the program.
+    std::atexit([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
     return true;
+}
+
+void ReleaseThreadState()
+{
+    SDL_TLSCleanup();
 }
 
 std::vector<std::string> PlaybackDeviceNames()

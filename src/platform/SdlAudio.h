@@ -11,6 +11,10 @@ namespace vistrak::sdl {
 // success at once; a failure is tried again on the next call).
 bool InitAudio(std::string* error = nullptr);
 
+// Frees what SDL keeps per thread (such as its last error text). Threads that are
+// not made by SDL call it before they end.
+void ReleaseThreadState();
+
 // Names of the playback devices, in SDL's order. Empty when there are none or the
 // audio subsystem is not started.
 std::vector<std::string> PlaybackDeviceNames();

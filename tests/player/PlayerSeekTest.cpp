@@ -115,6 +115,7 @@ TEST(PlayerSync, TwoPlayersOnOneFileStayWithinOneFrame)
     EXPECT_EQ(p.rear.VideoStreamIndex(), 2);
     EXPECT_EQ(p.rear.AudioStreamIndex(), -1);
     int samples = 0, worst = 0;
+    std::string apart;  // the samples more than a frame apart
     auto check = [&](int ms) {
         QElapsedTimer t;
         t.start();
@@ -125,6 +126,7 @@ TEST(PlayerSync, TwoPlayersOnOneFileStayWithinOneFrame)
             ASSERT_GE(f, 0);
             ASSERT_GE(r, 0);
             worst = std::max(worst, std::abs(f - r));
+            if (std::abs(f - r) > 1) apart += std::to_string(f) + "/" + std::to_string(r) + " ";
             ++samples;
         }
     };
@@ -142,7 +144,7 @@ TEST(PlayerSync, TwoPlayersOnOneFileStayWithinOneFrame)
         check(3000);
     }
     EXPECT_GT(samples, 100);
-    EXPECT_LE(worst, 1) << "front and rear more than one frame apart";
+    EXPECT_LE(worst, 1) << "front and rear more than one frame apart (front/rear): " << apart;
 }
 
 TEST(PlayerSync, RearStreamChosenBeforeOpenIsUsedAtOpen)

@@ -81,6 +81,7 @@ void TAudioOutput::Fill(uint8_t* stream, int len)
     const int volume = shared.bMute.load() ? 0 : std::clamp(shared.iVolume.load(), 0, 128);
     const bool master = m_s.AudioIsMaster();
     const int frameBytes = m_channels * 2;
+    if (m_s.Serial() != m_serial) m_chunkPos = m_chunkBytes = 0;  // sound from before a seek
     int filled = 0;
     int64_t blockPts = AV_NOPTS_VALUE;
     while (filled < len) {
@@ -152,6 +153,7 @@ bool TAudioOutput::NextChunk()
         // 1. Sound ready at the end of the chain.
         if (m_chain.IsBuilt()) {
             av_frame_unref(m_chunk.get());
+            m_chunkPos = m_chunkBytes = 0;
             const int r = m_chain.Pull(m_chunk.get());
             if (r >= 0) {
                 const double chainSpeed = m_chain.Speed();

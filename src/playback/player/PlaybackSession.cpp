@@ -3,6 +3,7 @@
 
 #include "AudioOutput.h"
 #include "FFPlayer.h"
+#include "SdlAudio.h"
 #include "VideoWorker.h"
 
 #include <QMetaObject>
@@ -231,7 +232,7 @@ void TPlaybackSession::PostOpened()
 void TPlaybackSession::DemuxMain()
 {
     if (OpenFile()) ReadLoop();
-    // Wake the decoders so they can end too.
+    sdl::ReleaseThreadState();  // the sound device was opened from this thread
     m_demuxDone.store(true);
 }
 
