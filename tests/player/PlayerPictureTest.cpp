@@ -196,6 +196,18 @@ TEST(PlayerStreams, SwitchingTheVideoStreamOfAnOpenPlayer)
     EXPECT_EQ(p.player.AudioStreamIndex(), 1);
 }
 
+TEST(PlayerStreams, SwitchFollowedBySeekLandsOnTheSeekTarget)
+{
+    // The viewer's rear player may already be open when the front reports: it then
+    // gets a stream switch and a seek right after each other.
+    PausedPlayer p;
+    ASSERT_TRUE(p.Open());
+    p.player.SetVideoStreamIndex(2);
+    p.player.Seek(5000000);
+    ASSERT_TRUE(p.Shows(ReferenceFrame(Samples().strTwoAvi, 2, 150, kW, kH)));
+    EXPECT_EQ(ShownFrame(p.player), 150);
+}
+
 TEST(PlayerStreams, FileWithoutSoundShowsStreamOne)
 {
     PausedPlayer p;

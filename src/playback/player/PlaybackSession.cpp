@@ -360,20 +360,15 @@ void TPlaybackSession::HandleSwitch(AVMediaType type, int index)
         m_audioIndex.store(index);
     }
     ApplyDiscard();
-    // Read the new stream again from where the picture is.
-    const int64_t pos = m_shownPts.load();
-    int serial;
-    {
-        std::lock_guard<std::mutex> lock(m_reqLock);
-        serial = m_serial.fetch_add(1) + 1;
-        m_seekTarget = TSeekTarget{serial, pos, true};
-        m_seekPending = true;
-    }
+    if (type == AVMEDIA_TYPE_AUDIO) m_audioClock.Invalidate();
+    // Read the file again from where the clock is, which goes on undisturbed. A seek
+    // that is waiting already reads it again from its own target.
+    std::lock_guard<std::mutex> lock(m_reqLock);
+    if (m_seekPending) return;
+    const int serial = m_serial.fetch_add(1) + 1;
+    m_seekTarget = TSeekTarget{serial, MasterClock(NowUs()), true};
+    m_seekPending = true;
     m_frames.Flush();
-    const int64_t now = NowUs();
-    if (m_extClock.IsSet()) m_extClock.Set(pos, now, serial);
-    if (m_videoClock.IsSet()) m_videoClock.Set(pos, now, serial);
-    m_audioClock.Invalidate();
 }
 
 void TPlaybackSession::ReadLoop()
