@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -55,12 +57,13 @@ int Play(const QString& path)
         rear.SetVideoStreamIndex(2);
         rear.Seek(front.CurrentTime());
     });
-    bool ended = false;
-    QObject::connect(&front, &TFFPlayer::OnEnd, [&] { ended = true; });
+    QEventLoop loop;  // waits without spinning, so only the players' work is counted
+    QObject::connect(&front, &TFFPlayer::OnEnd, &loop, &QEventLoop::quit);
     QObject::connect(&front, &TFFPlayer::OnOpenFailed, [&](const QString& why) {
         std::fprintf(stderr, "open failed: %s\n", qPrintable(why));
-        ended = true;
+        loop.quit();
     });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     front.SetSyncType(stExternal);
     rear.SetSyncType(stExternal);
     rear.SetDisableAudio(true);
@@ -71,7 +74,7 @@ int Play(const QString& path)
     wall.start();
     front.TryOpen(path, &frontPanel, false);
     rear.TryOpen(path, &rearPanel, false);
-    while (!ended && wall.elapsed() < 600000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    loop.exec();
     const double cpu = CpuSeconds() - cpu0;
     const double seconds = wall.nsecsElapsed() / 1e9;
     const TPlayerStats fs = front.Stats();
