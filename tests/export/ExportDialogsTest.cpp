@@ -61,8 +61,9 @@ TEST(ExportDialogs, FolderDialogReturnsTheFolderWithoutTrailingSeparator)
     QDir(dir.path()).mkpath("pics");
     TQtExportDialogs dialogs(false);
     AnswerNextDialog([&](QFileDialog* d) {
-        d->setDirectory(dir.path());
-        d->selectFile(dir.path() + "/pics");
+        // Entering the folder is synchronous; picking it in the list waits for the
+        // dialog's file model, which loads in the background.
+        d->setDirectory(dir.path() + "/pics");
         static_cast<QDialog*>(d)->accept();
     });
     const auto folder = dialogs.AskFolder(nullptr, dir.path());
