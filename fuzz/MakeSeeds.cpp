@@ -21,14 +21,14 @@ int main(int argc, char** argv)
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         fs::create_directories(dir / lower);
         for (int seconds : {1, 3, 6}) {
-            vistrak::cardgen::TSyntheticSpec spec;
-            spec.strContainer = container;
-            spec.iMediaBytes = 2048;
-            spec.iSeconds = seconds;
-            spec.iSeed = static_cast<uint64_t>(++n);
+            vistrak::cardgen::TSyntheticSpec params;
+            params.strContainer = container;
+            params.iMediaBytes = 2048;
+            params.iSeconds = seconds;
+            params.iSeed = static_cast<uint64_t>(++n);
             std::string error;
             const fs::path path = dir / lower / (std::to_string(seconds) + "s." + lower);
-            if (!vistrak::cardgen::WriteSyntheticRecording(path.string(), spec, &error)) {
+            if (!vistrak::cardgen::WriteSyntheticRecording(path.string(), params, &error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 1;
             }

@@ -36,13 +36,13 @@ bool WaitFor(const std::function<bool()>& done, int ms)
 
 bool Make(const QString& path, double seconds, QSize rear)
 {
-    cardgen::TMediaSpec spec;
-    spec.dSeconds = seconds;
-    spec.iFps = 30;
-    spec.szFront = QSize(1280, 720);
-    spec.szRear = rear;
+    cardgen::TMediaSpec params;
+    params.dSeconds = seconds;
+    params.iFps = 30;
+    params.szFront = QSize(1280, 720);
+    params.szRear = rear;
     QString error;
-    if (!cardgen::MakeMediaFile(path, spec, &error)) {
+    if (!cardgen::MakeMediaFile(path, params, &error)) {
         std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(error));
         return false;
     }

@@ -30,13 +30,13 @@ double CpuSeconds()
 
 int Make(const QString& path, double seconds)
 {
-    cardgen::TMediaSpec spec;
-    spec.dSeconds = seconds;
-    spec.szFront = {1920, 1080};
-    spec.szRear = {1280, 720};
-    spec.strPreset = "veryfast";
+    cardgen::TMediaSpec params;
+    params.dSeconds = seconds;
+    params.szFront = {1920, 1080};
+    params.szRear = {1280, 720};
+    params.strPreset = "veryfast";
     QString error;
-    if (!cardgen::MakeMediaFile(path, spec, &error)) {
+    if (!cardgen::MakeMediaFile(path, params, &error)) {
         std::fprintf(stderr, "make: %s\n", qPrintable(error));
         return 1;
     }

@@ -57,17 +57,17 @@ int main(int argc, char** argv)
     const std::string container = argv[2];
     const uint64_t mib = std::stoull(argv[3]);
 
-    vistrak::cardgen::TSyntheticSpec spec;
-    spec.strContainer = container;
-    spec.iMediaBytes = mib << 20;
+    vistrak::cardgen::TSyntheticSpec params;
+    params.strContainer = container;
+    params.iMediaBytes = mib << 20;
     // About 16 Mbit/s of video, at most the 300 seconds that a MOV's GPS box holds.
-    spec.iSeconds = static_cast<int>(std::clamp<uint64_t>(mib / 2, 1, 300));
+    params.iSeconds = static_cast<int>(std::clamp<uint64_t>(mib / 2, 1, 300));
     std::string error;
-    if (!vistrak::cardgen::WriteSyntheticRecording(path, spec, &error)) {
+    if (!vistrak::cardgen::WriteSyntheticRecording(path, params, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const double bytes = static_cast<double>(spec.iMediaBytes);
+    const double bytes = static_cast<double>(params.iMediaBytes);
     Floor(path, 'g');  // into the page cache
 
     double floorBest = 1e9, readerBest = 1e9;
@@ -82,9 +82,9 @@ int main(int argc, char** argv)
         t0 = std::chrono::steady_clock::now();
         vistrak::ReadTelemetryByExtension(path, rec, env);
         readerBest = std::min(readerBest, Seconds(t0));
-        if (rec.arrGPSDATA.size() != static_cast<size_t>(spec.iSeconds)) {
+        if (rec.arrGPSDATA.size() != static_cast<size_t>(params.iSeconds)) {
             std::fprintf(stderr, "%s: read %zu fixes, expected %d\n", container.c_str(), rec.arrGPSDATA.size(),
-                         spec.iSeconds);
+                         params.iSeconds);
             return 1;
         }
     }

@@ -20,8 +20,8 @@ int PreferredWaveOutDeviceId()
     int id = -1;
     if (!sdl::InitAudio()) return id;
     char* name = nullptr;
-    SDL_AudioSpec spec;
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || !name) return id;
+    SDL_AudioSpec params;
+    if (SDL_GetDefaultAudioInfo(&name, &params, 0) != 0 || !name) return id;
     const QString preferred = QString::fromUtf8(name);
     SDL_free(name);
     const std::vector<std::string> names = sdl::PlaybackDeviceNames();

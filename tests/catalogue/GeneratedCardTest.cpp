@@ -15,14 +15,14 @@ namespace {
 TEST(GeneratedCard, ScanListsEveryRecordingOnce)
 {
     QTemporaryDir dir;
-    cardgen::TCardSpec spec;
-    spec.iSeconds = 1;
-    spec.szFront = {160, 90};
-    spec.szRear = {160, 90};
-    spec.iRecordings = 8;
+    cardgen::TCardSpec params;
+    params.iSeconds = 1;
+    params.szFront = {160, 90};
+    params.szRear = {160, 90};
+    params.iRecordings = 8;
     std::vector<cardgen::TCardRecording> made;
     QString error;
-    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", spec, &error, &made)) << error.toStdString();
+    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", params, &error, &made)) << error.toStdString();
     ASSERT_FALSE(made.empty());
 
     TTextTables texts;

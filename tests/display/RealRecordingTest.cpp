@@ -19,14 +19,14 @@ using namespace vistrak;
 TEST(RealRecordings, ReadoutAndGraphFollowTheTelemetry)
 {
     QTemporaryDir dir;
-    cardgen::TCardSpec spec;
-    spec.iSeconds = 4;
-    spec.szFront = QSize(160, 90);
-    spec.szRear = QSize(96, 54);
-    spec.iRecordings = 5;  // AVI, MOV and MP4 recordings
+    cardgen::TCardSpec params;
+    params.iSeconds = 4;
+    params.szFront = QSize(160, 90);
+    params.szRear = QSize(96, 54);
+    params.iRecordings = 5;  // AVI, MOV and MP4 recordings
     QString error;
     std::vector<cardgen::TCardRecording> made;
-    ASSERT_TRUE(cardgen::MakeCard(dir.path(), spec, &error, &made)) << error.toStdString();
+    ASSERT_TRUE(cardgen::MakeCard(dir.path(), params, &error, &made)) << error.toStdString();
 
     QLocale::setDefault(QLocale::c());
     QWidget panel;
@@ -56,7 +56,7 @@ TEST(RealRecordings, ReadoutAndGraphFollowTheTelemetry)
         display.gintSecs = -1;
 
         // Speed of each second as the record says, capped and in km/h.
-        const int seconds = std::min<int>(spec.iSeconds, static_cast<int>(fd.arrGPSDATA.size()));
+        const int seconds = std::min<int>(params.iSeconds, static_cast<int>(fd.arrGPSDATA.size()));
         for (int s = 0; s < seconds; ++s) {
             const QString text = display.ShowTelemetryAt(int64_t(s) * 1000000 + 500000 + 123000);
             EXPECT_EQ(text, QStringLiteral("00:00:%1.123").arg(s, 2, 10, QLatin1Char('0')));
@@ -66,7 +66,7 @@ TEST(RealRecordings, ReadoutAndGraphFollowTheTelemetry)
         }
 
         // Labels at the middle of the timeline show the middle graph point.
-        const int64_t max = int64_t(spec.iSeconds) * 1000000;
+        const int64_t max = int64_t(params.iSeconds) * 1000000;
         display.ShowMarkerAt(max / 2, max);
         const auto i = GraphPointIndex(max / 2, max, int(fd.arrGSENGraph.size()));
         ASSERT_TRUE(i.has_value());

@@ -74,14 +74,14 @@ public:
 private:
     Recordings()
     {
-        cardgen::TCardSpec spec;
-        spec.iSeconds = 2;
-        spec.szFront = QSize(kFrontWidth, 180);
-        spec.szRear = QSize(kRearWidth, 90);
-        spec.iRecordings = 7;
+        cardgen::TCardSpec params;
+        params.iSeconds = 2;
+        params.szFront = QSize(kFrontWidth, 180);
+        params.szRear = QSize(kRearWidth, 90);
+        params.iRecordings = 7;
         std::vector<cardgen::TCardRecording> made;
         QString why;
-        if (!cardgen::MakeCard(dir.path() + "/card", spec, &why, &made)) {
+        if (!cardgen::MakeCard(dir.path() + "/card", params, &why, &made)) {
             error = why.toStdString();
             return;
         }

@@ -19,14 +19,14 @@ namespace {
 
 QString MakeSample(const QString& path, bool rear)
 {
-    cardgen::TMediaSpec spec;
-    spec.dSeconds = kSampleSeconds;
-    spec.iFps = kSampleFps;
-    spec.szFront = QSize(320, 180);
-    spec.szRear = rear ? QSize(256, 144) : QSize();
-    spec.iGop = kSampleFps / 2;
+    cardgen::TMediaSpec params;
+    params.dSeconds = kSampleSeconds;
+    params.iFps = kSampleFps;
+    params.szFront = QSize(320, 180);
+    params.szRear = rear ? QSize(256, 144) : QSize();
+    params.iGop = kSampleFps / 2;
     QString error;
-    EXPECT_TRUE(cardgen::MakeMediaFile(path, spec, &error)) << error.toStdString();
+    EXPECT_TRUE(cardgen::MakeMediaFile(path, params, &error)) << error.toStdString();
     return path;
 }
 

@@ -40,13 +40,13 @@ class MediaGenLayout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(MediaGenLayout, StreamOrderFrontAudioRear)
 {
     QTemporaryDir dir;
-    TMediaSpec spec;
-    spec.dSeconds = 1;
-    spec.szFront = {320, 180};
-    spec.szRear = GetParam().rear;
+    TMediaSpec params;
+    params.dSeconds = 1;
+    params.szFront = {320, 180};
+    params.szRear = GetParam().rear;
     const QString path = dir.filePath(GetParam().file);
     QString err;
-    ASSERT_TRUE(MakeMediaFile(path, spec, &err)) << err.toStdString();
+    ASSERT_TRUE(MakeMediaFile(path, params, &err)) << err.toStdString();
     EXPECT_EQ(Probe(path).toStdString(), GetParam().expected);
 }
 
@@ -60,12 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MediaGen, FrameNumbersReadBackAtFullAndQuarterSize)
 {
     QTemporaryDir dir;
-    TMediaSpec spec;
-    spec.dSeconds = 2;
-    spec.szFront = {640, 360};
-    spec.szRear = {320, 180};
+    TMediaSpec params;
+    params.dSeconds = 2;
+    params.szFront = {640, 360};
+    params.szRear = {320, 180};
     const QString path = dir.filePath("n.avi");
-    ASSERT_TRUE(MakeMediaFile(path, spec));
+    ASSERT_TRUE(MakeMediaFile(path, params));
     struct { int stream, w, h; } views[] = {{0, 640, 360}, {0, 160, 90}, {2, 320, 180}, {2, 80, 45}};
     for (const auto& v : views) {
         const QByteArray raw = RawFrames(path, v.stream, v.w, v.h);
@@ -94,10 +94,10 @@ TEST(MediaGen, UnpatternedPictureIsNotRead)
 
 TEST(MediaGen, RejectsRearInMp4AndUnknownContainers)
 {
-    TMediaSpec spec;
-    spec.szRear = {160, 90};
+    TMediaSpec params;
+    params.szRear = {160, 90};
     QString err;
-    EXPECT_TRUE(MediaFileArguments("/tmp/x.mp4", spec, &err).isEmpty());
+    EXPECT_TRUE(MediaFileArguments("/tmp/x.mp4", params, &err).isEmpty());
     EXPECT_FALSE(err.isEmpty());
     EXPECT_TRUE(MediaFileArguments("/tmp/x.mkv", TMediaSpec{}, &err).isEmpty());
 }

@@ -14,11 +14,11 @@ namespace vistrak::test {
 
 namespace {
 
-QString Make(const QString& dir, const QString& name, const cardgen::TMediaSpec& spec)
+QString Make(const QString& dir, const QString& name, const cardgen::TMediaSpec& params)
 {
     const QString path = dir + "/" + name;
     QString error;
-    if (!cardgen::MakeMediaFile(path, spec, &error)) ADD_FAILURE() << "sample " << name.toStdString() << ": " << error.toStdString();
+    if (!cardgen::MakeMediaFile(path, params, &error)) ADD_FAILURE() << "sample " << name.toStdString() << ": " << error.toStdString();
     return path;
 }
 

@@ -46,14 +46,14 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new QTemporaryDir();
-        TCardSpec spec;
-        spec.iSeconds = kSeconds;
-        spec.szFront = QSize(160, 90);
-        spec.szRear = QSize(96, 54);
-        spec.iRecordings = 8;
+        TCardSpec params;
+        params.iSeconds = kSeconds;
+        params.szFront = QSize(160, 90);
+        params.szRear = QSize(96, 54);
+        params.iRecordings = 8;
         s_made = new std::vector<TCardRecording>();
         QString error;
-        s_ok = MakeCard(s_dir->path(), spec, &error, s_made);
+        s_ok = MakeCard(s_dir->path(), params, &error, s_made);
         s_error = error.toStdString();
     }
     static void TearDownTestSuite()

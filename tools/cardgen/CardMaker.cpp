@@ -51,11 +51,11 @@ bool Fail(QString* error, const QString& why)
 
 } // namespace
 
-std::vector<TCardRecording> PlanCard(const QString& dir, const TCardSpec& spec)
+std::vector<TCardRecording> PlanCard(const QString& dir, const TCardSpec& params)
 {
     std::vector<TCardRecording> plan;
     const QString root = QDir(dir).absolutePath() + "/";
-    const int n = std::max(0, spec.iRecordings);
+    const int n = std::max(0, params.iRecordings);
     int sequence = 1;
     for (int i = 0; i < n; ++i) {
         const Slot& slot = kSlots[i % std::size(kSlots)];
@@ -64,8 +64,8 @@ std::vector<TCardRecording> PlanCard(const QString& dir, const TCardSpec& spec)
         r.strType = slot.type;
         r.bTwoChannel = slot.twoChannel;
         r.mp4Layout = slot.layout;
-        r.dDriveStart = static_cast<double>(i) * spec.iSeconds;
-        r.dtStart = spec.dtStart.addSecs(static_cast<qint64>(i) * spec.iSeconds);
+        r.dDriveStart = static_cast<double>(i) * params.iSeconds;
+        r.dtStart = params.dtStart.addSecs(static_cast<qint64>(i) * params.iSeconds);
         r.bHardBraking = n > kBrakingSlot ? i == kBrakingSlot : i == n - 1;
         if (r.strContainer == "MP4") {
             const QString front = QString("%1_%2A.MP4")
@@ -85,22 +85,22 @@ std::vector<TCardRecording> PlanCard(const QString& dir, const TCardSpec& spec)
     return plan;
 }
 
-bool MakeCard(const QString& dir, const TCardSpec& spec, QString* error, std::vector<TCardRecording>* made)
+bool MakeCard(const QString& dir, const TCardSpec& params, QString* error, std::vector<TCardRecording>* made)
 {
-    if (spec.iSeconds < 1) return Fail(error, "recordings must last at least a second");
-    const std::vector<TCardRecording> plan = PlanCard(dir, spec);
+    if (params.iSeconds < 1) return Fail(error, "recordings must last at least a second");
+    const std::vector<TCardRecording> plan = PlanCard(dir, params);
     double brakeAt = -1;
     for (const TCardRecording& r : plan)
-        if (r.bHardBraking) brakeAt = r.dDriveStart + std::max(0.2, spec.iSeconds / 2.0 - 1.0);  // ends within it
-    const TDriveSimulation drive(static_cast<double>(plan.size()) * spec.iSeconds + 2, brakeAt);
+        if (r.bHardBraking) brakeAt = r.dDriveStart + std::max(0.2, params.iSeconds / 2.0 - 1.0);  // ends within it
+    const TDriveSimulation drive(static_cast<double>(plan.size()) * params.iSeconds + 2, brakeAt);
 
     for (const TCardRecording& r : plan) {
         QDir().mkpath(QFileInfo(r.strFront).absolutePath());
         TMediaSpec media;
-        media.dSeconds = spec.iSeconds;
-        media.szFront = spec.szFront;
+        media.dSeconds = params.iSeconds;
+        media.szFront = params.szFront;
         media.iClockStart = WallClock(r.dtStart);
-        if (r.strContainer != "MP4" && r.bTwoChannel) media.szRear = spec.szRear;
+        if (r.strContainer != "MP4" && r.bTwoChannel) media.szRear = params.szRear;
         QString why;
         if (!MakeMediaFile(r.strFront, media, &why)) return Fail(error, r.strFront + ": " + why);
 
@@ -109,11 +109,11 @@ bool MakeCard(const QString& dir, const TCardSpec& spec, QString* error, std::ve
         bool ok;
         if (r.strContainer == "MP4") {
             std::vector<std::string> atoms;
-            for (int k = 0; k < spec.iSeconds; ++k) atoms.push_back(EncodeFreeGpsAtom(drive, r.dDriveStart + k, clock + k));
+            for (int k = 0; k < params.iSeconds; ++k) atoms.push_back(EncodeFreeGpsAtom(drive, r.dDriveStart + k, clock + k));
             ok = AddMp4Telemetry(r.strFront.toStdString(), atoms, r.mp4Layout, &failure);
         } else {
-            const std::string gps = GpsRecords(drive, r.dDriveStart, spec.iSeconds, clock);
-            const std::string gsen = GSensorSamples(drive, r.dDriveStart, spec.iSeconds);
+            const std::string gps = GpsRecords(drive, r.dDriveStart, params.iSeconds, clock);
+            const std::string gsen = GSensorSamples(drive, r.dDriveStart, params.iSeconds);
             ok = r.strContainer == "MOV" ? AppendMovTelemetry(r.strFront.toStdString(), gps, gsen, &failure)
                                          : AppendAviTelemetry(r.strFront.toStdString(), gps, gsen, &failure);
         }
@@ -122,7 +122,7 @@ bool MakeCard(const QString& dir, const TCardSpec& spec, QString* error, std::ve
         if (!r.strRear.isEmpty()) {
             QDir().mkpath(QFileInfo(r.strRear).absolutePath());
             TMediaSpec rear = media;
-            rear.szFront = spec.szRear;
+            rear.szFront = params.szRear;
             rear.strFrontName = "REAR";
             if (!MakeMediaFile(r.strRear, rear, &why)) return Fail(error, r.strRear + ": " + why);
         }

@@ -34,13 +34,13 @@ struct TCardRecording {
     double dDriveStart = 0;     // seconds into the simulated drive
 };
 
-// The recordings a card of this spec holds, oldest first (the first is a
+// The recordings a card of this params holds, oldest first (the first is a
 // two-channel AVI), with their paths under dir. Writes nothing.
-std::vector<TCardRecording> PlanCard(const QString& dir, const TCardSpec& spec);
+std::vector<TCardRecording> PlanCard(const QString& dir, const TCardSpec& params);
 
 // Writes the card under dir (created when missing). False with a reason in
 // *error on failure. *made receives the recordings written.
-bool MakeCard(const QString& dir, const TCardSpec& spec, QString* error = nullptr,
+bool MakeCard(const QString& dir, const TCardSpec& params, QString* error = nullptr,
               std::vector<TCardRecording>* made = nullptr);
 
 } // namespace vistrak::cardgen

@@ -69,7 +69,7 @@ QString FfmpegProgram()
     return env.isEmpty() ? QString("ffmpeg") : env;
 }
 
-QStringList MediaFileArguments(const QString& path, const TMediaSpec& spec, QString* error)
+QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QString* error)
 {
     auto fail = [error](const QString& why) {
         if (error) *error = why;
@@ -77,55 +77,55 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& spec, QStr
     };
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext != "avi" && ext != "mov" && ext != "mp4") return fail("unsupported container: " + ext);
-    const bool rear = !spec.szRear.isEmpty();
+    const bool rear = !params.szRear.isEmpty();
     if (ext == "mp4" && rear) return fail("an MP4 file holds one channel; write the rear to its own file");
-    if (spec.dSeconds <= 0 || spec.iFps <= 0 || spec.szFront.isEmpty()) return fail("bad duration, rate or size");
-    if (spec.iAudioChannels < 1 || spec.iAudioChannels > 2) return fail("audio must be mono or stereo");
+    if (params.dSeconds <= 0 || params.iFps <= 0 || params.szFront.isEmpty()) return fail("bad duration, rate or size");
+    if (params.iAudioChannels < 1 || params.iAudioChannels > 2) return fail("audio must be mono or stereo");
 
-    const QString dur = Num(spec.dSeconds);
+    const QString dur = Num(params.dSeconds);
     QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
     // The rear picture comes from another pattern, so the channels look different.
     auto source = [&](const char* pattern, const QSize& s) {
         a << "-f" << "lavfi" << "-i"
-          << QString("%1=s=%2x%3:r=%4:d=%5").arg(pattern).arg(s.width()).arg(s.height()).arg(spec.iFps).arg(dur);
+          << QString("%1=s=%2x%3:r=%4:d=%5").arg(pattern).arg(s.width()).arg(s.height()).arg(params.iFps).arg(dur);
     };
-    source("testsrc2", spec.szFront);
+    source("testsrc2", params.szFront);
     int nextInput = 1;
     int rearInput = -1;
     int audioInput = -1;
     if (rear) {
-        source("testsrc", spec.szRear);
+        source("testsrc", params.szRear);
         rearInput = nextInput++;
     }
-    if (spec.bAudio) {
+    if (params.bAudio) {
         QStringList expr;
-        for (int c = 0; c < spec.iAudioChannels; ++c)
-            expr << QString("%1*sin(2*PI*%2*t)").arg(Num(spec.dToneLevel[c]), Num(spec.dToneHz[c]));
+        for (int c = 0; c < params.iAudioChannels; ++c)
+            expr << QString("%1*sin(2*PI*%2*t)").arg(Num(params.dToneLevel[c]), Num(params.dToneHz[c]));
         a << "-f" << "lavfi" << "-i"
           << QString("aevalsrc=%1:s=%2:d=%3:c=%4")
                  .arg(expr.join('|'))
-                 .arg(spec.iSampleRate)
-                 .arg(dur, spec.iAudioChannels == 2 ? "stereo" : "mono");
+                 .arg(params.iSampleRate)
+                 .arg(dur, params.iAudioChannels == 2 ? "stereo" : "mono");
         audioInput = nextInput++;
     }
 
     QStringList graph;
-    graph << ChannelFilter("[0:v]", "[vf]", spec.strFrontName, spec.iClockStart);
-    if (rear) graph << ChannelFilter(QString("[%1:v]").arg(rearInput), "[vr]", spec.strRearName, spec.iClockStart);
+    graph << ChannelFilter("[0:v]", "[vf]", params.strFrontName, params.iClockStart);
+    if (rear) graph << ChannelFilter(QString("[%1:v]").arg(rearInput), "[vr]", params.strRearName, params.iClockStart);
     a << "-filter_complex" << graph.join(';');
 
     a << "-map" << "[vf]";
     if (audioInput >= 0) a << "-map" << QString("%1:a").arg(audioInput);
     if (rear) a << "-map" << "[vr]";
 
-    const int gop = spec.iGop > 0 ? spec.iGop : spec.iFps;
-    a << "-c:v" << spec.strVideoCodec << "-pix_fmt" << "yuv420p" << "-g" << QString::number(gop) << "-bf" << "0";
+    const int gop = params.iGop > 0 ? params.iGop : params.iFps;
+    a << "-c:v" << params.strVideoCodec << "-pix_fmt" << "yuv420p" << "-g" << QString::number(gop) << "-bf" << "0";
     // Key frames exactly every `gop` frames, as a camera writes them.
     a << "-keyint_min" << QString::number(gop) << "-sc_threshold" << "0";
-    if (spec.strVideoCodec == "libx264") a << "-preset" << spec.strPreset;
-    if (spec.iBitrateKbps > 0)
-        a << "-b:v" << QString("%1k").arg(spec.iBitrateKbps);
-    else if (spec.strVideoCodec != "libx264")
+    if (params.strVideoCodec == "libx264") a << "-preset" << params.strPreset;
+    if (params.iBitrateKbps > 0)
+        a << "-b:v" << QString("%1k").arg(params.iBitrateKbps);
+    else if (params.strVideoCodec != "libx264")
         a << "-q:v" << "4";
     if (audioInput >= 0) {
         if (ext == "mp4")
@@ -137,9 +137,9 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& spec, QStr
     return a;
 }
 
-bool MakeMediaFile(const QString& path, const TMediaSpec& spec, QString* error)
+bool MakeMediaFile(const QString& path, const TMediaSpec& params, QString* error)
 {
-    const QStringList args = MediaFileArguments(path, spec, error);
+    const QStringList args = MediaFileArguments(path, params, error);
     if (args.isEmpty()) return false;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);

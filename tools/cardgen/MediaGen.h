@@ -47,11 +47,11 @@ constexpr int kFrameNumberBits = 16;
 QString FfmpegProgram();
 
 // The argument list MakeMediaFile hands to ffmpeg (no shell is involved).
-// Returns an empty list and sets *error when the spec cannot be written.
-QStringList MediaFileArguments(const QString& path, const TMediaSpec& spec, QString* error = nullptr);
+// Returns an empty list and sets *error when the params cannot be written.
+QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QString* error = nullptr);
 
 // Writes the file; false with a reason in *error on failure.
-bool MakeMediaFile(const QString& path, const TMediaSpec& spec, QString* error = nullptr);
+bool MakeMediaFile(const QString& path, const TMediaSpec& params, QString* error = nullptr);
 
 // Reads the frame number from a picture of a whole frame (any size down to about
 // 64 pixels wide). Returns -1 when the row is not readable (not such a frame).

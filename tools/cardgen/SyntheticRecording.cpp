@@ -96,19 +96,19 @@ bool Fail(std::string* error, const std::string& why)
 
 } // namespace
 
-bool WriteSyntheticRecording(const std::string& path, const TSyntheticSpec& spec, std::string* error)
+bool WriteSyntheticRecording(const std::string& path, const TSyntheticSpec& params, std::string* error)
 {
-    Random rnd(spec.iSeed);
-    const int seconds = std::max(1, spec.iSeconds);
+    Random rnd(params.iSeed);
+    const int seconds = std::max(1, params.iSeconds);
     const TDriveSimulation drive(seconds + 2, seconds / 2.0);
     const TClock clock0 = 1716381296;  // 2024-05-22 12:34:56
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (!out) return Fail(error, "cannot write " + path);
-        if (spec.strContainer == "AVI") {
+        if (params.strContainer == "AVI") {
             // RIFF form: header list, then the media data in '00dc' chunks.
             constexpr uint64_t kChunk = 64 * 1024;
-            const uint64_t chunks = (spec.iMediaBytes + kChunk - 1) / kChunk;
+            const uint64_t chunks = (params.iMediaBytes + kChunk - 1) / kChunk;
             std::string hdrl = "hdrl";
             hdrl += "avih";
             PutLE32(hdrl, 56);
@@ -130,14 +130,14 @@ bool WriteSyntheticRecording(const std::string& path, const TSyntheticSpec& spec
                 out << h;
                 WriteRandom(out, rnd, kChunk);
             }
-        } else if (spec.strContainer == "MOV" || spec.strContainer == "MP4") {
-            const bool mp4 = spec.strContainer == "MP4";
+        } else if (params.strContainer == "MOV" || params.strContainer == "MP4") {
+            const bool mp4 = params.strContainer == "MP4";
             std::string ftyp;
             PutBE32(ftyp, 20);
             ftyp += mp4 ? "ftypisom" : "ftypqt  ";
             ftyp += std::string(8, '\0');
             const uint64_t atoms = mp4 ? static_cast<uint64_t>(seconds) * kFreeGpsAtomSize : 0;
-            const uint64_t mdatSize = 16 + spec.iMediaBytes + atoms;
+            const uint64_t mdatSize = 16 + params.iMediaBytes + atoms;
             std::string mdat;
             PutBE32(mdat, 1);  // 64-bit size follows
             mdat += "mdat";
@@ -146,24 +146,24 @@ bool WriteSyntheticRecording(const std::string& path, const TSyntheticSpec& spec
             out << ftyp << mdat;
             if (mp4) {
                 // One record a second, evenly spread through the media data.
-                const uint64_t stride = spec.iMediaBytes / static_cast<uint64_t>(seconds);
+                const uint64_t stride = params.iMediaBytes / static_cast<uint64_t>(seconds);
                 for (int k = 0; k < seconds; ++k) {
-                    WriteRandom(out, rnd, k + 1 == seconds ? spec.iMediaBytes - stride * (seconds - 1) : stride);
+                    WriteRandom(out, rnd, k + 1 == seconds ? params.iMediaBytes - stride * (seconds - 1) : stride);
                     out << EncodeFreeGpsAtom(drive, k, clock0 + k);
                 }
             } else {
-                WriteRandom(out, rnd, spec.iMediaBytes);
+                WriteRandom(out, rnd, params.iMediaBytes);
             }
             out << MovieBox();
         } else {
-            return Fail(error, "unknown container " + spec.strContainer);
+            return Fail(error, "unknown container " + params.strContainer);
         }
         if (!out) return Fail(error, "cannot write " + path);
     }
-    if (spec.strContainer == "MP4") return true;
+    if (params.strContainer == "MP4") return true;
     const std::string gps = GpsRecords(drive, 0, seconds, clock0);
     const std::string gsen = GSensorSamples(drive, 0, seconds);
-    return spec.strContainer == "MOV" ? AppendMovTelemetry(path, gps, gsen, error)
+    return params.strContainer == "MOV" ? AppendMovTelemetry(path, gps, gsen, error)
                                       : AppendAviTelemetry(path, gps, gsen, error);
 }
 

@@ -18,6 +18,6 @@ struct TSyntheticSpec {
 // Writes the file; false with a reason in *error on failure. MOV and AVI carry
 // their telemetry after the media data; an MP4 carries one record atom a second
 // spread evenly through its media data.
-bool WriteSyntheticRecording(const std::string& path, const TSyntheticSpec& spec, std::string* error = nullptr);
+bool WriteSyntheticRecording(const std::string& path, const TSyntheticSpec& params, std::string* error = nullptr);
 
 } // namespace vistrak::cardgen

@@ -24,20 +24,20 @@ bool ParseCount(const std::string& text, int& value, int min, int max)
 
 int RunMakeCard(const std::vector<std::string>& args)
 {
-    vistrak::cardgen::TCardSpec spec;
+    vistrak::cardgen::TCardSpec params;
     std::string dir;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         bool ok = true;
         if (a == "--seconds" && hasValue)
-            ok = ParseCount(args[++i], spec.iSeconds, 1, 3600);
+            ok = ParseCount(args[++i], params.iSeconds, 1, 3600);
         else if (a == "--recordings" && hasValue)
-            ok = ParseCount(args[++i], spec.iRecordings, 1, 500);
+            ok = ParseCount(args[++i], params.iRecordings, 1, 500);
         else if (a == "--front" && hasValue)
-            ok = ParseSize(args[++i], spec.szFront);
+            ok = ParseSize(args[++i], params.szFront);
         else if (a == "--rear" && hasValue)
-            ok = ParseSize(args[++i], spec.szRear);
+            ok = ParseSize(args[++i], params.szRear);
         else if (!a.empty() && a[0] != '-' && dir.empty())
             dir = a;
         else
@@ -53,7 +53,7 @@ int RunMakeCard(const std::vector<std::string>& args)
     }
     QString error;
     std::vector<vistrak::cardgen::TCardRecording> made;
-    if (!vistrak::cardgen::MakeCard(QString::fromStdString(dir), spec, &error, &made)) {
+    if (!vistrak::cardgen::MakeCard(QString::fromStdString(dir), params, &error, &made)) {
         std::fprintf(stderr, "make-card: %s\n", qPrintable(error));
         return 1;
     }
