@@ -144,7 +144,9 @@ void TPlayRunController::WaitForTelemetry(int index)
 
 bool TPlayRunController::prSelectedFilePlay()
 {
-    m_players.StopBoth(false);
+    // Both players are stopped and their files closed before the next open, so the
+    // sound device of the last file is free again.
+    m_players.StopBoth(true);
     QThread::msleep(100);
 
     if (m_shared.display) m_shared.display->gintSecs = -1;

@@ -126,5 +126,6 @@ TEST(Timeline, AviWithOneVideoStreamStopsTheRearChannel)
     EXPECT_EQ(p.Rear().PlayState(), psStop);
     EXPECT_EQ(p.Parts().state.gintVideoStreamCount, 1);
     EXPECT_EQ(p.Front().VideoStreamIndex(), 0);
+    EXPECT_TRUE(WaitFor([&] { return p.Front().AudioStreamIndex() == 1; })) << "the new file plays its sound";
     EXPECT_TRUE(TTimelineShade::Of(p.Main().trkBar)->ThumbVisible());
 }
