@@ -78,7 +78,14 @@ std::string Triples(const std::vector<TGSensorData>& v)
     std::string out = "[";
     for (size_t i = 0; i < v.size(); ++i) {
         if (i) out += ",";
-        out += "[" + std::to_string(v[i].x) + "," + std::to_string(v[i].y) + "," + std::to_string(v[i].z) + "]";
+        // Appended piece by piece: a chain of temporaries trips a false -Wrestrict in GCC 12 at -O3.
+        out += '[';
+        out += std::to_string(v[i].x);
+        out += ',';
+        out += std::to_string(v[i].y);
+        out += ',';
+        out += std::to_string(v[i].z);
+        out += ']';
     }
     return out + "]";
 }
