@@ -74,7 +74,7 @@ void TAudioOutput::Fill(uint8_t* stream, int len)
 {
     const int64_t now = NowUs();
     TPlayerShared& shared = m_s.Shared();
-    if (m_s.Paused() || m_s.Aborted() || shared.bDisableAudio.load()) {
+    if (m_s.Paused() || m_s.Aborted() || shared.bDisableAudio.load() || m_s.ClockHeld(now)) {
         std::memset(stream, 0, static_cast<size_t>(len));
         return;
     }

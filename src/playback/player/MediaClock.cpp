@@ -1,6 +1,7 @@
 // Playback clock.
 #include "MediaClock.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace vistrak::player {
@@ -14,7 +15,7 @@ int64_t NowUs()
 
 int64_t TMediaClock::ValueLocked(int64_t now) const
 {
-    if (m_paused) return m_base;
+    if (m_paused || now <= m_baseTime) return m_base;  // held, or starting later
     return m_base + static_cast<int64_t>(static_cast<double>(now - m_baseTime) * m_speed);
 }
 
@@ -36,13 +37,19 @@ int TMediaClock::Serial() const
     return m_serial;
 }
 
-void TMediaClock::Set(int64_t pts, int64_t now, int serial)
+void TMediaClock::Set(int64_t pts, int64_t start, int serial)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_base = pts;
-    m_baseTime = now;
+    m_baseTime = start;
     m_serial = serial;
     m_set = true;
+}
+
+bool TMediaClock::Held(int64_t now) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_set && !m_paused && now < m_baseTime;
 }
 
 void TMediaClock::Invalidate()
@@ -55,7 +62,7 @@ void TMediaClock::SetSpeed(double speed, int64_t now)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_base = ValueLocked(now);
-    m_baseTime = now;
+    m_baseTime = std::max(m_baseTime, now);  // a clock that starts later still does
     m_speed = speed;
 }
 
@@ -63,7 +70,7 @@ void TMediaClock::SetPaused(bool paused, int64_t now)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_base = ValueLocked(now);
-    m_baseTime = now;
+    m_baseTime = std::max(m_baseTime, now);
     m_paused = paused;
 }
 

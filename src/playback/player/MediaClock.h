@@ -1,6 +1,7 @@
 #pragma once
 // A playback clock: a media time that runs with the wall clock times the speed,
-// holds while paused, and remembers which seek generation (serial) set it.
+// holds while paused, and remembers which seek generation (serial) set it. A clock
+// may be set to start at a later wall time; until then it holds its value.
 #include <cstdint>
 #include <mutex>
 
@@ -15,7 +16,9 @@ public:
     int64_t Get(int64_t now, int64_t fallback = 0) const;
     bool IsSet() const;
     int Serial() const;
-    void Set(int64_t pts, int64_t now, int serial);
+    // From wall time `start` on, the clock runs from `pts`; before it, it holds `pts`.
+    void Set(int64_t pts, int64_t start, int serial);
+    bool Held(int64_t now) const;  // set, not paused, and not started yet
     void Invalidate();
     void SetSpeed(double speed, int64_t now);  // keeps the current media time
     void SetPaused(bool paused, int64_t now);  // keeps the current media time

@@ -12,6 +12,13 @@
 
 namespace vistrak::player {
 
+namespace {
+// After an open or a seek the clocks hold at the start time for this long, so the
+// first pictures are decoded before they are due and none is skipped to catch up.
+// Players sent to one time at one moment start together.
+constexpr int64_t kStartHoldUs = 100000;
+} // namespace
+
 TPlaybackSession::TPlaybackSession(std::shared_ptr<TPlayerShared> shared, TSessionConfig config, TFFPlayer* owner)
     : m_shared(std::move(shared)), m_config(std::move(config)), m_owner(owner)
 {
@@ -86,6 +93,11 @@ const TStreamInfo* TPlaybackSession::Stream(int index) const
     return &m_streams[static_cast<size_t>(index)];
 }
 
+bool TPlaybackSession::ClockHeld(int64_t now) const
+{
+    return m_extClock.Held(now);
+}
+
 bool TPlaybackSession::AudioIsMaster() const
 {
     return m_shared->iSyncType.load() == stAudio && m_audioIndex.load() >= 0;
@@ -116,9 +128,9 @@ int TPlaybackSession::RequestSeek(int64_t pts, bool accurate)
     }
     m_reqCond.notify_all();
     m_frames.Flush();
-    const int64_t now = NowUs();
-    m_extClock.Set(pts, now, serial);
-    m_videoClock.Set(pts, now, serial);
+    const int64_t start = NowUs() + kStartHoldUs;
+    m_extClock.Set(pts, start, serial);
+    m_videoClock.Set(pts, start, serial);
     m_audioClock.Invalidate();
     m_presenter.bEndReported = false;
     return serial;
@@ -159,11 +171,11 @@ void TPlaybackSession::StartClocks()
 {
     // The clocks run from the open report on (unless a seek has set them already), so
     // a second player sent to this one's time at that moment runs in step with it.
-    const int64_t now = NowUs();
+    const int64_t at = NowUs() + kStartHoldUs;
     const int serial = m_serial.load();
-    const int64_t start = m_shownPts.load();
-    if (!m_extClock.IsSet()) m_extClock.Set(start, now, serial);
-    if (!m_videoClock.IsSet()) m_videoClock.Set(start, now, serial);
+    const int64_t pos = m_shownPts.load();
+    if (!m_extClock.IsSet()) m_extClock.Set(pos, at, serial);
+    if (!m_videoClock.IsSet()) m_videoClock.Set(pos, at, serial);
 }
 
 void TPlaybackSession::SetViewSize(int w, int h)
@@ -186,8 +198,8 @@ int64_t TPlaybackSession::MasterClock(int64_t now) const
 void TPlaybackSession::FrameShown(const TVideoFrame& frame, int64_t now, bool first)
 {
     m_shownPts.store(frame.pts);
-    if (first && !m_extClock.IsSet()) m_extClock.Set(frame.pts, now, frame.serial);
-    if (first && !m_videoClock.IsSet()) m_videoClock.Set(frame.pts, now, frame.serial);
+    if (first && !m_extClock.IsSet()) m_extClock.Set(frame.pts, now + kStartHoldUs, frame.serial);
+    if (first && !m_videoClock.IsSet()) m_videoClock.Set(frame.pts, now + kStartHoldUs, frame.serial);
     const int type = m_shared->iSyncType.load();
     if (type == stVideo && !first) {
         // Keep the video clock on the frame times, without adding the presenter's delay.

@@ -115,6 +115,7 @@ public:
     TFFPlayer* Owner() const { return m_owner; }
     TMediaClock& AudioClock() { return m_audioClock; }
     bool AudioIsMaster() const;
+    bool ClockHeld(int64_t now) const;  // waiting to start after an open or a seek
     TPacketQueue& VideoPackets() { return m_videoPackets; }
     TPacketQueue& AudioPackets() { return m_audioPackets; }
     int ViewWidth() const { return m_viewWidth.load(); }

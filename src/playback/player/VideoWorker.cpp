@@ -28,6 +28,14 @@ QImage WrapFrame(AVFrame* filtered)
                   keep);
 }
 
+// Decoder threads. One thread decodes up to full HD in real time with the least CPU
+// (frame threads cost copies and hand-overs, and two players already share the
+// cores); larger pictures get FFmpeg's choice.
+int DecoderThreads(const AVCodecParameters* par)
+{
+    return static_cast<int64_t>(par->width) * par->height <= 1920 * 1088 ? 1 : 0;
+}
+
 } // namespace
 
 TVideoWorker::TVideoWorker(TPlaybackSession& session)
@@ -43,7 +51,7 @@ bool TVideoWorker::OpenDecoder(int stream)
     const TStreamInfo* info = m_s.Stream(stream);
     if (!info) return false;
     std::string error;
-    m_dec = av::OpenDecoder(info->par.get(), info->timeBase, 0, &error);
+    m_dec = av::OpenDecoder(info->par.get(), info->timeBase, DecoderThreads(info->par.get()), &error);
     m_timeBase = info->timeBase;
     m_frameRate = info->frameRate;
     m_nextTs = AV_NOPTS_VALUE;
