@@ -152,9 +152,11 @@ TEST(PlayerAudio, AacToneAtDoubleSpeedKeepsItsLevel)
     player.SetPlaybackSpeed(2.0);
     ASSERT_TRUE(OpenAndWait(player, Samples().strMp4, panel.get()));
     const auto [l, r] = meter.Measure(500);
-    // The time stretch overlaps pieces of the wave: the peaks stay within 15 %.
-    EXPECT_NEAR(l, kLeft, kLeft * 15 / 100);
-    EXPECT_NEAR(r, kRight, kRight * 15 / 100);
+    // AAC coding of the tone alone peaks up to ~22 % above its level in places (the
+    // ffmpeg tool decodes the same), and the time stretch overlaps pieces of the wave:
+    // the peaks stay within 30 %, far from a doubled, halved or silent output.
+    EXPECT_NEAR(l, kLeft, kLeft * 30 / 100);
+    EXPECT_NEAR(r, kRight, kRight * 30 / 100);
 }
 
 TEST(PlayerAudio, DevicesAreListedWithoutFailing)
