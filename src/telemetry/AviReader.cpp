@@ -2,7 +2,6 @@
 // code), found by searching for their codes after "gpsa" and "gsea".
 #include "ByteSearch.h"
 #include "FieldDecoding.h"
-#include "GraphPoints.h"
 #include "ReaderSupport.h"
 #include "TelemetryReaders.h"
 
@@ -25,15 +24,7 @@ bool ReadAvi(TByteSource& src, TFileData& rec, const TReaderEnv& env)
     } else {
         uint8_t field[4];
         detail::ReadField4(src, t + 4, field);
-        const int64_t count =
-            detail::RecordsInSource(src, t + 8, ReadI32LE(field) / kGpsRecordSize, kGpsRecordSize);
-        rec.arrGPSDATA.clear();
-        rec.arrGPSDATA.reserve(static_cast<size_t>(count));
-        detail::LogLine(env, "intTotalGPSSize : " + std::to_string(count));
-        detail::ForEachRecord(src, t + 8, count, kGpsRecordSize, env, [&](const uint8_t* r) {
-            TGPSDATA g;
-            if (DecodeGpsRecord(r, g)) rec.arrGPSDATA.push_back(g);
-        });
+        detail::ReadGpsPayload(src, t + 8, ReadI32LE(field) / kGpsRecordSize, rec, env, "intTotalGPSSize");
     }
 
     const int64_t u = tags.gsen;
@@ -43,15 +34,7 @@ bool ReadAvi(TByteSource& src, TFileData& rec, const TReaderEnv& env)
     }
     uint8_t field[4];
     detail::ReadField4(src, u + 4, field);
-    const int64_t n = detail::RecordsInSource(src, u + 8, ReadI32LE(field) / kGSensorSampleSize, kGSensorSampleSize);
-    rec.arrGSENDATA.clear();
-    rec.arrGSENGraph.clear();
-    rec.arrGSENDATA.reserve(static_cast<size_t>(n));
-    detail::StoreSensorCount(env, static_cast<size_t>(n));
-    detail::LogLine(env, "intTotalGSENSize : " + std::to_string(n));
-    detail::ForEachRecord(src, u + 8, n, kGSensorSampleSize, env,
-                          [&](const uint8_t* s) { rec.arrGSENDATA.push_back(DecodeGSensorSample(s)); });
-    rec.arrGSENGraph = MovAviGraphPoints(rec.arrGSENDATA);
+    detail::ReadGSensorPayload(src, u + 8, ReadI32LE(field) / kGSensorSampleSize, rec, env, "intTotalGSENSize");
     return true;
 }
 

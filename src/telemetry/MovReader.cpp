@@ -2,7 +2,6 @@
 // the type), found by searching for their names after "gpsa" and "gsea".
 #include "ByteSearch.h"
 #include "FieldDecoding.h"
-#include "GraphPoints.h"
 #include "ReaderSupport.h"
 #include "TelemetryReaders.h"
 
@@ -28,13 +27,7 @@ bool ReadMov(TByteSource& src, TFileData& rec, const TReaderEnv& env)
         // header gives no records and the G-sensor box is still read.
         const int64_t payload = std::max<int64_t>(0, static_cast<int64_t>(ReadI32BE(field)) - 8);
         if (payload > kMaxGpsPayload) return false;
-        const int64_t count = detail::RecordsInSource(src, t + 4, payload / kGpsRecordSize, kGpsRecordSize);
-        rec.arrGPSDATA.clear();
-        rec.arrGPSDATA.reserve(static_cast<size_t>(count));
-        detail::ForEachRecord(src, t + 4, count, kGpsRecordSize, env, [&](const uint8_t* r) {
-            TGPSDATA g;
-            if (DecodeGpsRecord(r, g)) rec.arrGPSDATA.push_back(g);
-        });
+        detail::ReadGpsPayload(src, t + 4, payload / kGpsRecordSize, rec, env, {});
     }
 
     const int64_t u = tags.gsen;
@@ -46,14 +39,7 @@ bool ReadMov(TByteSource& src, TFileData& rec, const TReaderEnv& env)
     detail::ReadField4(src, u - 4, field);
     // The count covers the whole payload although the samples begin 4 bytes into it.
     const int64_t wanted = (static_cast<int64_t>(ReadI32BE(field)) - 8) / kGSensorSampleSize;
-    const int64_t n = detail::RecordsInSource(src, u + 8, wanted, kGSensorSampleSize);
-    rec.arrGSENDATA.clear();
-    rec.arrGSENGraph.clear();
-    rec.arrGSENDATA.reserve(static_cast<size_t>(n));
-    detail::StoreSensorCount(env, static_cast<size_t>(n));
-    detail::ForEachRecord(src, u + 8, n, kGSensorSampleSize, env,
-                          [&](const uint8_t* s) { rec.arrGSENDATA.push_back(DecodeGSensorSample(s)); });
-    rec.arrGSENGraph = MovAviGraphPoints(rec.arrGSENDATA);
+    detail::ReadGSensorPayload(src, u + 8, wanted, rec, env, {});
     return true;
 }
 

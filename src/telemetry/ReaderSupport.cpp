@@ -2,6 +2,8 @@
 
 #include "ByteSearch.h"
 #include "DebugLog.h"
+#include "FieldDecoding.h"
+#include "GraphPoints.h"
 
 #include <cstring>
 
@@ -66,6 +68,33 @@ void LogLine(const TReaderEnv& env, const std::string& line)
 void StoreSensorCount(const TReaderEnv& env, size_t count)
 {
     if (env.sensorCount) env.sensorCount->store(static_cast<int>(count), std::memory_order_release);
+}
+
+void ReadGpsPayload(TByteSource& src, int64_t from, int64_t wanted, TFileData& rec, const TReaderEnv& env,
+                    const std::string& logLabel)
+{
+    const int64_t count = RecordsInSource(src, from, wanted, kGpsRecordSize);
+    rec.arrGPSDATA.clear();
+    rec.arrGPSDATA.reserve(static_cast<size_t>(count));
+    if (!logLabel.empty()) LogLine(env, logLabel + " : " + std::to_string(count));
+    ForEachRecord(src, from, count, kGpsRecordSize, env, [&](const uint8_t* r) {
+        TGPSDATA g;
+        if (DecodeGpsRecord(r, g)) rec.arrGPSDATA.push_back(g);
+    });
+}
+
+void ReadGSensorPayload(TByteSource& src, int64_t from, int64_t wanted, TFileData& rec, const TReaderEnv& env,
+                        const std::string& logLabel)
+{
+    const int64_t n = RecordsInSource(src, from, wanted, kGSensorSampleSize);
+    rec.arrGSENDATA.clear();
+    rec.arrGSENGraph.clear();
+    rec.arrGSENDATA.reserve(static_cast<size_t>(n));
+    StoreSensorCount(env, static_cast<size_t>(n));
+    if (!logLabel.empty()) LogLine(env, logLabel + " : " + std::to_string(n));
+    ForEachRecord(src, from, n, kGSensorSampleSize, env,
+                  [&](const uint8_t* s) { rec.arrGSENDATA.push_back(DecodeGSensorSample(s)); });
+    rec.arrGSENGraph = MovAviGraphPoints(rec.arrGSENDATA);
 }
 
 } // namespace vistrak::detail

@@ -38,6 +38,15 @@ void LogLine(const TReaderEnv& env, const std::string& line);
 
 void StoreSensorCount(const TReaderEnv& env, size_t count);
 
+// Replace the record's GPS fixes, or its G-sensor samples and their graph points, with
+// the whole records that the source holds of the `wanted` ones from `from`. A GPS
+// record that does not decode is left out. A non-empty logLabel logs
+// "<logLabel> : <count>" before the records are decoded.
+void ReadGpsPayload(TByteSource& src, int64_t from, int64_t wanted, TFileData& rec, const TReaderEnv& env,
+                    const std::string& logLabel);
+void ReadGSensorPayload(TByteSource& src, int64_t from, int64_t wanted, TFileData& rec, const TReaderEnv& env,
+                        const std::string& logLabel);
+
 // Runs body; then, on every path, runs close and marks the record complete
 // (release order). An exception of body is passed on afterwards.
 template <class Body, class Close>
