@@ -32,10 +32,10 @@ void TFrameQueue::Pop()
     m_cond.notify_all();
 }
 
-void TFrameQueue::Flush()
+void TFrameQueue::DropBefore(int serial)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_frames.clear();
+    std::erase_if(m_frames, [serial](const TVideoFrame& f) { return f.serial < serial; });
     m_cond.notify_all();
 }
 

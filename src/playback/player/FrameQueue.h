@@ -28,7 +28,9 @@ public:
     bool Push(TVideoFrame frame, const std::atomic<int>& liveSerial);
     std::optional<TVideoFrame> Peek(int index = 0) const;
     void Pop();
-    void Flush();
+    // Drops the frames made before `serial`. Frames of `serial` may be queued already
+    // (the video thread can be quicker than the seek's caller), and they stay.
+    void DropBefore(int serial);
     void Abort();
     int Size() const;
 

@@ -127,7 +127,7 @@ int TPlaybackSession::RequestSeek(int64_t pts, bool accurate)
         m_seekPending = true;
     }
     m_reqCond.notify_all();
-    m_frames.Flush();
+    m_frames.DropBefore(serial);
     const int64_t start = NowUs() + kStartHoldUs;
     m_extClock.Set(pts, start, serial);
     m_videoClock.Set(pts, start, serial);
@@ -380,7 +380,7 @@ void TPlaybackSession::HandleSwitch(AVMediaType type, int index)
     const int serial = m_serial.fetch_add(1) + 1;
     m_seekTarget = TSeekTarget{serial, MasterClock(NowUs()), true};
     m_seekPending = true;
-    m_frames.Flush();
+    m_frames.DropBefore(serial);
 }
 
 void TPlaybackSession::ReadLoop()
