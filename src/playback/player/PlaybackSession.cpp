@@ -169,8 +169,9 @@ void TPlaybackSession::SyncTypeChanged()
 
 void TPlaybackSession::StartClocks()
 {
-    // The clocks run from the open report on (unless a seek has set them already), so
-    // a second player sent to this one's time at that moment runs in step with it.
+    // The clocks start from the open report, after the hold (unless a seek has set them
+    // already), so a second player sent to this one's time at that moment runs in step
+    // with it.
     const int64_t at = NowUs() + kStartHoldUs;
     const int serial = m_serial.load();
     const int64_t pos = m_shownPts.load();
