@@ -6,7 +6,6 @@
 #include "TelemetryReaders.h"
 
 #include <cstring>
-#include <memory>
 
 namespace vistrak {
 
@@ -47,8 +46,7 @@ bool ReadAviTelemetryFrom(TByteSource& src, TFileData& rec, const TReaderEnv& en
 
 bool ReadAviTelemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env)
 {
-    auto src = std::make_unique<TFileSource>(FileName);  // an open failure leaves the record as it was
-    return detail::FinishWithComplete(rec, [&] { return ReadAvi(*src, rec, env); }, [&] { src.reset(); });
+    return detail::ReadFileFinishing(FileName, rec, [&](TByteSource& src) { return ReadAvi(src, rec, env); });
 }
 
 } // namespace vistrak

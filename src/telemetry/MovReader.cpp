@@ -6,7 +6,6 @@
 #include "TelemetryReaders.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace vistrak {
 
@@ -52,8 +51,7 @@ bool ReadMovTelemetryFrom(TByteSource& src, TFileData& rec, const TReaderEnv& en
 
 bool ReadMovTelemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env)
 {
-    auto src = std::make_unique<TFileSource>(FileName);  // an open failure leaves the record as it was
-    return detail::FinishWithComplete(rec, [&] { return ReadMov(*src, rec, env); }, [&] { src.reset(); });
+    return detail::ReadFileFinishing(FileName, rec, [&](TByteSource& src) { return ReadMov(src, rec, env); });
 }
 
 } // namespace vistrak

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,16 @@ bool FinishWithComplete(TFileData& rec, Body&& body, Close&& close)
     close();
     rec.SetComplete();
     return result;
+}
+
+// Opens the file and runs read(source) as FinishWithComplete does, closing the file
+// before the record is marked complete. A file that cannot be opened is a source
+// without bytes; what that leaves in the record is the reader's business.
+template <class Read>
+bool ReadFileFinishing(const std::string& fileName, TFileData& rec, Read&& read)
+{
+    auto src = std::make_unique<TFileSource>(fileName);
+    return FinishWithComplete(rec, [&] { return read(*src); }, [&] { src.reset(); });
 }
 
 } // namespace vistrak::detail
