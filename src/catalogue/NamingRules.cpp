@@ -112,9 +112,23 @@ std::string DateTimeTextOfName(const std::string& fileName)
            s.substr(11, 2) + ":" + s.substr(13, 2);
 }
 
+std::string DateTimeTextOfPairName(const std::string& fileName)
+{
+    // yyyy_MMdd_hhnnss followed by "_" (the sequence number) or the end of the name.
+    if (fileName.size() < 16 || fileName[4] != '_' || fileName[9] != '_') return {};
+    if (fileName.size() > 16 && fileName[16] != '_') return {};
+    const int year = DigitsAt(fileName, 0, 4), month = DigitsAt(fileName, 5, 2), day = DigitsAt(fileName, 7, 2);
+    const int hour = DigitsAt(fileName, 10, 2), minute = DigitsAt(fileName, 12, 2), second = DigitsAt(fileName, 14, 2);
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return {};
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return {};
+    return fileName.substr(0, 4) + "-" + fileName.substr(5, 2) + "-" + fileName.substr(7, 2) + " " +
+           fileName.substr(10, 2) + ":" + fileName.substr(12, 2) + ":" + fileName.substr(14, 2);
+}
+
 std::string DateTimeFromName(const std::string& fileName, std::time_t fileTime)
 {
     std::string text = DateTimeTextOfName(fileName);
+    if (text.empty()) text = DateTimeTextOfPairName(fileName);
     return text.empty() ? FormatDateTime(fileTime) : text;
 }
 

@@ -36,8 +36,13 @@ std::string FormatDateTime(std::time_t t);
 // first ".". The layout is read the same way whatever the regional settings. A name
 // that does not hold a real date and time gives fileTime (local) instead.
 std::string DateTimeFromName(const std::string& fileName, std::time_t fileTime);
+// The name layouts tried before the file time: first the one above, then the
+// layout of the MP4 pairs, "yyyy_MMdd_hhnnss" at the start of the name (followed
+// by "_" or nothing), e.g. 2024_0522_123536_001A.MP4.
 // Only the layout part: empty when the name holds no valid date and time.
 std::string DateTimeTextOfName(const std::string& fileName);
+// Only the MP4 pair layout: empty when the name does not start with a valid one.
+std::string DateTimeTextOfPairName(const std::string& fileName);
 
 // Tag of the type text: by the first four characters (FILE/EMER/MANU/PARK), or for
 // an ".MP4" name by the folder ("/RO_" gives event, any other folder normal).

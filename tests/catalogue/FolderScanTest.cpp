@@ -106,7 +106,7 @@ TEST_F(FolderScanTest, RecordFields)
     const TFileData* mp4 = Find("DCIM/Movie_Front/2019_0522_123456_001A.MP4");
     ASSERT_NE(mp4, nullptr);
     EXPECT_EQ(mp4->FileName, "2019_0522_123456_001");
-    EXPECT_EQ(mp4->sDateTime, "2022-01-02 03:04:05");  // file time: the MP4 name has no such layout
+    EXPECT_EQ(mp4->sDateTime, "2019-05-22 12:34:56");  // from the name, not the file time
     EXPECT_EQ(mp4->sFileSize, "2 k");
     EXPECT_EQ(mp4->sRearFile, tree.Root() + "DCIM/Movie_Rear/2019_0522_123457_002B.MP4");
     EXPECT_EQ(cat.Count(), 2);  // the rear file is never listed itself

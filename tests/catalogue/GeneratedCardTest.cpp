@@ -40,9 +40,8 @@ TEST(GeneratedCard, ScanListsEveryRecordingOnce)
         const TFileData& d = cat[i];
         EXPECT_EQ(d.sRearFile, r.strRear.toStdString()) << r.strFront.toStdString();
         EXPECT_EQ(d.sType, typeText.at(r.strType)) << r.strFront.toStdString();
-        if (r.strContainer != "MP4") {  // AVI and MOV names carry the recording time
-            EXPECT_EQ(d.sDateTime, r.dtStart.toString("yyyy-MM-dd hh:mm:ss").toStdString());
-        }
+        // Every name carries the recording time, whatever the files' own times are.
+        EXPECT_EQ(d.sDateTime, r.dtStart.toString("yyyy-MM-dd hh:mm:ss").toStdString()) << r.strFront.toStdString();
         EXPECT_NE(d.sFileSize, "0 k");
     }
 }

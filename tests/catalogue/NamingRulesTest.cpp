@@ -41,7 +41,16 @@ INSTANTIATE_TEST_SUITE_P(Names, DateTimeFromNameTest,
         TDateCase{"FILE1905.AVI", nullptr},                          // too short
         TDateCase{"FILE190522-123456", nullptr},                     // single file: no extension
         TDateCase{"FILE19a522-123456.AVI", nullptr},                 // not a number
-        TDateCase{"2019_0522_123456_001A.MP4", nullptr},             // MP4 names hold no such layout
+        TDateCase{"2019_0522_123456_001A.MP4", "2019-05-22 12:34:56"},   // MP4 pair layout
+        TDateCase{"2024_0522_123536_001B.MP4", "2024-05-22 12:35:36"},
+        TDateCase{"2024_0522_123536_001A", "2024-05-22 12:35:36"},       // single file: no extension
+        TDateCase{"2024_0522_123536", "2024-05-22 12:35:36"},
+        TDateCase{"2024_0230_123536_001A.MP4", nullptr},                 // 30 February
+        TDateCase{"2024_0522_243536_001A.MP4", nullptr},                 // hour 24
+        TDateCase{"2024_0522_12353_001A.MP4", nullptr},                  // a digit short
+        TDateCase{"2024_0522_1235361001A.MP4", nullptr},                 // no separator after the time
+        TDateCase{"2024-0522_123536_001A.MP4", nullptr},
+        TDateCase{"0000_0522_123536_001A.MP4", nullptr},
         TDateCase{"F.AVI", nullptr},
         TDateCase{"", nullptr}));
 

@@ -50,7 +50,7 @@ TEST_F(ScanCliTest, FolderInDisplayOrderWithTabs)
               "PARK190521-090000\t2019-05-21 09:00:00\t0 k\tParking\t" + r + "DCIM/PARK190521-090000.AVI\t\n"
               "EMER190522-120000\t2019-05-22 12:00:00\t1 k\tEmergency\t" + r + "DCIM/EMER190522-120000.MOV\t\n"
               "FILE190522-123456\t2019-05-22 12:34:56\t153,600 k\tNormal\t" + r + "DCIM/FILE190522-123456.AVI\t\n"
-              "2019_0522_123456_001\t2019-05-23 00:00:00\t0 k\tNormal\t" + r +
+              "2019_0522_123456_001\t2019-05-22 12:34:56\t0 k\tNormal\t" + r +
               "DCIM/Movie_Front/2019_0522_123456_001A.MP4\t" + r + "DCIM/Movie_Rear/2019_0522_123456_002B.MP4\n");
 }
 
