@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace vistrak {
 
 TTelemetryDisplay::TTelemetryDisplay(const TTelemetryWidgets& widgets, TCatalogue& catalogue,
@@ -23,8 +25,9 @@ TTelemetryDisplay::TTelemetryDisplay(const TTelemetryWidgets& widgets, TCatalogu
 QString TTelemetryDisplay::ShowTelemetryAt(int64_t APTS)
 {
     if (APTS == kNoTimePosition) return QStringLiteral("N/A");
+    // Sample k holds second k of the recording, however long the recording is.
     const TPositionClock clock = PositionClock(APTS);
-    const int s = static_cast<int>(clock.second);
+    const int s = static_cast<int>(std::min<int64_t>(clock.elapsed, INT32_MAX));
 
     const int index = m_catalogue.gintArrIndex;
     if (index >= 0 && index < m_catalogue.Count()) {

@@ -30,6 +30,7 @@ TPositionClock PositionClock(int64_t apts)
     if (t < 0) return c;  // before half a second: 00:00:00.000, second 0
     const int64_t whole = t / 1000000;
     const int64_t rest = t % 1000000;
+    c.elapsed = whole;
     c.second = whole % 60;
     c.minutes = (whole / 60) % 60;
     c.hours = (whole / 60) / 60;
@@ -44,6 +45,15 @@ QString PositionTimeText(int64_t apts)
     return QString::asprintf("%.2lld:%.2lld:%.2lld.%.3lld", static_cast<long long>(c.hours),
                              static_cast<long long>(c.minutes), static_cast<long long>(c.second),
                              static_cast<long long>(c.millis));
+}
+
+QString TimeLabelText(int64_t apts)
+{
+    const int64_t t = apts < 0 ? 0 : apts;
+    const int64_t whole = t / 1000000;
+    return QString::asprintf("%.2lld:%.2lld:%.2lld.%.3lld", static_cast<long long>(whole / 3600),
+                             static_cast<long long>((whole / 60) % 60), static_cast<long long>(whole % 60),
+                             static_cast<long long>((t % 1000000) / 1000));
 }
 
 static QString UpperSuffix(const QString& file)

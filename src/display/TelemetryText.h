@@ -28,8 +28,9 @@ int64_t RoundHalfEven(double v);
 struct TPositionClock {
     int64_t hours = 0;
     int64_t minutes = 0;
-    int64_t second = 0;  // second of the minute: picks the GPS sample
+    int64_t second = 0;   // second of the minute
     int64_t millis = 0;
+    int64_t elapsed = 0;  // whole seconds since the start: picks the GPS sample
 };
 
 // Splits APTS - 0.5 s into hours, minutes, second of the minute and milliseconds
@@ -38,6 +39,9 @@ TPositionClock PositionClock(int64_t apts);
 
 // "hh:mm:ss.zzz" of a position; "N/A" for the no-time value.
 QString PositionTimeText(int64_t apts);
+// "hh:mm:ss.zzz" of the position itself (no offset), as the time label shows it
+// beside the timeline; a negative or no-time position reads 00:00:00.000.
+QString TimeLabelText(int64_t apts);
 
 // True when the front file's extension (in upper case) is one whose telemetry is shown.
 bool HasTelemetryExtension(const QString& frontFile);

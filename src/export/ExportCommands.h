@@ -7,10 +7,12 @@
 
 namespace vistrak {
 
-// Stream selectors: the front channel is the file's stream 0, the rear channel
-// of an AVI/MOV its stream 2; the rear file of an MP4 pair holds it as stream 0.
+// Stream selectors: the front channel is the file's stream 0; the rear channel of
+// a file with two video streams is its second video stream (stream 2 after the
+// sound, stream 1 in a file without sound); the rear file of an MP4 pair holds it
+// as stream 0.
 inline constexpr const char* kFrontStream = "0:0";
-inline constexpr const char* kRearStream = "0:2";
+inline constexpr const char* kRearStream = "0:v:1";
 
 // -i INPUT -map STREAM -c copy OUTPUT -y
 QStringList ClipArguments(const QString& input, const QString& stream, const QString& output);

@@ -95,13 +95,15 @@ QString TExportController::RearFileOf(const QString& frontFile) const
     return QString::fromStdString(m_catalogue[index].sRearFile);
 }
 
-// The source label holds the file of a single-file source; for a drive or a
-// folder it is empty and the recording in the players is exported instead.
+// The recording in the players is exported. Before anything has played, the
+// source label's file (a single-file source) is taken when it names a file.
 // The rear channel of an MP4 pair is its own file's first stream.
 QString TExportController::SourceFrontFile() const
 {
+    const QString playing = PlayingFrontFile();
+    if (!playing.isEmpty()) return playing;
     const QString label = m_w.lblDirFile ? m_w.lblDirFile->text() : QString();
-    return label.isEmpty() ? PlayingFrontFile() : label;
+    return QFileInfo(label).isFile() ? label : QString();
 }
 
 // Extension of the proposed clip names: that of the recording in the players.

@@ -71,6 +71,9 @@ std::span<const TextRow> BuiltInTexts()
         // Tags after 161 were added for messages the designed tables lack.
         {162, "저장에 실패했습니다 !", "Saving failed !", "保存に失敗しました！"},
         {163, "클립을 저장하고 있습니다...", "Saving clip...", "クリップを保存しています..."},
+        {164, "이 녹화 파일을 재생할 수 없습니다", "Cannot play this recording", "この録画は再生できません"},
+        {165, "주행 정보 없음", "No telemetry", "走行データなし"},
+        {166, "녹화 파일이 없습니다", "No recordings in this source", "録画ファイルがありません"},
     };
     return rows;
 }

@@ -39,6 +39,7 @@ int TPlayers::ProbeVideoStreams(const QString& fileName)
 {
     FFDecoder.LoadFile(fileName);
     const int count = FFDecoder.VideoStreamCount();
+    m_probedVideo = FFDecoder.VideoStreamIndices();
     FFDecoder.CloseFile();
     return count;
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class QTableView;
 class QWidget;
@@ -47,8 +48,10 @@ public:
     void TogglePauseBoth();
     void SeekBoth(int64_t pts);
 
-    // Number of video streams of a file (0 when it cannot be read).
+    // Number of video streams of a file (0 when it cannot be read); their indices
+    // stay in ProbedVideoStreams() until the next probe.
     int ProbeVideoStreams(const QString& fileName);
+    const std::vector<int>& ProbedVideoStreams() const { return m_probedVideo; }
 
     TFFPlayer playFront;
     TFFPlayer playRear;
@@ -58,6 +61,7 @@ public:
 private:
     QWidget* m_pnlFront;
     QWidget* m_pnlRear;
+    std::vector<int> m_probedVideo;
 };
 
 // The recording list grdFiles and its rows.

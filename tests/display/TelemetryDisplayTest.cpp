@@ -90,6 +90,24 @@ TEST(TelemetryDisplay, SpeedReadoutFollowsSecondsForwardOnly)
     EXPECT_EQ(f.Speed(), 3);
 }
 
+TEST(TelemetryDisplay, LongRecordingsAreFollowedPastTheFirstMinute)
+{
+    Fixture f;
+    std::vector<int> speeds(180);
+    for (int i = 0; i < 180; ++i) speeds[i] = i % 100 + 1;
+    f.Add("/c/REC_1.MP4", speeds);
+    f.catalogue.gintArrIndex = 0;
+    for (int s : {0, 59, 60, 61, 119, 150, 179}) {
+        EXPECT_EQ(f.display.ShowTelemetryAt(AtSecond(s)), PositionTimeText(AtSecond(s)));
+        EXPECT_EQ(f.Speed(), s % 100 + 1) << s;
+        EXPECT_EQ(f.display.gintSecs, s);
+    }
+    // Beyond the last sample the readout keeps the last second shown.
+    f.display.ShowTelemetryAt(AtSecond(180));
+    EXPECT_EQ(f.Speed(), 80);
+    EXPECT_EQ(f.display.gintSecs, 179);
+}
+
 TEST(TelemetryDisplay, UnitsCapAndLeadingZeros)
 {
     const struct { int unit; int stored; int shown; } cases[] = {

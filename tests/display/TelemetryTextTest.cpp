@@ -4,27 +4,38 @@
 
 using namespace vistrak;
 
-TEST(PositionTime, TextAndSecondOfTheMinute)
+TEST(PositionTime, TextSecondOfTheMinuteAndElapsedSeconds)
 {
-    const struct { int64_t apts; const char* text; int64_t second; } cases[] = {
-        {1000000, "00:00:00.500", 0},
-        {61750000, "00:01:01.250", 1},
-        {3600500000LL, "01:00:00.000", 0},
-        {500000, "00:00:00.000", 0},
-        {0, "00:00:00.000", 0},             // below half a second
-        {499999, "00:00:00.000", 0},
-        {-2000000, "00:00:00.000", 0},
-        {500999, "00:00:00.000", 0},        // 999 µs are less than a millisecond
-        {501000, "00:00:00.001", 0},
-        {60500000, "00:01:00.000", 0},
-        {59999999 + 500000, "00:00:59.999", 59},
-        {(100LL * 3600 + 2 * 60 + 3) * 1000000 + 500000 + 4000, "100:02:03.004", 3},
+    const struct { int64_t apts; const char* text; int64_t second; int64_t elapsed; } cases[] = {
+        {1000000, "00:00:00.500", 0, 0},
+        {61750000, "00:01:01.250", 1, 61},
+        {3600500000LL, "01:00:00.000", 0, 3600},
+        {500000, "00:00:00.000", 0, 0},
+        {0, "00:00:00.000", 0, 0},             // below half a second
+        {499999, "00:00:00.000", 0, 0},
+        {-2000000, "00:00:00.000", 0, 0},
+        {500999, "00:00:00.000", 0, 0},        // 999 µs are less than a millisecond
+        {501000, "00:00:00.001", 0, 0},
+        {60500000, "00:01:00.000", 0, 60},
+        {59999999 + 500000, "00:00:59.999", 59, 59},
+        {(100LL * 3600 + 2 * 60 + 3) * 1000000 + 500000 + 4000, "100:02:03.004", 3, 100 * 3600 + 123},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PositionTimeText(c.apts), QString::fromLatin1(c.text)) << c.apts;
         EXPECT_EQ(PositionClock(c.apts).second, c.second) << c.apts;
+        EXPECT_EQ(PositionClock(c.apts).elapsed, c.elapsed) << c.apts;
     }
     EXPECT_EQ(PositionTimeText(kNoTimePosition), QStringLiteral("N/A"));
+}
+
+TEST(PositionTime, TimeLabelShowsThePositionItself)
+{
+    const struct { int64_t apts; const char* text; } cases[] = {
+        {0, "00:00:00.000"},          {1000000, "00:00:01.000"},     {61750000, "00:01:01.750"},
+        {3600000000LL, "01:00:00.000"}, {999, "00:00:00.000"},      {-5, "00:00:00.000"},
+        {kNoTimePosition, "00:00:00.000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TimeLabelText(c.apts), QString::fromLatin1(c.text)) << c.apts;
 }
 
 TEST(SpeedReadout, UnitsRoundingAndCap)

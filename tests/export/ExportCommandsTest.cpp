@@ -12,7 +12,7 @@ TEST(ExportCommands, ClipArgumentsKeepEachPathWhole)
               (QStringList{"-i", "/rec/my X.AVI", "-map", "0:0", "-c", "copy",
                            "/out/a;b $(x).AVI", "-y"}));
     EXPECT_EQ(ClipArguments("/rec/X.AVI", kRearStream, "/o/R.MOV"),
-              (QStringList{"-i", "/rec/X.AVI", "-map", "0:2", "-c", "copy", "/o/R.MOV", "-y"}));
+              (QStringList{"-i", "/rec/X.AVI", "-map", "0:v:1", "-c", "copy", "/o/R.MOV", "-y"}));
 }
 
 TEST(ExportCommands, ImageArgumentsInOrder)
@@ -23,7 +23,7 @@ TEST(ExportCommands, ImageArgumentsInOrder)
                            "/img/FRONT_X_%03d.jpg", "-y"}));
     // A "%" of the folder or name is written literally by the image writer.
     const QStringList rear = ImageArguments("/r/X.AVI", kRearStream, "/i%d", "REAR_", "a%b");
-    EXPECT_EQ(rear[3], "0:2");
+    EXPECT_EQ(rear[3], "0:v:1");
     EXPECT_EQ(rear[14], "/i%%d/REAR_a%%b_%03d.jpg");
     EXPECT_EQ(ImageFileName("/i%d", "REAR_", "a%b", 1), "/i%d/REAR_a%b_001.jpg");
 }

@@ -227,6 +227,41 @@ TEST_F(ExportControllerTest, RearClipHoldsTheRearStreamAndRemembersItsFolder)
     EXPECT_EQ(dialogs->saveRequests.back().proposedName, Out("New/Rear.AVI"));
 }
 
+TEST_F(ExportControllerTest, ClipsComeFromTheRecordingThatPlays)
+{
+    const Recordings& rec = Recordings::Get();
+    // A single file played first, then a card: the source label still names the
+    // file, but the card's MP4 recording plays and is the one saved.
+    PlayFile(rec.avi);
+    frontFile = rec.mp4A;
+    QDir().mkpath(Out(""));
+    dialogs->answers = {Out("front.mp4")};
+    btnSaveFront->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
+    EXPECT_TRUE(SamePictures(ProbeStream(Out("front.mp4"), "0:0"), ProbeStream(rec.mp4A, "0:0")));
+}
+
+TEST_F(ExportControllerTest, RearClipOfAFileWithoutSoundIsItsSecondVideoStream)
+{
+    cardgen::TMediaSpec spec;
+    spec.dSeconds = 1;
+    spec.iFps = kFps;
+    spec.szFront = QSize(kFrontWidth, 180);
+    spec.szRear = QSize(kRearWidth, 90);
+    spec.bAudio = false;  // video, video
+    const QString silent = root.path() + "/FILE190522-120000.AVI";
+    QString why;
+    ASSERT_TRUE(cardgen::MakeMediaFile(silent, spec, &why)) << why.toStdString();
+    PlayFile(silent);
+    QDir().mkpath(Out(""));
+    dialogs->answers = {Out("rear.avi")};
+    btnSaveRear->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
+    EXPECT_EQ(ProbeStream(Out("rear.avi"), "0:0").width, kRearWidth);
+}
+
 TEST_F(ExportControllerTest, RearDialogWithoutSettingsStartsEmptyAndCreatesThem)
 {
     PlayFile(Recordings::Get().avi);

@@ -29,8 +29,10 @@ bool TFFDecoder::LoadFile(const QString& fileName)
     }
     for (unsigned i = 0; i < ic->nb_streams; ++i) {
         const AVStream* st = ic->streams[i];
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             ++m_video;
+            m_videoIndices.push_back(static_cast<int>(i));
+        }
         if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++m_audio;
     }
     m_streams = static_cast<int>(ic->nb_streams);
@@ -44,6 +46,7 @@ void TFFDecoder::CloseFile()
     delete m_impl;
     m_impl = nullptr;
     m_video = m_audio = m_streams = 0;
+    m_videoIndices.clear();
     m_duration = 0;
     m_error.clear();
 }

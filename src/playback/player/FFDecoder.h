@@ -3,6 +3,7 @@
 // the header); nothing is decoded.
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace vistrak {
 
@@ -20,6 +21,8 @@ public:
     // it is not a readable media file (the counts are then 0).
     bool LoadFile(const QString& fileName);
     int VideoStreamCount() const { return m_video; }    // attached pictures are not counted
+    // Indices (over all streams of the file) of the counted video streams, in file order.
+    const std::vector<int>& VideoStreamIndices() const { return m_videoIndices; }
     int AudioStreamCount() const { return m_audio; }
     int StreamCount() const { return m_streams; }
     int64_t Duration() const { return m_duration; }      // µs, 0 when unknown
@@ -30,6 +33,7 @@ private:
     struct Impl;
     Impl* m_impl = nullptr;
     int m_video = 0;
+    std::vector<int> m_videoIndices;
     int m_audio = 0;
     int m_streams = 0;
     int64_t m_duration = 0;
