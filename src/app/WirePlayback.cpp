@@ -3,6 +3,7 @@
 #include "CatalogueController.h"
 #include "ImageButton.h"
 #include "PlaybackParts.h"
+#include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
 #include "GradientPanel.h"
 #include "LevelBar.h"
@@ -31,6 +32,8 @@ void TfrmMain::WirePlayback()
     run.trkVolume = trkVolume;
     run.btnPlay = btnPlay;
     run.pnlFront = pnlFront;
+    run.pnlRear = pnlRear;
+    run.pnlButtonRear = pnlButtonRear;
     TPlayRunShared shared;
     shared.catalogue = &Catalogue;
     shared.loader = dataThread.get();
@@ -38,6 +41,11 @@ void TfrmMain::WirePlayback()
     shared.stlAudioDeviceList = &stlAudioDeviceList;
     shared.gstrMainCaption = &gstrMainCaption;
     shared.gstrExePath = gstrExePath;
+    shared.texts = &Texts;
+    shared.resetReadouts = [&p, this] {
+        p.timeline->ResetReadouts();
+        if (TelemetryDisplay) TelemetryDisplay->ResetReadouts();
+    };
     p.playRun = std::make_unique<TPlayRunController>(run, shared, p.state, *p.players, *p.list, CatalogueCtl.get());
 
     TTransportWidgets tr;
@@ -96,9 +104,18 @@ void TfrmMain::WirePlayback()
 
     p.sound = std::make_unique<TSoundController>(TSoundWidgets{btnSound, trkVolume, prbLeft, prbRight}, *p.players);
 
+    // Stop, a new source and a filter change leave nothing of the last recording shown.
+    p.transport->OnResetReadouts = [&p, this] {
+        p.playRun->CancelPendingAdvance();
+        p.playRun->HideNotices();
+        p.timeline->ResetReadouts();
+        if (TelemetryDisplay) TelemetryDisplay->ResetReadouts();
+        setWindowTitle(gstrMainCaption);
+    };
+
     // The catalogue's requests.
     connect(CatalogueCtl.get(), &TCatalogueController::PausePlayersRequested, p.transport.get(),
-            &TTransportController::PausePlayers);
+            &TTransportController::NewSource);
     connect(CatalogueCtl.get(), &TCatalogueController::StopPlaybackRequested, p.transport.get(),
             &TTransportController::btnStopClick);
 
@@ -106,6 +123,11 @@ void TfrmMain::WirePlayback()
     OnClosing = [&p] { p.players->StopBoth(true); };
     OnEscape = [&p] { p.layout->EscapeKey(); };
     OnSpace = [&p] { p.transport->SpaceKey(); };
+    OnEnter = [&p, this] {
+        if (grdFiles->hasFocus() && grdFiles->isEnabled() && p.list->FocusedRow() >= 0)
+            CatalogueCtl->grdFilesTVCellDblClick();
+    };
+    VolumeChangeIsMute = [&p] { return p.sound && p.sound->Muting(); };
     ApplyVolume = [&p](int volume) { p.sound->ApplyVolume(volume); };
     OnFirstShow = [&p] {
         p.players->playFront.SetAudioHook(true);

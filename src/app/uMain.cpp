@@ -140,6 +140,7 @@ void TfrmMain::trkVolumeChange()
     const int volume = trkVolume->value();
     btnSound->setImageIndex(volume == 0 ? 9 : 8);
     if (ApplyVolume) ApplyVolume(volume);
+    if (VolumeChangeIsMute && VolumeChangeIsMute()) return;  // the stored volume stays for the next start
     Guarded([&] { TIniFile(SettingsPath()).WriteInteger("USER", "VOLUME", volume); });
 }
 
@@ -239,6 +240,8 @@ void TfrmMain::FormKeyPress(int key)
         if (OnEscape) OnEscape();
     } else if (key == Qt::Key_Space) {
         if (OnSpace) OnSpace();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (OnEnter) OnEnter();
     }
 }
 

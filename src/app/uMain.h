@@ -88,6 +88,8 @@ public:
     std::function<void()> OnClosing;             // stop both players
     std::function<void()> OnEscape;              // Esc: leave full view, clear filters
     std::function<void()> OnSpace;               // Space: toggle pause of both players
+    std::function<void()> OnEnter;               // Enter: play the highlighted row of the list
+    std::function<bool()> VolumeChangeIsMute;    // the sound button mutes: do not store the 0
     std::function<void(int)> ApplyVolume;        // volume track bar to the front player
     std::function<void()> OnFirstShow;           // audio hook on for front, off for rear
     std::function<QString()> PlayingFrontFile;   // gstrFrontFile; empty before a play run

@@ -75,7 +75,7 @@ public slots:
     void grdFilesTVCellDblClick();
 
 signals:
-    // Pause both players and show the play image on btnPlay (a new source was chosen).
+    // A new source was chosen: playback of the old one ends (players stopped, readouts reset).
     void PausePlayersRequested();
     // btnStopClick: the list is about to be rebuilt by a filter.
     void StopPlaybackRequested();

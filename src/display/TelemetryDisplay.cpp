@@ -20,6 +20,13 @@ TTelemetryDisplay::TTelemetryDisplay(const TTelemetryWidgets& widgets, TCatalogu
     : m_w(widgets), m_catalogue(catalogue), m_frmMap(frmMap), m_settings(settings)
 {
     if (m_w.lblKMH) m_w.lblKMH->setDigitCount(3);
+    if (m_w.imgSensor) {
+        m_noTelemetry = new QLabel(m_w.imgSensor);
+        m_noTelemetry->setObjectName("lblNoTelemetry");
+        m_noTelemetry->setAlignment(Qt::AlignCenter);
+        m_noTelemetry->setStyleSheet("color: #e8ecf2; background: rgba(0,0,0,170); padding: 3px 8px; border-radius: 3px;");
+        m_noTelemetry->hide();
+    }
 }
 
 QString TTelemetryDisplay::ShowTelemetryAt(int64_t APTS)
@@ -39,8 +46,10 @@ QString TTelemetryDisplay::ShowTelemetryAt(int64_t APTS)
             HasTelemetryExtension(QString::fromStdString(fd.Dir))) {
             const TGPSDATA& gps = fd.arrGPSDATA[static_cast<size_t>(s)];
             if (const auto shown = SpeedReadoutValue(gps.usSpeed, m_settings.gintSpeedUnit);
-                shown && m_w.lblKMH)
+                shown && m_w.lblKMH) {
                 m_w.lblKMH->display(SpeedReadoutText(*shown));
+                if (m_noTelemetry) m_noTelemetry->hide();
+            }
             if (m_frmMap && m_frmMap->isVisible() &&
                 IsMapPosition(gps.dwLat, gps.dwLon, m_settings.gdblDefaultLAT,
                               m_settings.gdblDefaultLON)) {
@@ -76,6 +85,28 @@ void TTelemetryDisplay::ClearSensorGraph()
     if (m_w.shpLine) m_w.shpLine->move(45, m_w.shpLine->y());
     m_graph.ClearSensorGraph();
     ShowGraphImage();
+    if (m_noTelemetry) m_noTelemetry->hide();
+}
+
+void TTelemetryDisplay::ResetReadouts()
+{
+    if (m_w.lblKMH) m_w.lblKMH->display(SpeedReadoutText(0));
+    const QString zero = GValueLabelText(0, QLocale().decimalPoint().at(0));
+    for (QLabel* label : {m_w.lblLR, m_w.lblFR, m_w.lblUD})
+        if (label) label->setText(zero);
+    gintSecs = -1;
+    ClearSensorGraph();
+}
+
+void TTelemetryDisplay::ShowNoTelemetry(const QString& text)
+{
+    if (!m_noTelemetry || !m_w.imgSensor) return;
+    m_noTelemetry->setText(text);
+    m_noTelemetry->adjustSize();
+    m_noTelemetry->move((m_w.imgSensor->width() - m_noTelemetry->width()) / 2,
+                        (m_w.imgSensor->height() - m_noTelemetry->height()) / 2);
+    m_noTelemetry->show();
+    m_noTelemetry->raise();
 }
 
 void TTelemetryDisplay::DrawSensorGraph(int Index)

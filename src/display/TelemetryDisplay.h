@@ -48,6 +48,13 @@ public:
 
     // Empty graph; the marker returns to the left axis.
     void ClearSensorGraph();
+    // Nothing playing: speed 000, sensor values 0.000, empty graph, no notice;
+    // the next recording starts from its first second.
+    void ResetReadouts();
+    // A short text over the graph while the recording plays without telemetry;
+    // it goes when a speed is shown or the graph is cleared.
+    void ShowNoTelemetry(const QString& text);
+    QLabel* NoTelemetryLabel() const { return m_noTelemetry; }
     // Curves of the catalogue entry at Index over the graph.
     void DrawSensorGraph(int Index);
     void DrawGraphFrame();
@@ -72,6 +79,7 @@ private:
     TfrmMap* m_frmMap;
     TTelemetrySettings m_settings;
     TSensorGraph m_graph;
+    QLabel* m_noTelemetry = nullptr;
 };
 
 } // namespace vistrak

@@ -1,15 +1,19 @@
 #include "PlayRun.h"
 
 #include "CatalogueController.h"
+#include "DebugLog.h"
 #include "FileData.h"
 #include "ImageButton.h"
 #include "InputGate.h"
 #include "RecordingListModel.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
+#include "TextTables.h"
+#include "ViewNotice.h"
 #include "WaveOutDevices.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSlider>
@@ -35,12 +39,31 @@ TPlayRunController::TPlayRunController(const TPlayRunWidgets& widgets, const TPl
     if (m_catalogueCtl) connect(m_catalogueCtl, &TCatalogueController::SourceOpened, this, &TPlayRunController::PlayFirstRow);
     ConnectDoubleClick();
 
-    m_status = new QLabel(WaitText(), m_w.pnlFront);
-    m_status->setObjectName("lblPlayRunStatus");
-    m_status->setAlignment(Qt::AlignCenter);
-    m_status->setStyleSheet("color: #e8ecf2; background: rgba(0,0,0,170); padding: 6px; border-radius: 4px;");
-    m_status->adjustSize();
-    m_status->hide();
+    m_status = new TViewNotice(m_w.pnlFront, "lblPlayRunStatus");
+    m_status->setText(WaitText());
+    m_notice[0] = new TViewNotice(m_w.pnlFront, "lblFrontNotice");
+    if (m_w.pnlRear) m_notice[1] = new TViewNotice(m_w.pnlRear, "lblRearNotice");
+
+    m_advance.setSingleShot(true);
+    m_advance.setInterval(kAdvanceAfterFailureMs);
+    connect(&m_advance, &QTimer::timeout, this, &TPlayRunController::AdvanceAfterFailure);
+    connect(&m_players.playFront, &TFFPlayer::OnOpenFailed, this, &TPlayRunController::playFrontOpenFailed);
+    connect(&m_players.playRear, &TFFPlayer::OnOpenFailed, this, &TPlayRunController::playRearOpenFailed);
+}
+
+QLabel* TPlayRunController::StatusLabel() const { return m_status; }
+
+QLabel* TPlayRunController::Notice(int channel) const { return m_notice[channel == 1 ? 1 : 0]; }
+
+void TPlayRunController::HideNotices()
+{
+    for (TViewNotice* n : m_notice)
+        if (n) n->hide();
+}
+
+void TPlayRunController::Log(const QString& line) const
+{
+    prWriteTextDebug(line.toStdString(), (m_shared.gstrExePath + kDebugLogName).toStdString());
 }
 
 void TPlayRunController::ConnectDoubleClick()
@@ -73,6 +96,8 @@ void TPlayRunController::PlayFirstRow()
 void TPlayRunController::tmPlayTimer()
 {
     m_w.tmPlay->stop();
+    m_advance.stop();
+    HideNotices();
     if (m_state.bRunning) {  // armed again while a run works: run once it is over
         m_rerun = true;
         return;
@@ -100,8 +125,12 @@ void TPlayRunController::RunSteps()
     const int count = m_list.Count();
     if (count == 0) return;
 
-    int row = m_list.FocusedRow();
-    if (row < 0 || row >= count) row = std::clamp(m_state.gintCurrentRow, 0, count - 1);
+    // Every starter of a run makes its row current (and focuses it where a row is
+    // focused); without a focused row the current row is still the one that plays,
+    // so the end of a recording and "next" go on from it.
+    const int row = std::clamp(m_state.gintCurrentRow, 0, count - 1);
+    m_state.gintCurrentRow = row;
+    if (m_list.FocusedRow() != row) m_list.Focus(row);
     m_state.gstrFrontFile = m_list.Row(row).Dir;
     m_state.gstrRearFile = m_list.Row(row).sRearFile;
     m_state.gstrNextFrontFile = m_state.gintCurrentRow < count - 1 && m_state.gintCurrentRow >= 0
@@ -113,33 +142,41 @@ void TPlayRunController::RunSteps()
     m_state.gintVideoStreamCount = m_players.ProbeVideoStreams(m_state.gstrFrontFile);
     m_w.frmMain->setWindowTitle(*m_shared.gstrMainCaption + " - " + QFileInfo(m_state.gstrFrontFile).fileName());
 
+    bool noTelemetry = false;
     if (index >= 0) {
         if (!catalogue[index].IsComplete()) {
             m_shared.loader->Start(m_state.gstrFrontFile.toStdString(), index,
                                    m_state.gstrNextFrontFile.toStdString());
-            WaitForTelemetry(index);
+            noTelemetry = !WaitForTelemetry(index);
             // The loader goes on with the next recording by itself; nothing to stop.
         }
         QThread::msleep(50);
-        if (!catalogue[index].arrGSENDATA.empty() && m_shared.display) m_shared.display->DrawSensorGraph(index);
+        if (!noTelemetry && !catalogue[index].arrGSENDATA.empty() && m_shared.display)
+            m_shared.display->DrawSensorGraph(index);
     } else {
         QThread::msleep(50);
     }
     prSelectedFilePlay();
+    if (noTelemetry && m_shared.display) {
+        Log("no telemetry within the wait: " + m_state.gstrFrontFile);
+        const QString text = m_shared.texts ? m_shared.texts->Text(kTagNoTelemetry) : QString();
+        m_shared.display->ShowNoTelemetry(text.isEmpty() ? QStringLiteral("No telemetry") : text);
+    }
 }
 
-void TPlayRunController::WaitForTelemetry(int index)
+bool TPlayRunController::WaitForTelemetry(int index)
 {
     const TFileData& record = (*m_shared.catalogue)[index];
-    if (record.IsComplete()) return;
+    if (record.IsComplete()) return true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_status->adjustSize();
-    m_status->move((m_w.pnlFront->width() - m_status->width()) / 2, (m_w.pnlFront->height() - m_status->height()) / 2);
-    m_status->show();
-    m_status->raise();
-    WaitPainting([&record] { return record.IsComplete(); }, std::chrono::milliseconds(100));
+    m_status->ShowText(WaitText());
+    QElapsedTimer waited;
+    waited.start();
+    const int limit = m_waitLimitMs;
+    WaitPainting([&] { return record.IsComplete() || waited.elapsed() >= limit; }, std::chrono::milliseconds(100));
     m_status->hide();
     QApplication::restoreOverrideCursor();
+    return record.IsComplete();
 }
 
 bool TPlayRunController::prSelectedFilePlay()
@@ -147,10 +184,17 @@ bool TPlayRunController::prSelectedFilePlay()
     // Both players are stopped and their files closed before the next open, so the
     // sound device of the last file is free again.
     m_players.StopBoth(true);
+    HideNotices();
     QThread::msleep(100);
 
     if (m_shared.display) m_shared.display->gintSecs = -1;
-    m_w.trkSpeed->setValue(0);  // runs trkSpeedChange when it moves
+    // The first recording of a program run plays at 1.0 on the external clock (the
+    // move from the designed position runs trkSpeedChange); later recordings keep
+    // the speed the user chose.
+    if (!m_speedSet) {
+        m_w.trkSpeed->setValue(0);
+        m_speedSet = true;
+    }
     m_state.gstrLastFile = m_state.gstrFrontFile;
     m_shared.catalogue->gintArrIndex = m_shared.catalogue->FindFileDataIndex(m_state.gstrFrontFile.toStdString());
 
@@ -174,21 +218,61 @@ bool TPlayRunController::prSelectedFilePlay()
     front.SetAudioHook(true);
     front.SetMute(false);
 
-    if (m_state.gintVideoStreamCount == 2) {
+    // The rear view shows the file's second video stream (chosen when the front
+    // player reports the file open) or the pair's rear file.
+    bool rearShown = false;
+    if (m_state.gintVideoStreamCount >= 2) {
         if (!rear.AVLibLoaded() && !rear.LoadAVLib(libAV)) return false;
         rear.SetDisableAudio(true);  // before the open: it takes effect from the next open
         rear.TryOpen(m_state.gstrFrontFile, m_players.TheHandle(1), false);
         rear.SetSyncType(stExternal);
-    } else if (m_state.gstrFrontFile.contains(QLatin1String("A.MP4"))) {
+        rearShown = true;
+    } else if (m_state.gstrFrontFile.contains(QLatin1String("A.MP4")) || !m_state.gstrRearFile.isEmpty()) {
         if (!rear.AVLibLoaded() && !rear.LoadAVLib(libAV)) return false;
         rear.SetDisableAudio(true);
-        if (!m_state.gstrRearFile.isEmpty() && QFileInfo(m_state.gstrRearFile).isFile())
+        if (!m_state.gstrRearFile.isEmpty() && QFileInfo(m_state.gstrRearFile).isFile()) {
             rear.TryOpen(m_state.gstrRearFile, m_players.TheHandle(1), false);
-        else
+            rearShown = true;
+        } else {
             rear.Stop(false);
+        }
     }
+    if (m_w.pnlButtonRear) m_w.pnlButtonRear->setEnabled(rearShown);
     m_w.btnPlay->setImageIndex(4);
     return true;
+}
+
+void TPlayRunController::playFrontOpenFailed(const QString& reason)
+{
+    Log("cannot play " + m_state.gstrFrontFile + ": " + reason);
+    m_players.playRear.Stop(false);
+    if (m_shared.resetReadouts) m_shared.resetReadouts();
+    m_w.btnPlay->setImageIndex(3);
+    if (m_w.pnlButtonRear) m_w.pnlButtonRear->setEnabled(false);
+    const QString text = m_shared.texts ? m_shared.texts->Text(kTagCannotPlay) : QString();
+    m_notice[0]->ShowText(text.isEmpty() ? QStringLiteral("Cannot play this recording") : text);
+    if (m_notice[1]) m_notice[1]->hide();
+    // A play run goes on with the next row after a moment; the last row stays.
+    if (m_state.gintCurrentRow < m_list.Count() - 1) m_advance.start();
+}
+
+void TPlayRunController::playRearOpenFailed(const QString& reason)
+{
+    Log("cannot play the rear channel of " + m_players.playRear.FileName() + ": " + reason);
+    if (m_w.pnlButtonRear) m_w.pnlButtonRear->setEnabled(false);
+    const QString text = m_shared.texts ? m_shared.texts->Text(kTagCannotPlay) : QString();
+    if (m_notice[1] && m_players.playFront.PlayState() != psStop)
+        m_notice[1]->ShowText(text.isEmpty() ? QStringLiteral("Cannot play this recording") : text);
+}
+
+void TPlayRunController::AdvanceAfterFailure()
+{
+    if (m_state.bRunning || m_w.tmPlay->isActive()) return;  // something else starts already
+    if (m_state.gintCurrentRow >= m_list.Count() - 1) return;
+    HideNotices();
+    ++m_state.gintCurrentRow;
+    m_list.Focus(m_state.gintCurrentRow);
+    m_w.tmPlay->start();
 }
 
 void TPlayRunController::ChooseSoundDevice(const QStringList& waveOut, int preferredId)

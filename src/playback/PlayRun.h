@@ -7,6 +7,9 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
 
 class QLabel;
 class QSlider;
@@ -19,6 +22,12 @@ class TCatalogue;
 class TCatalogueController;
 class TImageButton;
 class TTelemetryDisplay;
+class TTextTables;
+class TViewNotice;
+
+// Text tags of the play run's notices.
+inline constexpr int kTagCannotPlay = 164;
+inline constexpr int kTagNoTelemetry = 165;
 
 struct TPlayRunWidgets {
     QWidget* frmMain = nullptr;  // its caption shows the playing file
@@ -27,6 +36,8 @@ struct TPlayRunWidgets {
     QSlider* trkVolume = nullptr;
     TImageButton* btnPlay = nullptr;
     QWidget* pnlFront = nullptr;  // the short status text sits over it while waiting
+    QWidget* pnlRear = nullptr;
+    QWidget* pnlButtonRear = nullptr;  // enabled while a rear picture shows
 };
 
 // What the run reads and writes beside its widgets.
@@ -37,6 +48,9 @@ struct TPlayRunShared {
     QStringList* stlAudioDeviceList = nullptr;
     const QString* gstrMainCaption = nullptr;
     QString gstrExePath;                     // with a trailing "/"
+    const TTextTables* texts = nullptr;      // notices; may be null
+    // Puts the time, speed, timeline and caption back to "nothing playing".
+    std::function<void()> resetReadouts;
 };
 
 class TPlayRunController : public QObject {
@@ -57,12 +71,32 @@ public:
 
     // The status text shown while the run waits for telemetry.
     static QString WaitText() { return QStringLiteral("Reading telemetry\u2026"); }
-    QLabel* StatusLabel() const { return m_status; }
+    QLabel* StatusLabel() const;
     bool DoubleClickConnected() const { return bool(m_dblClick); }
+
+    // The longest wait for a recording's telemetry; after it the recording plays
+    // without (the loader goes on, and what it reads later still shows).
+    static constexpr int kTelemetryWaitLimitMs = 10000;
+    // How long the notice of a recording that cannot be played stays before the
+    // run goes on with the next row.
+    static constexpr int kAdvanceAfterFailureMs = 1500;
+    void SetTelemetryWaitLimit(int ms) { m_waitLimitMs = ms; }
+
+    // The notice over a channel's view ("cannot play this recording"); hidden when
+    // nothing is to be said.
+    QLabel* Notice(int channel) const;
+    void HideNotices();
+    // A pending move to the next row after a failed open is dropped (Stop).
+    void CancelPendingAdvance() { m_advance.stop(); }
+    bool AdvancePending() const { return m_advance.isActive(); }
 
 private:
     void RunSteps();
-    void WaitForTelemetry(int index);
+    bool WaitForTelemetry(int index);
+    void playFrontOpenFailed(const QString& reason);
+    void playRearOpenFailed(const QString& reason);
+    void AdvanceAfterFailure();
+    void Log(const QString& line) const;
     void ChooseSoundDevice(const QStringList& waveOut, int preferredId);
     void ConnectDoubleClick();
     void DisconnectDoubleClick();
@@ -74,8 +108,12 @@ private:
     TRecordingList& m_list;
     TCatalogueController* m_catalogueCtl;
     QMetaObject::Connection m_dblClick;
-    QLabel* m_status = nullptr;
+    TViewNotice* m_status = nullptr;
+    TViewNotice* m_notice[2] = {nullptr, nullptr};
+    QTimer m_advance;
+    int m_waitLimitMs = kTelemetryWaitLimitMs;
     bool m_rerun = false;
+    bool m_speedSet = false;  // the first open of the program run set the speed to 1.0
 };
 
 } // namespace vistrak

@@ -20,7 +20,11 @@ TSoundController::TSoundController(const TSoundWidgets& widgets, TPlayers& playe
     m_meterTimer.start();
 }
 
-void TSoundController::ApplyVolume(int volume) { m_players.playFront.SetAudioVolume(volume); }
+void TSoundController::ApplyVolume(int volume)
+{
+    m_players.playFront.SetAudioVolume(volume);
+    if (volume > 0 && !m_muting) m_players.playFront.SetMute(false);
+}
 
 void TSoundController::btnSoundClick()
 {
@@ -28,7 +32,9 @@ void TSoundController::btnSoundClick()
         gintLastVolume = m_w.trkVolume->value();
         m_w.btnSound->setImageIndex(9);
         m_players.playFront.SetMute(true);
-        m_w.trkVolume->setValue(0);  // the change handler applies and saves 0
+        m_muting = true;
+        m_w.trkVolume->setValue(0);  // the change handler applies 0 and keeps the stored volume
+        m_muting = false;
     } else {
         m_w.btnSound->setImageIndex(8);
         m_players.playFront.SetMute(false);

@@ -29,7 +29,11 @@ public:
     TSoundController(const TSoundWidgets& widgets, TPlayers& players, QObject* parent = nullptr);
 
     // The player's part of the volume track bar's change: the front player's volume.
+    // A volume above 0 also ends a mute (raising the slider makes the sound audible).
     void ApplyVolume(int volume);
+    // True while the sound button moves the slider to 0 to mute: that 0 is not a
+    // volume to keep for the next start.
+    bool Muting() const { return m_muting; }
     void btnSoundClick();
     // Front player's audio hook, on its audio thread: measures the block and hands
     // the levels to the window thread. No allocation.
@@ -45,6 +49,7 @@ private:
     // Levels of the last block: left in bits 0-7, right in 8-15, block count above.
     std::atomic<uint32_t> m_levels{0};
     uint32_t m_shownBlock = 0;
+    bool m_muting = false;
     QTimer m_meterTimer;
 };
 

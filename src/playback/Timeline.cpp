@@ -2,6 +2,7 @@
 
 #include "ImageButton.h"
 #include "TelemetryDisplay.h"
+#include "TelemetryText.h"
 #include "TimelineMath.h"
 #include "TimelineShade.h"
 
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QThread>
 #include <QTimer>
 
@@ -33,6 +36,7 @@ TTimelineController::TTimelineController(const TTimelineWidgets& widgets, TPlayb
     connect(&m_players.playFront, &TFFPlayer::OnFileOpen, this,
             [this](qint64 duration, int, int, int, int) { playFrontFileOpen(duration); });
     connect(&m_players.playFront, &TFFPlayer::OnPosition, this, &TTimelineController::playFrontPosition);
+    connect(&m_players.playFront, &TFFPlayer::OnEnd, this, &TTimelineController::playFrontEnd);
     connect(m_w.trkBar, &QSlider::valueChanged, this, &TTimelineController::trkBarChange);
     m_w.trkBar->installEventFilter(this);
 }
@@ -53,9 +57,11 @@ bool TTimelineController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_w.trkBar) {
         if (event->type() == QEvent::MouseButtonPress) {
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
                 m_barPressed = true;
                 m_valueAtPress = m_w.trkBar->value();
+                JumpToPoint(mouse->position().toPoint());
             }
         } else if (event->type() == QEvent::MouseButtonRelease) {
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_barPressed) {
@@ -69,6 +75,41 @@ bool TTimelineController::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TTimelineController::JumpToPoint(const QPoint& pos)
+{
+    QSlider* bar = m_w.trkBar;
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    opt.tickPosition = bar->tickPosition();
+    opt.tickInterval = bar->tickInterval();
+    opt.subControls = QStyle::SC_All;
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, bar);
+    if (handle.contains(pos)) return;  // a press on the thumb starts a drag
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, bar);
+    const int half = handle.width() / 2;
+    const int span = groove.width() - handle.width();
+    const int value = QStyle::sliderValueFromPosition(bar->minimum(), bar->maximum(), pos.x() - groove.x() - half,
+                                                      span, opt.upsideDown);
+    // The button is held, so the change only moves the thumb; the release seeks.
+    bar->setSliderPosition(value);
+}
+
+void TTimelineController::ResetReadouts()
+{
+    m_shade->SetSelectionEnd(0);
+    SetPositionQuietly(0);
+    m_lastApts = 0;
+    m_w.stxTimeStamp->setText(TimeLabelText(0));
 }
 
 void TTimelineController::playFrontFileOpen(qint64 ADuration)
@@ -105,6 +146,16 @@ void TTimelineController::playFrontFileOpen(qint64 ADuration)
         front.SetVideoStreamIndex(0);
         front.SetAudioHook(true);
     }
+    // A .MOV or .MP4 that carries both channels: the rear view shows its second
+    // video stream (the rear player opened the same file).
+    const std::vector<int>& video = m_players.ProbedVideoStreams();
+    if (ext != ".AVI" && m_state.gintVideoStreamCount >= 2 && video.size() >= 2) {
+        front.SetVideoStreamIndex(video[0]);
+        front.SetAudioHook(true);
+        rear.SetVideoStreamIndex(video[1]);
+        rear.SetAudioHook(false);
+        rear.Seek(front.CurrentTime(), sfAccurate, false);
+    }
 
     QThread::msleep(50);
     m_state.FDuration = ADuration;
@@ -116,6 +167,8 @@ void TTimelineController::playFrontFileOpen(qint64 ADuration)
     m_shade->SetThumbVisible(ADuration > 0);
     m_w.btnPlay->setImageIndex(4);
     m_state.gintOldAPTS = 0;
+    m_lastApts = 0;
+    m_w.stxTimeStamp->setText(TimeLabelText(0));
 }
 
 void TTimelineController::SetPositionQuietly(int position)
@@ -132,21 +185,42 @@ void TTimelineController::playFrontPosition(qint64 APTS)
 {
     const QString ext = UpperExtension(m_state.gstrFrontFile);
     if ((ext == ".MOV" || ext == ".AVI" || ext == ".MP4") && EntersAnotherSecond(APTS, m_state.gintOldAPTS)) {
-        if (m_display) m_w.stxTimeStamp->setText(m_display->ShowTelemetryAt(APTS));
+        if (m_display) m_display->ShowTelemetryAt(APTS);
         m_state.gintOldAPTS = APTS;
     }
+    // The label shows the position the picture and the thumb show.
+    if (APTS != kNoTimePosition) m_lastApts = APTS;
+    m_w.stxTimeStamp->setText(TimeLabelText(APTS));
     if (APTS < 0 || m_state.FDuration <= 0) return;
     const int64_t thumb = ThumbForTime(m_w.trkBar->maximum(), APTS, m_state.FDuration);
     m_shade->SetSelectionEnd(static_cast<int>(thumb));
     if (!m_state.FTrackChanging && !UserHoldsTimeline()) SetPositionQuietly(static_cast<int>(thumb));
-    if (IsNearEnd(APTS, m_state.FDuration) && m_state.gintPlayFinishedCount <= 1) HandleEnd();
+    if (IsNearEnd(APTS, m_state.FDuration) && m_state.gintPlayFinishedCount <= 1) HandleEnd(false);
 }
 
-void TTimelineController::HandleEnd()
+void TTimelineController::playFrontEnd()
 {
-    m_w.stxTimeStamp->setText(EndTimeText(m_state.FDuration));
-    m_w.trkBar->setValue(m_w.trkBar->maximum());  // seeks to the end when it moves
-    trkBarChange();                                // and once more in any case
+    // The position reports may have handled this end already.
+    if (m_state.gintPlayFinishedCount == 0) HandleEnd(true);
+}
+
+void TTimelineController::HandleEnd(bool byPlayer)
+{
+    if (byPlayer) {
+        // The player stopped where its data ended: the thumb and the label stay
+        // on that position, and nothing seeks.
+        const int64_t at = m_lastApts;
+        m_w.stxTimeStamp->setText(TimeLabelText(at));
+        if (m_state.FDuration > 0) {
+            const int thumb = static_cast<int>(ThumbForTime(m_w.trkBar->maximum(), at, m_state.FDuration));
+            m_shade->SetSelectionEnd(thumb);
+            if (!UserHoldsTimeline()) SetPositionQuietly(thumb);
+        }
+    } else {
+        m_w.stxTimeStamp->setText(TimeLabelText(m_state.FDuration));
+        m_w.trkBar->setValue(m_w.trkBar->maximum());  // seeks to the end when it moves
+        trkBarChange();                                // and once more in any case
+    }
     m_w.btnPlay->setImageIndex(3);
     ++m_state.gintPlayFinishedCount;
     const int last = m_list.Count() - 1;

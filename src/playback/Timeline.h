@@ -32,7 +32,12 @@ public:
 
     void playFrontFileOpen(qint64 ADuration);
     void playFrontPosition(qint64 APTS);
+    // The front player's end report: its data ran out (also before the duration
+    // its header gives) or it could make no progress.
+    void playFrontEnd();
     void trkBarChange();
+    // Nothing playing: the thumb and the played part at the start, the time label at zero.
+    void ResetReadouts();
     // True while the primary mouse button is held (the logical left button; the
     // window system applies a swap of the buttons).
     static bool IsPrimaryMouseButtonDown();
@@ -45,8 +50,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void HandleEnd();
+    // byPlayer: the end report of the player, which has stopped where its data
+    // ended; otherwise the position came within the end margin of the duration.
+    void HandleEnd(bool byPlayer);
     void SetPositionQuietly(int position);
+    // A press on the bar beside the thumb moves the thumb to the pressed point.
+    void JumpToPoint(const QPoint& pos);
 
     TTimelineWidgets m_w;
     TPlaybackState& m_state;
@@ -56,6 +65,7 @@ private:
     TTimelineShade* m_shade;
     bool m_barPressed = false;
     int m_valueAtPress = 0;
+    int64_t m_lastApts = 0;  // position of the last report
 };
 
 } // namespace vistrak

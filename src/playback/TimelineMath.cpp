@@ -16,10 +16,4 @@ bool EntersAnotherSecond(int64_t apts, int64_t oldApts) { return apts / 1000000 
 
 bool IsNearEnd(int64_t apts, int64_t duration) { return apts + kEndMarginUs >= duration; }
 
-QString EndTimeText(int64_t duration)
-{
-    const int64_t d = duration / 1000000;
-    return QString::asprintf("00:%.2d:%.2d", static_cast<int>(d / 60), static_cast<int>(d % 60));
-}
-
 } // namespace vistrak

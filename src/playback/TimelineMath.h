@@ -1,7 +1,6 @@
 #pragma once
 // Conversions between playback times (signed 64-bit microseconds) and timeline
-// positions, and the texts and tests of the end of a recording.
-#include <QString>
+// positions, and the test of the end of a recording.
 #include <cstdint>
 
 namespace vistrak {
@@ -17,7 +16,5 @@ int64_t TimeForThumb(int64_t max, int64_t position, int64_t duration);
 bool EntersAnotherSecond(int64_t apts, int64_t oldApts);
 // True when the position is within the end margin of the duration.
 bool IsNearEnd(int64_t apts, int64_t duration);
-// "00:MM:SS" of the whole minutes and seconds of a duration.
-QString EndTimeText(int64_t duration);
 
 } // namespace vistrak

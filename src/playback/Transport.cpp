@@ -29,8 +29,9 @@ void TTransportController::btnPlayClick()
     if (m_w.btnPlay->imageIndex() == 3) {
         m_w.btnPlay->setImageIndex(4);
         if (m_players.playFront.PlayState() == psStop) {
-            // Nothing open: the focused row's recording opens from its beginning.
-            m_state.gintCurrentRow = m_list.FocusedRow();
+            // Nothing open: the focused row's recording opens from its beginning
+            // (without a focused row, the current one).
+            if (m_list.FocusedRow() >= 0) m_state.gintCurrentRow = m_list.FocusedRow();
             m_w.tmPlay->start();
             return;
         }
@@ -40,12 +41,22 @@ void TTransportController::btnPlayClick()
     m_players.TogglePauseBoth();
 }
 
-void TTransportController::SpaceKey() { m_players.TogglePauseBoth(); }
-
-void TTransportController::PausePlayers()
+void TTransportController::SpaceKey()
 {
-    m_players.PauseBoth();
+    m_players.TogglePauseBoth();
+    SyncPlayButton();
+}
+
+void TTransportController::SyncPlayButton()
+{
+    m_w.btnPlay->setImageIndex(m_players.playFront.PlayState() == psPlay ? 4 : 3);
+}
+
+void TTransportController::NewSource()
+{
+    m_players.StopBoth(false);
     m_w.btnPlay->setImageIndex(3);
+    if (OnResetReadouts) OnResetReadouts();
 }
 
 void TTransportController::btnStopClick()
@@ -56,6 +67,7 @@ void TTransportController::btnStopClick()
     m_w.btnPlay->setImageIndex(3);
     m_w.lblDirFile->clear();
     if (m_display) m_display->ClearSensorGraph();
+    if (OnResetReadouts) OnResetReadouts();
 }
 
 void TTransportController::btnNextFrameClick()

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QLabel;
 class QSlider;
 class QTimer;
@@ -37,9 +39,16 @@ public:
     void btnNextFrameClick();
     void btnPlayBackwardClick();
     void trkSpeedChange();
-    void SpaceKey();  // toggles pause of both players; the play button keeps its image
-    // A new source was chosen: both players pause and the play button shows "play".
-    void PausePlayers();
+    void SpaceKey();  // toggles pause of both players; the play button follows
+    // A new source was chosen: both players stop, the readouts are reset and the
+    // play button shows "play".
+    void NewSource();
+    // The play button shows the front player's real state: "pause" while it plays,
+    // "play" when it is paused, ended or closed.
+    void SyncPlayButton();
+
+    // Puts the caption, time, speed, timeline and notices back to "nothing playing".
+    std::function<void()> OnResetReadouts;
 
 private:
     TTransportWidgets m_w;

@@ -1,6 +1,7 @@
 // The speed readout, time text, marker line and value labels on real widgets.
 #include "FileData.h"
 #include "TelemetryDisplay.h"
+#include "TelemetryText.h"
 
 #include <QFrame>
 #include <QLCDNumber>

@@ -110,7 +110,7 @@ TEST(PlayRun, EndOfARecordingAdvancesAndTheLastRowStops)
     ASSERT_TRUE(WaitFor([&] { return p.Front().PlayState() == psStop; }, 10000));
     EXPECT_EQ(p.Rear().PlayState(), psStop);
     EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
-    EXPECT_EQ(p.Main().stxTimeStamp->text(), "00:00:04");
+    EXPECT_EQ(p.Main().stxTimeStamp->text(), "00:00:04.000");
     EXPECT_EQ(bar->value(), bar->maximum());
     Spin(400);
     EXPECT_FALSE(p.Main().tmPlay.isActive());

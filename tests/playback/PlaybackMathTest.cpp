@@ -110,9 +110,6 @@ TEST(TimelineMath, ConversionsAndEnd)
     EXPECT_EQ(TimeForThumb(613, 100, 60000000), 9787928);
     EXPECT_EQ(ThumbForTime(613, 30000000, 0), 0);
     EXPECT_EQ(TimeForThumb(0, 100, 60000000), 0);
-    EXPECT_EQ(EndTimeText(61400000), "00:01:01");
-    EXPECT_EQ(EndTimeText(4000000), "00:00:04");
-    EXPECT_EQ(EndTimeText(3725000000), "00:62:05");
     EXPECT_TRUE(IsNearEnd(59500000, 60000000));
     EXPECT_FALSE(IsNearEnd(59499999, 60000000));
     const struct {

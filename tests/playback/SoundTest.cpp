@@ -23,13 +23,28 @@ TEST(Sound, MuteAt80AndUnmuteRestoresAndSaves80)
     EXPECT_EQ(w.trkVolume->value(), 0);
     EXPECT_TRUE(p.Front().Mute());
     EXPECT_EQ(p.Front().AudioVolume(), 0);
-    EXPECT_EQ(TIniFile(p.Conf()).ReadInteger("USER", "VOLUME", -1), 0);
+    // Muting is not a volume: the next start keeps 80.
+    EXPECT_EQ(TIniFile(p.Conf()).ReadInteger("USER", "VOLUME", -1), 80);
     w.btnSound->click();
     EXPECT_EQ(w.btnSound->imageIndex(), 8);
     EXPECT_EQ(w.trkVolume->value(), 80);
     EXPECT_FALSE(p.Front().Mute());
     EXPECT_EQ(p.Front().AudioVolume(), 80);
     EXPECT_EQ(TIniFile(p.Conf()).ReadInteger("USER", "VOLUME", -1), 80);
+}
+
+TEST(Sound, RaisingTheSliderAfterMuteUnmutes)
+{
+    TProgram p;
+    TfrmMain& w = p.Main();
+    w.trkVolume->setValue(70);
+    w.btnSound->click();
+    ASSERT_TRUE(p.Front().Mute());
+    w.trkVolume->setValue(40);
+    EXPECT_FALSE(p.Front().Mute());
+    EXPECT_EQ(w.btnSound->imageIndex(), 8);
+    EXPECT_EQ(p.Front().AudioVolume(), 40);
+    EXPECT_EQ(TIniFile(p.Conf()).ReadInteger("USER", "VOLUME", -1), 40);
 }
 
 TEST(Sound, UnmuteWithoutAnEarlierMuteLeavesTheSoundOff)

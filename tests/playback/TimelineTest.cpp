@@ -105,12 +105,13 @@ TEST(Timeline, SpeedStepsReachBothPlayers)
         EXPECT_EQ(p.Front().SyncType(), stExternal);
         EXPECT_EQ(p.Rear().SyncType(), stExternal);
     }
-    // A new recording starts at 1.0 whatever the bar showed.
+    // The chosen speed stays for the next recordings.
     p.Main().trkSpeed->setValue(2);
     p.Main().btnNextFrame->click();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
-    EXPECT_EQ(p.Main().trkSpeed->value(), 0);
-    EXPECT_DOUBLE_EQ(p.Rear().PlaybackSpeed(), 1.0);
+    EXPECT_EQ(p.Main().trkSpeed->value(), 2);
+    EXPECT_DOUBLE_EQ(p.Front().PlaybackSpeed(), 1.7);
+    EXPECT_DOUBLE_EQ(p.Rear().PlaybackSpeed(), 1.7);
 }
 
 TEST(Timeline, AviWithOneVideoStreamStopsTheRearChannel)
@@ -128,4 +129,28 @@ TEST(Timeline, AviWithOneVideoStreamStopsTheRearChannel)
     EXPECT_EQ(p.Front().VideoStreamIndex(), 0);
     EXPECT_TRUE(WaitFor([&] { return p.Front().AudioStreamIndex() == 1; })) << "the new file plays its sound";
     EXPECT_TRUE(TTimelineShade::Of(p.Main().trkBar)->ThumbVisible());
+    // The next two-channel recording shows its rear picture and enables its buttons again.
+    ASSERT_TRUE(p.OpenCard());
+    ASSERT_TRUE(p.WaitPlaying(1, card.rows[0]));
+    EXPECT_TRUE(p.Main().pnlButtonRear->isEnabled());
+}
+
+TEST(Timeline, AClickOnTheBarJumpsToThatPoint)
+{
+    const TSampleCard& card = TSampleCard::Get();
+    TProgram p;
+    ASSERT_TRUE(p.OpenCard());
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
+    p.Main().btnPlay->click();  // pause, so the position stays where the click put it
+    QSlider* bar = p.Main().trkBar;
+    const int64_t duration = p.Parts().state.FDuration;
+    for (int percent : {75, 25}) {
+        // Away from the thumb: a press there moves the thumb to the point.
+        const QPoint at(bar->width() * percent / 100, bar->height() / 2);
+        ASSERT_GT(std::abs(HandleCenter(bar).x() - at.x()), 20);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+        const int64_t target = duration * percent / 100;
+        EXPECT_TRUE(WaitFor([&] { return std::llabs(p.Front().CurrentTime() - target) < 1000000; }))
+            << percent << "%: " << p.Front().CurrentTime() << " for " << target;
+    }
 }

@@ -124,6 +124,7 @@ bool MakeCard(const QString& dir, const TCardSpec& params, QString* error, std::
             TMediaSpec rear = media;
             rear.szFront = params.szRear;
             rear.strFrontName = "REAR";
+            rear.iFrontMark = 1;
             if (!MakeMediaFile(r.strRear, rear, &why)) return Fail(error, r.strRear + ": " + why);
         }
         // The camera closes each file as the recording starts; the file time is

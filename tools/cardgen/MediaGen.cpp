@@ -25,11 +25,13 @@ QString SafeName(const QString& name)
     return out;
 }
 
-// One channel's picture: moving test pattern, the frame-number row, name and clock.
-QString ChannelFilter(const QString& in, const QString& out, const QString& name, int64_t clockStart)
+// One channel's picture: moving test pattern, the frame-number row, the channel
+// mark, name and clock.
+QString ChannelFilter(const QString& in, const QString& out, const QString& name, int64_t clockStart, int channel)
 {
     QStringList chain;
     chain << in + "drawbox=x=0:y=0:w=iw:h=ih/10:c=black:t=fill";
+    chain << QString("drawbox=x=0:y=ih*9/10:w=iw/4:h=ih/10:c=%1:t=fill").arg(channel == 1 ? "white" : "black");
     for (int k = 0; k < kFrameNumberBits; ++k) {
         const int bit = kFrameNumberBits - 1 - k;
         chain << QString("drawbox=x=%1*iw/%2:y=0:w=iw/%2:h=ih/10:c=white:t=fill:enable='mod(floor(n/%3),2)'")
@@ -110,8 +112,9 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QS
     }
 
     QStringList graph;
-    graph << ChannelFilter("[0:v]", "[vf]", params.strFrontName, params.iClockStart);
-    if (rear) graph << ChannelFilter(QString("[%1:v]").arg(rearInput), "[vr]", params.strRearName, params.iClockStart);
+    graph << ChannelFilter("[0:v]", "[vf]", params.strFrontName, params.iClockStart, params.iFrontMark);
+    if (rear)
+        graph << ChannelFilter(QString("[%1:v]").arg(rearInput), "[vr]", params.strRearName, params.iClockStart, 1);
     a << "-filter_complex" << graph.join(';');
 
     a << "-map" << "[vf]";
@@ -183,6 +186,19 @@ int DecodeFrameNumberRgb(const uint8_t* rgb, int width, int height, int stride)
         value = (value << 1) | bit;
     }
     return value;
+}
+
+int DecodeChannelMark(const QImage& image)
+{
+    if (image.isNull() || image.width() < 16 || image.height() < 20) return -1;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const int w = rgb.width(), h = rgb.height();
+    // Middle of the mark: the left quarter of the bottom tenth.
+    const int luma = BlockLuma(rgb.constBits(), static_cast<int>(rgb.bytesPerLine()), w / 32, w * 7 / 32,
+                               h * 37 / 40, std::max(h * 37 / 40 + 1, h * 39 / 40));
+    if (luma >= 160) return 1;
+    if (luma >= 0 && luma <= 96) return 0;
+    return -1;
 }
 
 int DecodeFrameNumber(const QImage& image)

@@ -3,6 +3,7 @@
 // tool. Every video frame shows the channel name and a clock, and carries its own
 // frame number as a row of 16 black/white blocks across the top (bit 15 at the
 // left, white = 1), big enough to survive compression and scaling to a quarter.
+// A block in the bottom-left corner marks the channel: black front, white rear.
 // The front shows a moving colour pattern, the rear a different one. The sound is a
 // sine tone of known peak level per channel.
 //
@@ -38,6 +39,7 @@ struct TMediaSpec {
     QString strPreset = "veryfast";      // x264 preset
     int iBitrateKbps = 0;                // 0: constant quality
     int64_t iClockStart = 1700000000;    // UTC seconds the clock shows at frame 0
+    int iFrontMark = 0;                  // channel mark of the first video stream (1: a rear file)
 };
 
 // Number of blocks in the frame-number row.
@@ -56,6 +58,8 @@ bool MakeMediaFile(const QString& path, const TMediaSpec& params, QString* error
 // Reads the frame number from a picture of a whole frame (any size down to about
 // 64 pixels wide). Returns -1 when the row is not readable (not such a frame).
 int DecodeFrameNumber(const QImage& image);
+// The channel mark of a picture of a whole frame: 0 front, 1 rear, -1 unreadable.
+int DecodeChannelMark(const QImage& image);
 // The same on packed 8-bit RGB (3 bytes a pixel, rows `stride` bytes apart).
 int DecodeFrameNumberRgb(const uint8_t* rgb, int width, int height, int stride);
 

@@ -1,0 +1,192 @@
+// Recordings a card can hold besides the happy path, played by the real window:
+// a MOV carrying both channels, a recording longer than a minute, and files that
+// cannot be played or are damaged between good ones.
+#include "CardMaker.h"
+#include "FileData.h"
+#include "ImageButton.h"
+#include "MediaGen.h"
+#include "PlayRun.h"
+#include "PlaybackFixture.h"
+#include "TelemetryDisplay.h"
+#include "TelemetryText.h"
+#include "VideoView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace vistrak;
+using namespace vistrak::test;
+
+namespace {
+
+cardgen::TMediaSpec SmallTwoChannel(double seconds)
+{
+    cardgen::TMediaSpec spec;
+    spec.dSeconds = seconds;
+    spec.iFps = 25;
+    spec.szFront = QSize(320, 180);
+    spec.szRear = QSize(256, 144);
+    spec.iGop = 12;
+    return spec;
+}
+
+// Overwrites `count` ranges of `length` bytes in the middle part of the file with noise.
+bool Damage(const QString& path, int count, int length)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) return false;
+    const qint64 size = f.size();
+    QRandomGenerator rng(12345);
+    for (int i = 0; i < count; ++i) {
+        const qint64 at = size / 3 + (size / 3) * i / count;
+        QByteArray noise(length, '\0');
+        for (char& c : noise) c = static_cast<char>(rng.bounded(256));
+        f.seek(at);
+        f.write(noise);
+    }
+    return true;
+}
+
+// A card folder: good, unplayable and damaged recordings in list order.
+struct TMixedCard {
+    QTemporaryDir dir;
+    QString folder;
+    QStringList rows;
+    std::set<int> unplayable;  // rows that cannot be played at all
+    QString error;
+    TMixedCard()
+    {
+        folder = dir.path() + "/DATA/";
+        QDir().mkpath(folder);
+        auto good = [&](const QString& name) {
+            QString why;
+            if (!cardgen::MakeMediaFile(folder + name, SmallTwoChannel(2), &why)) error = why;
+            rows << folder + name;
+        };
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile f(folder + name);
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) error = "cannot write " + name;
+            unplayable.insert(static_cast<int>(rows.size()));
+            rows << folder + name;
+        };
+        good("FILE190522-120000.MOV");  // both channels in one MOV
+        write("FILE190522-120100.MOV", "This is not a movie.\n");
+        good("FILE190522-120200.AVI");
+        good("FILE190522-120300.AVI");
+        if (!Damage(rows.last(), 4, 4096)) error = "cannot damage";
+        write("FILE190522-120400.AVI", QByteArray());
+        good("FILE190522-120500.AVI");
+    }
+};
+
+int ChannelMarkShown(TProgram& p, int channel)
+{
+    TFFVideoView* view = TFFVideoView::ForPanel(p.Parts().players->TheHandle(channel));
+    return view ? cardgen::DecodeChannelMark(view->CurrentImage()) : -1;
+}
+
+} // namespace
+
+TEST(RecordingKinds, AMovWithTwoVideoStreamsShowsItsRearChannelInTheRearView)
+{
+    QTemporaryDir dir;
+    const QString mov = dir.path() + "/FILE190522-120000.MOV";
+    QString why;
+    ASSERT_TRUE(cardgen::MakeMediaFile(mov, SmallTwoChannel(3), &why)) << why.toStdString();
+    TProgram p;
+    ASSERT_TRUE(p.OpenFile(mov));
+    ASSERT_TRUE(p.WaitPlaying(0, mov));
+    ASSERT_TRUE(p.WaitPlaying(1, mov));
+    EXPECT_TRUE(WaitFor([&] { return ChannelMarkShown(p, 0) == 0 && ChannelMarkShown(p, 1) == 1; }))
+        << "front view mark " << ChannelMarkShown(p, 0) << ", rear view mark " << ChannelMarkShown(p, 1);
+    EXPECT_EQ(p.Rear().VideoStreamIndex(), 2);
+    EXPECT_TRUE(p.Rear().DisableAudio());
+    EXPECT_TRUE(p.Main().pnlButtonRear->isEnabled());
+}
+
+TEST(RecordingKinds, ACardWithBadFilesPlaysThroughToItsLastRow)
+{
+    TMixedCard card;
+    ASSERT_TRUE(card.error.isEmpty()) << card.error.toStdString();
+    TProgram p;
+    std::set<int> noticed;
+    QLabel* notice = p.Parts().playRun->Notice(0);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (notice->isVisible()) {
+            noticed.insert(p.Parts().state.gintCurrentRow);
+            EXPECT_EQ(notice->text(), "Cannot play this recording");
+            EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
+            EXPECT_EQ(p.Main().stxTimeStamp->text(), "00:00:00.000");
+        }
+    });
+    watch.start(20);
+    p.Main().Texts.gstrDefaultLang = "ENG";
+    ASSERT_TRUE(p.OpenFile(card.folder));
+    ASSERT_EQ(p.Parts().list->Count(), card.rows.size());
+    // Every row is reached in turn, the last one plays to its end and stops.
+    ASSERT_TRUE(WaitFor([&] { return p.Front().FileName() == card.rows.last() && p.Front().Stats().iFramesShown > 0; },
+                        60000))
+        << "stuck at row " << p.Parts().state.gintCurrentRow;
+    ASSERT_TRUE(WaitFor([&] { return p.Front().PlayState() == psStop; }, 15000));
+    watch.stop();
+    EXPECT_EQ(noticed, card.unplayable);
+    EXPECT_EQ(p.Parts().state.gintCurrentRow, card.rows.size() - 1);
+    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
+    EXPECT_FALSE(notice->isVisible());
+}
+
+TEST(RecordingKinds, TheLastRowThatCannotBePlayedStaysWithItsNotice)
+{
+    QTemporaryDir dir;
+    const QString bad = dir.path() + "/FILE190522-120000.AVI";
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    TProgram p;
+    ASSERT_TRUE(p.OpenFile(bad));
+    QLabel* notice = p.Parts().playRun->Notice(0);
+    ASSERT_TRUE(WaitFor([&] { return notice->isVisible(); }));
+    Spin(TPlayRunController::kAdvanceAfterFailureMs + 300);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(p.Main().tmPlay.isActive());
+    EXPECT_EQ(p.Front().PlayState(), psStop);
+    EXPECT_FALSE(p.Main().pnlButtonRear->isEnabled());
+}
+
+TEST(RecordingKinds, SpeedFollowsARecordingPastItsFirstMinute)
+{
+    QTemporaryDir dir;
+    cardgen::TCardSpec spec;
+    spec.iSeconds = 130;
+    spec.iRecordings = 1;  // a two-channel AVI with the camera's GPS records
+    spec.szFront = QSize(160, 90);
+    spec.szRear = QSize(128, 72);
+    std::vector<cardgen::TCardRecording> made;
+    QString why;
+    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", spec, &why, &made)) << why.toStdString();
+    ASSERT_EQ(made.size(), 1u);
+    TProgram p;
+    ASSERT_TRUE(p.OpenFile(made[0].strFront));
+    ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront));
+    const TFileData& record = p.Main().Catalogue[p.Main().PlayingRecordIndex()];
+    ASSERT_EQ(record.arrGPSDATA.size(), 130u);
+    QSlider* bar = p.Main().trkBar;
+    bar->setValue(bar->maximum() * 100 / 130);  // about second 100
+    TTelemetryDisplay& display = *p.Main().TelemetryDisplay;
+    ASSERT_TRUE(WaitFor([&] { return display.gintSecs >= 99; }, 10000)) << display.gintSecs;
+    const int s = display.gintSecs;
+    ASSERT_LT(s, 110);
+    const int expected = *SpeedReadoutValue(record.arrGPSDATA[static_cast<size_t>(s)].usSpeed, 0);
+    EXPECT_EQ(p.Main().lblKMH->intValue(), expected) << "second " << s;
+    // Not the sample of the same second within the first minute.
+    EXPECT_NE(record.arrGPSDATA[static_cast<size_t>(s)].usSpeed, record.arrGPSDATA[static_cast<size_t>(s % 60)].usSpeed);
+}
