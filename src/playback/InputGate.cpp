@@ -1,9 +1,11 @@
 #include "InputGate.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 namespace vistrak {
 
@@ -47,7 +49,21 @@ bool TInputGate::IsUserInput(int eventType)
     }
 }
 
-bool TInputGate::eventFilter(QObject*, QEvent* event) { return IsUserInput(event->type()); }
+bool TInputGate::IsForModalDialog(QObject* watched)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    if (watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        return w == modal || modal->isAncestorOf(w);
+    }
+    return watched->isWindowType() && static_cast<QWindow*>(watched) == modal->windowHandle();
+}
+
+bool TInputGate::eventFilter(QObject* watched, QEvent* event)
+{
+    return IsUserInput(event->type()) && !IsForModalDialog(watched);
+}
 
 void WaitPainting(const std::function<bool()>& done, std::chrono::milliseconds poll)
 {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSlider>
 #include <QTableView>
 #include <QTest>
@@ -176,4 +177,61 @@ TEST(PlayRun, DoubleClickWhileTheRunWaitsForTelemetryDoesNothing)
     EXPECT_EQ(p.Front().FileName(), card.rows[0]);
     EXPECT_EQ(p.Parts().state.gintCurrentRow, 0);
     EXPECT_FALSE(p.Main().tmPlay.isActive());
+}
+
+TEST(PlayRun, AMessageShownWhileTheRunWaitsCanBeAnswered)
+{
+    const TSampleCard& card = TSampleCard::Get();
+    TProgram p;
+    // The wait runs below the test's own event loop: it ends by its limit.
+    p.Parts().playRun->SetTelemetryWaitLimit(2000);
+    ASSERT_TRUE(p.OpenCard());
+    TFileData& record = p.Main().Catalogue[p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString())];
+    record.bClaimed = true;  // never read: the run waits
+    bool answered = false, waitingWhenShown = false;
+    QTimer::singleShot(300, [&] {
+        QMessageBox box(QMessageBox::Information, "Vistrak", "Successfully saved !", QMessageBox::Ok, &p.Main());
+        waitingWhenShown = p.Parts().state.bRunning;
+        QTimer::singleShot(200, [&box] { QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); });
+        box.exec();
+        answered = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return answered; }, 5000));
+    EXPECT_TRUE(waitingWhenShown);
+    EXPECT_TRUE(p.WaitPlaying(0, card.rows[0], 15000));
+}
+
+TEST(PlayRun, WithoutTelemetryInTimeTheRecordingPlaysAndSaysSo)
+{
+    const TSampleCard& card = TSampleCard::Get();
+    TProgram p;
+    p.Parts().playRun->SetTelemetryWaitLimit(500);
+    p.Main().Texts.gstrDefaultLang = "ENG";
+    ASSERT_TRUE(p.OpenCard());
+    const int index = p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString());
+    p.Main().Catalogue[index].bClaimed = true;  // never read
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0], 15000));
+    QLabel* label = p.Main().TelemetryDisplay->NoTelemetryLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), "No telemetry");
+    // The next recording's telemetry is there: the notice goes.
+    p.Main().btnNextFrame->click();
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
+    EXPECT_FALSE(label->isVisible());
+}
+
+TEST(PlayRun, WithoutAFocusedRowNextGoesOnFromTheRowThatPlays)
+{
+    const TSampleCard& card = TSampleCard::Get();
+    TProgram p;
+    ASSERT_TRUE(p.OpenCard());
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
+    p.Main().btnStop->click();
+    p.Main().grdFiles->setCurrentIndex(QModelIndex());  // no focused row
+    p.Main().btnPlay->click();
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
+    p.Main().btnNextFrame->click();
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
+    EXPECT_EQ(p.Parts().state.gintCurrentRow, 1);
 }
