@@ -157,7 +157,7 @@ int64_t TTagSearch::Find(int64_t from)
         if (next >= m_size) return -1;
         // Keep only the tail that may hold the beginning of an occurrence.
         const size_t keepFrom = std::max(off, m_len >= plen ? m_len - (plen - 1) : size_t{0});
-        std::memmove(m_buf.data(), m_buf.data() + keepFrom, m_len - keepFrom);
+        if (m_len > keepFrom) std::memmove(m_buf.data(), m_buf.data() + keepFrom, m_len - keepFrom);
         m_bufStart += static_cast<int64_t>(keepFrom);
         m_len -= keepFrom;
         from = std::max(from, m_bufStart);
