@@ -206,3 +206,28 @@ TEST(TagSearch, SuccessiveSearchesAgreeWithPlainSearch)
     EXPECT_EQ(TTagSearch(src, "freeGPS").Find(-3), 0);
     EXPECT_EQ(TTagSearch(src, "").Find(0), -1);
 }
+
+TEST(FindFirstOfEach, DenseLookAlikesDoNotHideATag)
+{
+    // Bytes that begin and end like the tags at most positions ("gsan", "gpsn",
+    // "gse0"), with the real tags put in among them at every offset within a step.
+    const Bytes units[] = {"gsan", "gpsn", "gse0", "gpsgsen"};
+    for (const Bytes& unit : units) {
+        for (size_t at = 40000; at < 40000 + 40; at += 3) {
+            Bytes data;
+            while (data.size() < 100000) data += unit;
+            data.replace(at, 4, "gsen");
+            data.replace(at + 20000, 4, "gps0");
+            data.replace(at + 50000, 7, "freeGPS");
+            TMemorySource src(data.data(), data.size());
+            const std::vector<int64_t> got = FindFirstOfEach(src, {"gpsa", "gps0", "gsea", "gsen"}, 0);
+            auto plain = [&](const char* tag) {
+                const size_t p = data.find(tag);
+                return p == Bytes::npos ? int64_t{-1} : static_cast<int64_t>(p);
+            };
+            const std::vector<int64_t> want = {plain("gpsa"), plain("gps0"), plain("gsea"), plain("gsen")};
+            EXPECT_EQ(got, want) << unit << " at " << at;
+            EXPECT_EQ(Find(data, "freeGPS", 0), static_cast<int64_t>(data.find("freeGPS"))) << unit << " at " << at;
+        }
+    }
+}
