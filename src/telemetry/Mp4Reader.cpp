@@ -7,6 +7,7 @@
 #include "ReaderSupport.h"
 #include "TelemetryReaders.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -61,6 +62,13 @@ bool ReadMp4(TByteSource& src, TFileData& rec, const TReaderEnv& env)
     // The sample cap counts every tag met, decoded or not, so that a file of
     // records that fail to decode ends the loop as soon as one that decodes.
     constexpr int64_t kMaxRecords = kMaxTelemetrySamples / kSamplesPerRecord;
+    // Room for a record every 148 bytes (whole records back to back) at most, so
+    // that a file packed with records fills its arrays without moving them; the
+    // room is only address space until it is written, and what stays unused is
+    // given back below.
+    const int64_t room = std::min(kMaxRecords, (src.Size() - t) / (kBlockOffset + static_cast<int64_t>(kBlockSize)) + 1);
+    rec.arrGSENDATA.reserve(static_cast<size_t>(room * kSamplesPerRecord));
+    rec.arrGPSDATA.reserve(static_cast<size_t>(room));
     for (int64_t records = 0; t != -1 && records < kMaxRecords; ++records) {
         uint8_t block[kBlockSize];
         // A block that the end of the file cuts is not decoded.
@@ -75,6 +83,8 @@ bool ReadMp4(TByteSource& src, TFileData& rec, const TReaderEnv& env)
         }
         t = search.Find(t + 1);
     }
+    if (rec.arrGSENDATA.capacity() > 2 * rec.arrGSENDATA.size()) rec.arrGSENDATA.shrink_to_fit();
+    if (rec.arrGPSDATA.capacity() > 2 * rec.arrGPSDATA.size()) rec.arrGPSDATA.shrink_to_fit();
     rec.arrGSENGraph = Mp4GraphPoints(rec.arrGSENDATA);
     detail::StoreSensorCount(env, rec.arrGSENDATA.size());
     return true;
