@@ -1,7 +1,8 @@
 // FindBytesInStream, FindFirstOfEach and TTagSearch against a plain search.
-// Input: pattern length (1 byte, the top bit selects case-insensitive), start offset (2 bytes, signed), zero bytes
-// in front of the data (2 bytes, modulo 4096, times 64, so occurrences cross the search's
-// block boundaries), the pattern, then the data.
+// Input: pattern length (1 byte, the top bit selects case-insensitive), start
+// offset (2 bytes, signed), zero bytes in front of the data (2 bytes, modulo
+// 4096, times 64, so occurrences cross the search's block boundaries), the
+// pattern, then the data.
 #include "ByteSearch.h"
 
 #include <algorithm>
