@@ -1,11 +1,96 @@
 // Writes the seed corpora of the fuzz targets: small synthetic recordings of
-// each container, and search inputs.
+// each container, crafted inputs (packed tags, odd size fields, tags at the end),
+// and search inputs.
 #include "SyntheticRecording.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+namespace {
+
+using Bytes = std::string;
+
+Bytes LE32(uint32_t v)
+{
+    Bytes b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+}
+Bytes BE32(uint32_t v)
+{
+    const Bytes b = LE32(v);
+    return Bytes(b.rbegin(), b.rend());
+}
+Bytes F32(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return LE32(bits);
+}
+
+// One 148-byte MP4 record from its tag; lat in ddmm.mmmm.
+Bytes Mp4Record(float lat, float lon)
+{
+    Bytes b = "freeGPS ";
+    b += Bytes(36, '\0');
+    for (uint32_t v : {10u, 30u, 45u, 2019u, 6u, 15u}) b += LE32(v);
+    b += Bytes("ANE\0", 4) + F32(lat) + F32(lon) + F32(42.0f) + F32(0);
+    for (uint32_t k = 0; k < 15; ++k) b += LE32(k);
+    return b;
+}
+
+Bytes Repeat(const Bytes& unit, size_t total)
+{
+    Bytes out;
+    while (out.size() + unit.size() <= total) out += unit;
+    return out;
+}
+
+// Crafted inputs: files packed with tags (each tag restarting a search used to
+// cost a fresh block), size fields at and around every limit, tags at the very end.
+void WriteCrafted(const std::filesystem::path& dir)
+{
+    constexpr size_t kMax = 60000;  // within the fuzzers' -max_len
+    const uint32_t sizes[] = {0, 7, 8, 9, 9607, 9608, 9609, 0x7fffffffu, 0x80000000u, 0xffffffffu};
+    const Bytes gpsRecord = Bytes(8, '\x10') + Bytes(8, '\x20') + LE32(100) + Bytes("\x3c\x00\x13\x06\x0f\x0a\x1e\x2d", 8) +
+                            Bytes("\x07\x01\x02\x03", 4);
+    auto write = [&](const char* sub, const std::string& name, const Bytes& bytes) {
+        std::ofstream(dir / sub / name, std::ios::binary) << bytes;
+    };
+
+    // MP4: packed whole records, back-to-back tags, records that do not decode, tags at the end.
+    write("mp4", "packed-records", Repeat(Mp4Record(3733.5f, 12700.25f), kMax));
+    write("mp4", "packed-tags", Repeat("freeGPS", kMax));
+    write("mp4", "packed-undecodable", Repeat(Mp4Record(3e38f, 3e38f), kMax));
+    write("mp4", "tag-at-end", Bytes(1000, 'x') + "freeGPS");
+    write("mp4", "block-cut-at-end", Bytes(1000, 'x') + Mp4Record(3733.5f, 12700.25f).substr(0, 140));
+
+    // MOV: box sizes in front of the type, big-endian; packed boxes; tags at the end.
+    for (uint32_t size : sizes) {
+        write("mov", "gps0-size-" + std::to_string(size),
+              Bytes(64, 'x') + BE32(size) + "gps0" + Repeat(gpsRecord, 320) + BE32(20) + "gsen" + Bytes(16, '\x10'));
+        write("mov", "gsen-size-" + std::to_string(size), Bytes(64, 'x') + BE32(size) + "gsen" + Bytes(300, '\x05'));
+    }
+    write("mov", "packed-gps0", Repeat(BE32(40) + "gps0" + gpsRecord, kMax));
+    write("mov", "packed-tags", Repeat("gpsagps0gseagsen", kMax));
+    write("mov", "tags-at-end", Bytes(1000, 'x') + "gpsa" + BE32(40) + "gps0" + "gsea" + BE32(20) + "gsen");
+
+    // AVI: the same with "RIFF" in front and little-endian sizes after the code.
+    for (uint32_t size : sizes) {
+        write("avi", "gps0-size-" + std::to_string(size),
+              "RIFF" + Bytes(60, 'x') + "gps0" + LE32(size) + Repeat(gpsRecord, 320) + "gsen" + LE32(12) + Bytes(12, '\x10'));
+        write("avi", "gsen-size-" + std::to_string(size), "RIFF" + Bytes(60, 'x') + "gsen" + LE32(size) + Bytes(300, '\x05'));
+    }
+    write("avi", "packed-gps0", "RIFF" + Repeat("gps0" + LE32(32) + gpsRecord, kMax));
+    write("avi", "packed-tags", "RIFF" + Repeat("gpsagps0gseagsen", kMax));
+    write("avi", "tags-at-end", "RIFF" + Bytes(1000, 'x') + "gpsagps0" + LE32(32) + "gseagsen");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,6 +119,7 @@ int main(int argc, char** argv)
             }
         }
     }
+    WriteCrafted(dir);
     fs::create_directories(dir / "search");
     const std::string searches[] = {
         std::string("\x04\x00\x00\x00\x02gps0", 9) + std::string(200, 'x') + "gps0",

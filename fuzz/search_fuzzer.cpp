@@ -1,7 +1,8 @@
-// FindBytesInStream against a plain search. Input: pattern length (1 byte, the
-// top bit selects case-insensitive), start offset (2 bytes, signed), zero bytes
-// in front of the data (2 bytes, modulo 4096, times 64, so occurrences cross the search's
-// block boundaries), the pattern, then the data.
+// FindBytesInStream, FindFirstOfEach and TTagSearch against a plain search.
+// Input: pattern length (1 byte, the top bit selects case-insensitive), start
+// offset (2 bytes, signed), zero bytes in front of the data (2 bytes, modulo
+// 4096, times 64, so occurrences cross the search's block boundaries), the
+// pattern, then the data.
 #include "ByteSearch.h"
 
 #include <algorithm>
@@ -70,6 +71,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
         const size_t at = from <= whole.size() ? whole.find(reversed, from) : std::string::npos;
         const int64_t wantReversed = at == std::string::npos ? -1 : static_cast<int64_t>(at);
         if (both[0] != want || both[1] != wantReversed) __builtin_trap();
+    }
+    // Successive searches sharing one block, as the MP4 reader walks its tags:
+    // each from one byte after the last find, every eighth from a start taken
+    // from the data (ahead of or behind the bytes at hand).
+    if (caseSensitive && plen > 0) {
+        vistrak::TTagSearch search(src, pattern);
+        int64_t from = start;
+        for (int step = 0; step < 64; ++step) {
+            if (step % 8 == 7 && !data.empty())
+                from += (static_cast<int64_t>(static_cast<unsigned char>(data[static_cast<size_t>(step) % data.size()])) - 128) * 97;
+            const size_t at = whole.find(pattern, from < 0 ? 0 : static_cast<size_t>(from));
+            const int64_t wantNext = at == std::string::npos ? -1 : static_cast<int64_t>(at);
+            const int64_t gotNext = search.Find(from);
+            if (gotNext != wantNext) __builtin_trap();
+            if (gotNext == -1) break;
+            from = gotNext + 1;
+        }
     }
     return 0;
 }

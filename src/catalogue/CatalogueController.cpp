@@ -5,6 +5,7 @@
 #include "TextTables.h"
 #include "TypeFilter.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -49,10 +50,21 @@ TCatalogueController::TCatalogueController(const TCatalogueWidgets& widgets, TCa
       m_dialog(frmMediaSelect),
       m_sdDriveLetter(gstrSDDriveLetter),
       m_cancelLoader(std::move(cancelLoader)),
-      m_model(new TRecordingListModel(this))
+      m_model(new TRecordingListModel(this)),
+      m_notice(new QLabel(m_w.grdFiles))
 {
     ShowMessage = [this](const QString& text) { QMessageBox::critical(m_w.grdFiles, QString(), text); };
     SetupRecordingListView(m_w.grdFiles, m_model);
+
+    // A child of the table view itself, not of its viewport, so that scrolling the
+    // rows does not move it; placed over the viewport whenever the view resizes.
+    m_notice->setObjectName("lblListNotice");
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_notice->setStyleSheet("color: #ffd479; background: transparent; padding: 8px;");
+    m_notice->hide();
+    m_w.grdFiles->installEventFilter(this);
 
     auto onSelected = [this](QRadioButton* button, void (TCatalogueController::*handler)()) {
         connect(button, &QRadioButton::toggled, this, [this, handler](bool on) {
@@ -83,11 +95,44 @@ void TCatalogueController::ClearCatalogue()
     m_catalogue.Clear();
 }
 
+void TCatalogueController::ShowListNotice(const QString& text)
+{
+    m_notice->setText(text);
+    PlaceListNotice();
+    m_notice->show();
+    m_notice->raise();
+}
+
+void TCatalogueController::ClearListNotice()
+{
+    m_notice->clear();
+    m_notice->hide();
+}
+
+void TCatalogueController::PlaceListNotice()
+{
+    m_notice->setGeometry(m_w.grdFiles->viewport()->geometry());
+}
+
+bool TCatalogueController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_w.grdFiles && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        PlaceListNotice();
+    return QObject::eventFilter(watched, event);
+}
+
 bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
 {
     emit PausePlayersRequested();
     m_model->Clear();
+    ClearListNotice();
     TFolderScanner scanner(m_catalogue, m_texts, m_locale);
+    // A drive or folder that cannot be read leaves the list empty with the reason
+    // in the list area; playback is handed the (empty) list as for any source.
+    auto noticeUnreadable = [this](const QString& source, const TScanResult& result) {
+        if (!result.ok)
+            ShowListNotice(QStringLiteral("Cannot read %1\n%2").arg(source, QString::fromStdString(result.errorText)));
+    };
 
     switch (kind) {
     case TSourceKind::Drive:
@@ -95,7 +140,7 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
         m_sdDriveLetter = path;
         m_w.pnlDriveLetter->setText(path);
         if (!m_w.chkAll->isChecked()) m_w.chkAll->setChecked(true);  // runs chkAllClick
-        scanner.ScanFolderAllMasks(path.toStdString());
+        noticeUnreadable(path, scanner.ScanFolderAllMasks(path.toStdString()));
         AppendRowsFrom(0);
         break;
     case TSourceKind::File: {
@@ -117,7 +162,7 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
         ClearCatalogue();
         m_w.pnlDriveLetter->clear();
         m_sdDriveLetter = path.trimmed();
-        scanner.ScanSourceFolder(m_sdDriveLetter.toStdString());
+        noticeUnreadable(m_sdDriveLetter, scanner.ScanSourceFolder(m_sdDriveLetter.toStdString()));
         AppendRowsFrom(0);
         break;
     }

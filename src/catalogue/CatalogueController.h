@@ -62,6 +62,14 @@ public:
     // The locale of the size texts (the user's regional settings by default).
     void SetLocale(const QLocale& locale) { m_locale = locale; }
 
+    // A notice in the list area: a label centred over the list's rows, light text
+    // on the dark list, shown until cleared (opening a source clears it). For
+    // states the list itself cannot show, such as a source that cannot be read.
+    void ShowListNotice(const QString& text);
+    void ClearListNotice();
+    // The notice's label (hidden while there is no notice).
+    QLabel* ListNotice() const { return m_notice; }
+
     // Message boxes (replaceable in tests).
     std::function<void(const QString& text)> ShowMessage;
 
@@ -90,6 +98,8 @@ private:
     void AppendRowsFrom(int firstRecord);
     void FocusFirstRow();
     void ClearCatalogue();
+    void PlaceListNotice();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     TCatalogueWidgets m_w;
     TCatalogue& m_catalogue;
@@ -100,6 +110,7 @@ private:
     std::function<void()> m_cancelLoader;
     TRecordingListModel* m_model;
     QLocale m_locale;
+    QLabel* m_notice;
 };
 
 } // namespace vistrak

@@ -1,5 +1,6 @@
 #include "FolderScan.h"
 
+#include "ByteSource.h"
 #include "NamingRules.h"
 #include "SizeText.h"
 #include "TextTables.h"
@@ -55,18 +56,43 @@ int MaskIndexOf(const std::string& name)
     return -1;
 }
 
+namespace {
+
+// "not a regular file (a FIFO)" and the like for a mode that is no regular file.
+std::string NotRegularText(mode_t mode)
+{
+    return std::string("not a regular file (") + FileKindText(mode) + ")";
+}
+
+} // namespace
+
 int64_t FileSizeOf(const std::string& path, std::string* errorText)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = fd >= 0 && S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const int err = errno;
         if (fd >= 0) ::close(fd);
         if (errorText) *errorText = std::strerror(err);
         return -1;
     }
     ::close(fd);
+    if (!S_ISREG(st.st_mode)) {
+        if (errorText) *errorText = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : NotRegularText(st.st_mode);
+        return -1;
+    }
     return static_cast<int64_t>(st.st_size);
+}
+
+std::string SourcePathProblem(const std::string& path, bool wantFolder)
+{
+    struct stat st {};
+    if (path.empty()) return std::strerror(ENOENT);
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (wantFolder) return S_ISDIR(st.st_mode) ? std::string() : std::string("not a folder");
+    if (S_ISREG(st.st_mode)) return {};
+    return S_ISDIR(st.st_mode) ? std::string(std::strerror(EISDIR)) : NotRegularText(st.st_mode);
 }
 
 bool IsVolumeRoot(const std::string& path)
@@ -82,20 +108,21 @@ TFolderScanner::TFolderScanner(TCatalogue& catalogue, const TTextTables& texts, 
 {
 }
 
-void TFolderScanner::Emit(const TWalkDir& node, int mask)
+void TFolderScanner::Emit(const TWalkTree& tree, int mask)
 {
-    for (const TWalkFile& f : node.files[mask]) {
-        const std::string displayName = DisplayNameForScan(f.name);
-        if (m_catalogue.IsFileNameListed(displayName)) continue;
-        TFileData& d = m_catalogue.Append(displayName, node.path + f.name);
-        d.sDateTime = DateTimeFromName(f.name, f.mtime);
-        d.sFileSize = SizeText(static_cast<uint64_t>(f.size), m_groupSeparator);
-        d.sType = TypeText(f.name, node.path);
-        if (IsFrontMp4Name(f.name))
-            d.sRearFile = RearFileFor(displayName, node.path,
-                                      [this](const std::string& p) { return RearCandidateExists(p); });
-    }
-    for (const TWalkDir& sub : node.subdirs) Emit(sub, mask);
+    ForEachWalkFolder(tree, [&](const std::string& path, const TWalkFolder& folder) {
+        for (const TWalkFile& f : folder.files[mask]) {
+            const std::string displayName = DisplayNameForScan(f.name);
+            if (m_catalogue.IsFileNameListed(displayName)) continue;
+            TFileData& d = m_catalogue.Append(displayName, path + f.name);
+            d.sDateTime = DateTimeFromName(f.name, f.mtime);
+            d.sFileSize = SizeText(static_cast<uint64_t>(f.size), m_groupSeparator);
+            d.sType = TypeText(f.name, path);
+            if (IsFrontMp4Name(f.name))
+                d.sRearFile = RearFileFor(displayName, path,
+                                          [this](const std::string& p) { return RearCandidateExists(p); });
+        }
+    });
 }
 
 const std::string& TFolderScanner::TypeText(const std::string& name, const std::string& folder)
@@ -115,46 +142,62 @@ bool TFolderScanner::RearCandidateExists(const std::string& path)
     return it->second.count(path.substr(folder.size())) != 0;
 }
 
-void TFolderScanner::ScanFolder(const std::string& folder, const std::string& mask)
+TScanResult TFolderScanner::ScanFolder(const std::string& folder, const std::string& mask)
 {
+    TScanResult result;
     const int index = MaskIndexOfPattern(mask);
-    TWalkDir root;
-    if (index < 0 || !WalkFolderTree(folder, root)) return;
-    Emit(root, index);
+    TWalkTree tree;
+    if (index < 0) {
+        result.errorText = "unknown mask " + mask;
+        return result;
+    }
+    if (!WalkFolderTree(folder, tree, &result.errorText)) return result;
+    Emit(tree, index);
+    result.ok = true;
+    return result;
 }
 
-void TFolderScanner::ScanFolderAllMasks(const std::string& folder)
+TScanResult TFolderScanner::ScanFolderAllMasks(const std::string& folder)
 {
-    TWalkDir root;
-    if (!WalkFolderTree(folder, root)) return;
-    for (int mask = 0; mask < 3; ++mask) Emit(root, mask);
+    TScanResult result;
+    TWalkTree tree;
+    if (!WalkFolderTree(folder, tree, &result.errorText)) return result;
+    for (int mask = 0; mask < 3; ++mask) Emit(tree, mask);
+    result.ok = true;
+    return result;
 }
 
-void TFolderScanner::ScanSourceFolder(const std::string& folder)
+TScanResult TFolderScanner::ScanSourceFolder(const std::string& folder)
 {
-    if (!folder.empty()) ScanSourceFolder(folder, IsVolumeRoot(folder));
+    if (folder.empty()) return ScanFolderAllMasks(folder);
+    return ScanSourceFolder(folder, IsVolumeRoot(folder));
 }
 
-void TFolderScanner::ScanSourceFolder(const std::string& folder, bool isVolumeRoot)
+TScanResult TFolderScanner::ScanSourceFolder(const std::string& folder, bool isVolumeRoot)
 {
-    if (folder.empty()) return;
-    const std::string base = WithTrailingSep(folder);
+    const std::string base = folder.empty() ? folder : WithTrailingSep(folder);
     if (!isVolumeRoot) {
         // The folder's whole tree, per mask. Scanning each subfolder again afterwards
         // would only find names that are listed already.
-        ScanFolderAllMasks(base);
-        return;
+        return ScanFolderAllMasks(base);
     }
-    for (const std::string& name : ListSubfolders(base)) ScanFolderAllMasks(base + name + kPathSep);
+    TScanResult result;
+    const std::vector<std::string> names = ListSubfolders(base, &result.errorText);
+    if (!result.errorText.empty()) return result;
+    for (const std::string& name : names) ScanFolderAllMasks(base + name + kPathSep);
+    result.ok = true;
+    return result;
 }
 
 TFolderScanner::TSingleFileResult TFolderScanner::ScanSingleFile(const std::string& path)
 {
     TSingleFileResult result;
-    struct stat st {};
-    const std::time_t mtime = ::stat(path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : 0;
+    // The size (and the check that it is a regular file) first, so that nothing
+    // else touches a path that is no regular file.
     const int64_t size = FileSizeOf(path, &result.errorText);
     if (size < 0) return result;
+    struct stat st {};
+    const std::time_t mtime = ::stat(path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : 0;
 
     const std::string fileName = DisplayNameForFile(NameOf(path));
     TFileData& d = m_catalogue.Append(fileName, path);

@@ -25,9 +25,23 @@ bool IsAcceptedRecordingName(const std::string& name);
 // Index in kScanMasks of the mask that matches the name, or -1.
 int MaskIndexOf(const std::string& name);
 
-// Size of a file in bytes, read from the opened file; -1 when it cannot be opened,
-// with the system's error text in *errorText.
+// Size of a file in bytes, read from the opened file; -1 when it cannot be opened
+// or is no regular file, with the reason in *errorText (the system's error text,
+// or "not a regular file (a FIFO)" and the like). Never blocks: the file is
+// opened without waiting and checked before it is used.
 int64_t FileSizeOf(const std::string& path, std::string* errorText = nullptr);
+
+// Why `path` cannot be used as a source of the given kind (a folder when
+// wantFolder, else a regular file), or empty when it can: the system's text of
+// the error (for a link loop "Too many levels of symbolic links"), "not a
+// folder" or "not a regular file (a FIFO)" and the like. Never blocks.
+std::string SourcePathProblem(const std::string& path, bool wantFolder);
+
+// What a scan reports about its source.
+struct TScanResult {
+    bool ok = false;
+    std::string errorText;  // why the source could not be read (empty when ok)
+};
 
 // True when path is the root of a mounted volume (the root of a drive).
 bool IsVolumeRoot(const std::string& path);
@@ -38,25 +52,25 @@ public:
 
     // Appends the accepted files matching one mask in folder and all its subfolders,
     // depth-first: a folder's own files first, then each subfolder's tree.
-    void ScanFolder(const std::string& folder, const std::string& mask);
+    // Subfolders that cannot be read are skipped; the result is not ok (and nothing
+    // is appended) only when `folder` itself cannot be read.
+    TScanResult ScanFolder(const std::string& folder, const std::string& mask);
     // The same as ScanFolder with each of the three masks in turn, walking the tree once.
-    void ScanFolderAllMasks(const std::string& folder);
+    TScanResult ScanFolderAllMasks(const std::string& folder);
     // A folder source: the folder's whole tree; for the root of a volume only the
-    // trees of its subfolders (its own files are not scanned).
-    void ScanSourceFolder(const std::string& folder);
+    // trees of its subfolders (its own files are not scanned). Not ok when the
+    // folder cannot be read.
+    TScanResult ScanSourceFolder(const std::string& folder);
     // The same with the volume-root test already made.
-    void ScanSourceFolder(const std::string& folder, bool isVolumeRoot);
+    TScanResult ScanSourceFolder(const std::string& folder, bool isVolumeRoot);
 
-    struct TSingleFileResult {
-        bool ok = false;
-        std::string errorText;  // the system's message when the file could not be read
-    };
+    using TSingleFileResult = TScanResult;
     // A single-file source: one record, named without ".AVI", ".MOV" or ".MP4".
-    // Appends nothing when the file's size cannot be read.
+    // Appends nothing when the file's size cannot be read or it is no regular file.
     TSingleFileResult ScanSingleFile(const std::string& path);
 
 private:
-    void Emit(const TWalkDir& node, int mask);
+    void Emit(const TWalkTree& tree, int mask);
     const std::string& TypeText(const std::string& name, const std::string& folder);
     bool RearCandidateExists(const std::string& path);
 

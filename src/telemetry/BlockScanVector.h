@@ -13,6 +13,25 @@ namespace {
 
 constexpr size_t kMaxVectorPatterns = 8;
 
+// Positions of the step at p where some live pattern of four bytes or more has
+// its first four bytes (shorter patterns: every position). Reads up to p + 3 +
+// the vector width.
+template <class Isa>
+uint32_t HeadMask(const char* p, const std::string_view* patterns, const size_t* live, size_t nLive)
+{
+    using V = typename Isa::V;
+    const V b0 = Isa::Load(p), b1 = Isa::Load(p + 1), b2 = Isa::Load(p + 2), b3 = Isa::Load(p + 3);
+    uint32_t mask = 0;
+    for (size_t n = 0; n < nLive; ++n) {
+        const std::string_view pat = patterns[live[n]];
+        if (pat.size() < 4) return ~0u;
+        const V m = Isa::And(Isa::And(Isa::Eq(b0, Isa::Splat(pat[0])), Isa::Eq(b1, Isa::Splat(pat[1]))),
+                             Isa::And(Isa::Eq(b2, Isa::Splat(pat[2])), Isa::Eq(b3, Isa::Splat(pat[3]))));
+        mask |= Isa::Mask(m);
+    }
+    return mask;
+}
+
 // Scans from position i over the active patterns until one is found (its
 // position is returned, the pattern marked found) or no full step fits
 // (returns the first position not examined, with *hit false).
@@ -29,9 +48,14 @@ size_t VectorPassImpl(const char* block, size_t len, size_t i, size_t longest, c
         shared = shared && patterns[k].size() == patterns[live[0]].size() && patterns[k][0] == patterns[live[0]][0];
     }
     V first[kMaxVectorPatterns], last[kMaxVectorPatterns];
+    // The first four bytes of each pattern as one word: a candidate is checked
+    // with one compare per pattern, without a call, since crafted data can make
+    // every few bytes a candidate.
+    uint32_t head[kMaxVectorPatterns] = {};
     for (size_t n = 0; n < nLive; ++n) {
         first[n] = Isa::Splat(patterns[live[n]][0]);
         last[n] = Isa::Splat(patterns[live[n]].back());
+        if (patterns[live[n]].size() >= 4) std::memcpy(&head[n], patterns[live[n]].data(), 4);
     }
     const size_t tail = patterns[live[0]].size() - 1;
     *hit = false;
@@ -49,12 +73,22 @@ size_t VectorPassImpl(const char* block, size_t len, size_t i, size_t longest, c
                 mask |= Isa::Mask(Isa::And(Isa::Eq(a, first[n]), Isa::Eq(b, last[n])));
             }
         }
+        // Crafted data can make most positions candidates (bytes that begin and
+        // end like a tag). Then the step compares the first four bytes of each
+        // pattern too, so that only positions with five matching bytes are left.
+        if (__builtin_popcount(mask) > 2 && longest >= 4) mask &= HeadMask<Isa>(block + i, patterns, live, nLive);
         while (mask) {
             const size_t j = i + static_cast<size_t>(__builtin_ctz(mask));
             mask &= mask - 1;
+            // j + longest <= len here, so four bytes from j can be read when a
+            // pattern is that long.
+            uint32_t word = 0;
+            if (longest >= 4) std::memcpy(&word, block + j, 4);
             for (size_t n = 0; n < nLive; ++n) {
                 const size_t k = live[n];
-                if (std::memcmp(block + j, patterns[k].data(), patterns[k].size()) == 0) {
+                const size_t size = patterns[k].size();
+                if (size >= 4 && word != head[n]) continue;
+                if (size == 4 || std::memcmp(block + j, patterns[k].data(), size) == 0) {
                     found[k] = static_cast<int64_t>(j);
                     active[k] = false;
                     *hit = true;

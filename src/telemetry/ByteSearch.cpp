@@ -128,4 +128,55 @@ std::vector<int64_t> FindFirstOfEach(TByteSource& Stream, const std::vector<std:
     return result;
 }
 
+TTagSearch::TTagSearch(TByteSource& source, std::string_view pattern, const std::atomic<bool>* stop)
+    : m_source(source), m_pattern(pattern), m_stop(stop), m_size(source.Size()), m_block(kFirstBlock)
+{
+}
+
+int64_t TTagSearch::Find(int64_t from)
+{
+    const size_t plen = m_pattern.size();
+    if (from < 0) from = 0;
+    if (plen == 0 || from >= m_size || m_size - from < static_cast<int64_t>(plen)) return -1;
+    // A start outside the bytes at hand begins a new block there.
+    if (from < m_bufStart || from > m_bufStart + static_cast<int64_t>(m_len)) {
+        m_bufStart = from;
+        m_len = 0;
+        m_block = kFirstBlock;
+    }
+    const std::string_view needle(m_pattern);
+    for (;;) {
+        const size_t off = static_cast<size_t>(from - m_bufStart);
+        if (m_len >= off + plen) {
+            bool active = true;
+            int64_t at = -1;
+            detail::ScanBlock(m_buf.data() + off, m_len - off, &needle, 1, &active, &at);
+            if (!active) return from + at;
+        }
+        const int64_t next = m_bufStart + static_cast<int64_t>(m_len);
+        if (next >= m_size) return -1;
+        // Keep only the tail that may hold the beginning of an occurrence.
+        const size_t keepFrom = std::max(off, m_len >= plen ? m_len - (plen - 1) : size_t{0});
+        if (m_len > keepFrom) std::memmove(m_buf.data(), m_buf.data() + keepFrom, m_len - keepFrom);
+        m_bufStart += static_cast<int64_t>(keepFrom);
+        m_len -= keepFrom;
+        from = std::max(from, m_bufStart);
+        if (m_stop && m_stop->load(std::memory_order_relaxed)) throw TReadCancelled();
+        if (m_buf.size() < m_len + m_block) m_buf.resize(m_len + m_block);
+        const size_t got = m_source.ReadAt(next, m_buf.data() + m_len, m_block);
+        if (got == 0) return -1;
+        m_len += got;
+        m_block = std::min(m_block * 2, kMaxBlock);
+    }
+}
+
+size_t TTagSearch::ReadAt(int64_t off, void* dst, size_t n)
+{
+    if (off >= m_bufStart && off - m_bufStart + static_cast<int64_t>(n) <= static_cast<int64_t>(m_len)) {
+        std::memcpy(dst, m_buf.data() + (off - m_bufStart), n);
+        return n;
+    }
+    return m_source.ReadAt(off, dst, n);
+}
+
 } // namespace vistrak

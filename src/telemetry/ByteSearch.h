@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,5 +37,32 @@ int64_t FindBytesInStream(TByteSource& Stream, std::string_view Pattern, bool Ca
 // found. Exact comparison. Throws TReadCancelled like FindBytesInStream.
 std::vector<int64_t> FindFirstOfEach(TByteSource& Stream, const std::vector<std::string_view>& Patterns,
                                      int64_t StartOffset, const std::atomic<bool>* stop = nullptr);
+
+// Successive searches for one pattern over one source that share their block:
+// a search that starts inside the bytes already read goes on there instead of
+// reading a fresh block, so finding every tag of a file packed with tags reads
+// the file once. The bytes right after a tag (a record) are taken from the same
+// block when it holds them. Exact comparison.
+class TTagSearch {
+public:
+    TTagSearch(TByteSource& source, std::string_view pattern, const std::atomic<bool>* stop = nullptr);
+
+    // Offset of the first occurrence at or after `from` (a negative start counts
+    // as 0), or -1. Fastest when each start lies at or after the previous find.
+    // Throws TReadCancelled like FindBytesInStream.
+    int64_t Find(int64_t from);
+    // Copies up to n bytes from offset off, as TByteSource::ReadAt does.
+    size_t ReadAt(int64_t off, void* dst, size_t n);
+
+private:
+    TByteSource& m_source;
+    std::string m_pattern;
+    const std::atomic<bool>* m_stop;
+    int64_t m_size;
+    std::vector<char> m_buf;
+    int64_t m_bufStart = 0;  // file offset of m_buf[0]
+    size_t m_len = 0;        // bytes of m_buf that hold file data
+    size_t m_block;          // size of the next read
+};
 
 } // namespace vistrak

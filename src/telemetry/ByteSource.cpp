@@ -9,9 +9,41 @@
 
 namespace vistrak {
 
+namespace {
+
+// Errors of files that exist but are no regular files.
+class TFileKindCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "vistrak.file"; }
+    std::string message(int) const override { return "not a regular file"; }
+};
+
+} // namespace
+
+const std::error_category& FileKindCategory()
+{
+    static const TFileKindCategory category;
+    return category;
+}
+
+const char* FileKindText(unsigned mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG: return "a regular file";
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a FIFO";
+    case S_IFCHR: return "a character device";
+    case S_IFBLK: return "a block device";
+    case S_IFSOCK: return "a socket";
+    default: return "a special file";
+    }
+}
+
 TFileSource::TFileSource(const std::string& path)
 {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a FIFO for reading would otherwise wait for a
+    // writer. What was opened is checked before anything is read from it.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) {
@@ -22,6 +54,11 @@ TFileSource::TFileSource(const std::string& path)
     if (S_ISDIR(st.st_mode)) {
         ::close(m_fd);
         throw std::system_error(EISDIR, std::generic_category(), "cannot open " + path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        throw std::system_error(kNotRegularFile, FileKindCategory(),
+                                "cannot read " + path + " (" + FileKindText(st.st_mode) + ")");
     }
     m_size = static_cast<int64_t>(st.st_size);
 #ifdef POSIX_FADV_SEQUENTIAL

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace vistrak {
 
@@ -16,8 +17,17 @@ public:
     virtual size_t ReadAt(int64_t off, void* dst, size_t n) = 0;
 };
 
-// A file opened read-only, shared with other readers and writers. The constructor
-// throws std::system_error when the file cannot be opened.
+// The error code (in FileKindCategory) of a path that names something other than
+// a regular file or folder: a FIFO, a device, a socket.
+constexpr int kNotRegularFile = 1;
+const std::error_category& FileKindCategory();
+// "a regular file", "a folder", "a FIFO", "a character device" ... for a st_mode.
+const char* FileKindText(unsigned mode);
+
+// A regular file opened read-only (without blocking), shared with other readers
+// and writers. The constructor throws std::system_error when the file cannot be
+// opened or is no regular file (a folder: EISDIR; a FIFO, device or socket:
+// kNotRegularFile, with the kind in the message), before any byte is read.
 class TFileSource final : public TByteSource {
 public:
     explicit TFileSource(const std::string& path);

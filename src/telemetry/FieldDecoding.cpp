@@ -95,10 +95,21 @@ double HexToSingle(std::string_view Text)
         if (d < 0) return std::numeric_limits<double>::quiet_NaN();
         bits = bits << 4 | static_cast<uint32_t>(d);
     }
-    const int exponent = static_cast<int>((bits >> 23) & 0xFF);
-    const uint32_t fraction = bits & 0x7FFFFF;
-    const double value = std::ldexp(static_cast<double>(fraction | 0x800000u), exponent - 150);
-    return (bits & 0x80000000u) ? -value : value;
+    return SingleFromBits(bits);
+}
+
+double SingleFromBits(uint32_t bits)
+{
+    // (1 + F / 2^23) * 2^(E - 127) is a normal double for every exponent field E,
+    // so it is built from its bits: the same sign, exponent E - 127 and the
+    // fraction's 23 bits at the top of the double's 52.
+    const uint64_t sign = bits >> 31;
+    const uint64_t exponent = (bits >> 23) & 0xFF;
+    const uint64_t fraction = bits & 0x7FFFFF;
+    const uint64_t d = sign << 63 | (exponent - 127 + 1023) << 52 | fraction << 29;
+    double value;
+    std::memcpy(&value, &d, sizeof value);
+    return value;
 }
 
 bool RoundToMicro(double value, double& result)

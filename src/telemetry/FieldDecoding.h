@@ -22,6 +22,8 @@ double DegMinToDegrees(double Value);
 // applied, for every exponent field (all zeros and all ones included). Text that
 // is not eight hexadecimal digits gives NaN (the readers never pass such text).
 double HexToSingle(std::string_view Text);
+// The same value from the 32 bits themselves (HexToSingle of their eight digits).
+double SingleFromBits(uint32_t bits);
 
 // value * 1e6 rounded to a whole number (halves to even) and divided by 1e6.
 // False when the scaled value is not finite or does not fit a signed 64-bit number.
@@ -42,7 +44,7 @@ constexpr int kGpsRecordSize = 32;
 constexpr int kGSensorSampleSize = 3;
 
 // Decodes one 32-byte GPS record. False (and `out` unspecified) when a coordinate
-// is too large to round; the caller then drops the record.
+// is too large to round; the caller then stores the empty sample in its place.
 bool DecodeGpsRecord(const uint8_t* rec, TGPSDATA& out);
 // Decodes one 3-byte G-sensor sample (signed bytes x, y, z).
 TGSensorData DecodeGSensorSample(const uint8_t* sample);

@@ -7,6 +7,7 @@
 #include "ReaderSupport.h"
 #include "TelemetryReaders.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -18,13 +19,9 @@ constexpr int64_t kBlockOffset = 44;
 constexpr size_t kBlockSize = 104;
 constexpr int kSamplesPerRecord = 5;
 
-// A 4-byte little-endian field as the text of its bytes, most significant first.
-std::string FieldHex(const uint8_t* p)
-{
-    const char reversed[4] = {static_cast<char>(p[3]), static_cast<char>(p[2]), static_cast<char>(p[1]),
-                              static_cast<char>(p[0])};
-    return BytesToHexText(std::string_view(reversed, 4));
-}
+// A 4-byte little-endian float field: the value HexToSingle gives for the text
+// of its bytes, most significant first (bytes 00 58 69 45 read as 45695800).
+double FloatField(const uint8_t* p) { return SingleFromBits(static_cast<uint32_t>(ReadI32LE(p))); }
 
 // Decodes one block; false (nothing stored) when a value is too large to round.
 bool DecodeBlock(const uint8_t* b, TGPSDATA& gps, TGSensorData samples[kSamplesPerRecord])
@@ -36,9 +33,9 @@ bool DecodeBlock(const uint8_t* b, TGPSDATA& gps, TGSensorData samples[kSamplesP
     gps.wYear = ReadI32LE(b + 12);
     gps.wMonth = ReadI32LE(b + 16);
     gps.wDay = ReadI32LE(b + 20);
-    if (!RoundToMicro(DegMinToDegrees(HexToSingle(FieldHex(b + 28)) / 100.0), gps.dwLat)) return false;
-    if (!RoundToMicro(DegMinToDegrees(HexToSingle(FieldHex(b + 32)) / 100.0), gps.dwLon)) return false;
-    if (!RoundToInt32(HexToSingle(FieldHex(b + 36)), gps.usSpeed)) return false;
+    if (!RoundToMicro(DegMinToDegrees(FloatField(b + 28) / 100.0), gps.dwLat)) return false;
+    if (!RoundToMicro(DegMinToDegrees(FloatField(b + 32) / 100.0), gps.dwLon)) return false;
+    if (!RoundToInt32(FloatField(b + 36), gps.usSpeed)) return false;
     for (int k = 0; k < kSamplesPerRecord; ++k) {
         samples[k] = TGSensorData{};
         samples[k].x = ReadI32LE(b + 44 + 12 * k);
@@ -50,7 +47,11 @@ bool DecodeBlock(const uint8_t* b, TGPSDATA& gps, TGSensorData samples[kSamplesP
 
 bool ReadMp4(TByteSource& src, TFileData& rec, const TReaderEnv& env)
 {
-    int64_t t = FindBytesInStream(src, "freeGPS", true, 0, 7, env.stop);
+    // One search object for the whole file: each next tag is sought from one byte
+    // after the last inside the block already read, and each record's bytes come
+    // from that block, so a file packed with tags still costs one pass.
+    TTagSearch search(src, "freeGPS", env.stop);
+    int64_t t = search.Find(0);
     if (t == -1) {
         rec.arrGPSDATA.clear();
         return true;
@@ -58,10 +59,20 @@ bool ReadMp4(TByteSource& src, TFileData& rec, const TReaderEnv& env)
     rec.arrGPSDATA.clear();
     rec.arrGSENGraph.clear();
     rec.arrGSENDATA.clear();
-    while (t != -1 && static_cast<int64_t>(rec.arrGSENDATA.size()) + kSamplesPerRecord <= kMaxTelemetrySamples) {
+    // The sample cap counts every tag met, decoded or not, so that a file of
+    // records that fail to decode ends the loop as soon as one that decodes.
+    constexpr int64_t kMaxRecords = kMaxTelemetrySamples / kSamplesPerRecord;
+    // Room for a record every 148 bytes (whole records back to back) at most, so
+    // that a file packed with records fills its arrays without moving them; the
+    // room is only address space until it is written, and what stays unused is
+    // given back below.
+    const int64_t room = std::min(kMaxRecords, (src.Size() - t) / (kBlockOffset + static_cast<int64_t>(kBlockSize)) + 1);
+    rec.arrGSENDATA.reserve(static_cast<size_t>(room * kSamplesPerRecord));
+    rec.arrGPSDATA.reserve(static_cast<size_t>(room));
+    for (int64_t records = 0; t != -1 && records < kMaxRecords; ++records) {
         uint8_t block[kBlockSize];
         // A block that the end of the file cuts is not decoded.
-        if (src.ReadAt(t + kBlockOffset, block, kBlockSize) == kBlockSize) {
+        if (search.ReadAt(t + kBlockOffset, block, kBlockSize) == kBlockSize) {
             TGPSDATA gps;
             TGSensorData samples[kSamplesPerRecord];
             if (DecodeBlock(block, gps, samples)) {
@@ -70,8 +81,10 @@ bool ReadMp4(TByteSource& src, TFileData& rec, const TReaderEnv& env)
                 if (gps.dwLon < -50 || gps.dwLon > 50) rec.arrGPSDATA.push_back(gps);
             }
         }
-        t = FindBytesInStream(src, "freeGPS", true, t + 1, 7, env.stop);
+        t = search.Find(t + 1);
     }
+    if (rec.arrGSENDATA.capacity() > 2 * rec.arrGSENDATA.size()) rec.arrGSENDATA.shrink_to_fit();
+    if (rec.arrGPSDATA.capacity() > 2 * rec.arrGPSDATA.size()) rec.arrGPSDATA.shrink_to_fit();
     rec.arrGSENGraph = Mp4GraphPoints(rec.arrGSENDATA);
     detail::StoreSensorCount(env, rec.arrGSENDATA.size());
     return true;

@@ -78,8 +78,11 @@ void ReadGpsPayload(TByteSource& src, int64_t from, int64_t wanted, TFileData& r
     rec.arrGPSDATA.reserve(static_cast<size_t>(count));
     if (!logLabel.empty()) LogLine(env, logLabel + " : " + std::to_string(count));
     ForEachRecord(src, from, count, kGpsRecordSize, env, [&](const uint8_t* r) {
+        // A record that does not decode keeps its place as the empty sample, so
+        // that the fixes after it stay in step with the seconds of the picture.
         TGPSDATA g;
-        if (DecodeGpsRecord(r, g)) rec.arrGPSDATA.push_back(g);
+        if (!DecodeGpsRecord(r, g)) g = TGPSDATA{};
+        rec.arrGPSDATA.push_back(g);
     });
 }
 

@@ -41,7 +41,7 @@ void StoreSensorCount(const TReaderEnv& env, size_t count);
 
 // Replace the record's GPS fixes, or its G-sensor samples and their graph points, with
 // the whole records that the source holds of the `wanted` ones from `from`. A GPS
-// record that does not decode is left out. A non-empty logLabel logs
+// record that does not decode is stored as the empty sample (IsEmptyFix). A non-empty logLabel logs
 // "<logLabel> : <count>" before the records are decoded.
 void ReadGpsPayload(TByteSource& src, int64_t from, int64_t wanted, TFileData& rec, const TReaderEnv& env,
                     const std::string& logLabel);

@@ -20,6 +20,15 @@ struct TGPSDATA {
     int32_t wHour = 0, wMinute = 0, wSecond = 0, wYear = 0, wMonth = 0, wDay = 0;
 };
 
+// The empty sample: what a reader stores in place of a GPS record that it
+// cannot decode, so that the fixes after it keep their second. No decoded
+// record matches it: a MOV or AVI record always carries a date (sUTC), and an
+// MP4 record is kept only with a longitude beyond +-50 degrees.
+inline bool IsEmptyFix(const TGPSDATA& g)
+{
+    return g.byValid == 0 && g.sUTC == 0 && g.dwLat == 0 && g.dwLon == 0;
+}
+
 // One G-sensor sample in raw counts (16 counts = 1 G for MOV and AVI); also the
 // element of the graph-point array, where only x, y and z are used.
 struct TGSensorData {

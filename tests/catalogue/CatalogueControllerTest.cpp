@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vistrak {
 namespace {
 
@@ -164,6 +167,66 @@ TEST_F(CatalogueControllerTest, UnreadableFileShowsTheSystemMessageAndAddsNoRow)
     EXPECT_EQ(controller->Model().Count(), 0);
     EXPECT_EQ(cat.Count(), 0);
     EXPECT_EQ(opened.count(), 0);
+}
+
+TEST_F(CatalogueControllerTest, UnreadableFolderOrDriveIsReportedInTheListArea)
+{
+    // Causes that stop root too: a FIFO and a file where a folder is expected, a
+    // missing folder; a folder without read permission where the tests run as
+    // another user.
+    ::mkfifo((tree.Root() + "pipe").c_str(), 0644);
+    tree.Touch("plain.AVI");
+    struct Case {
+        TSourceKind kind;
+        std::string path;
+        QString reason;
+    };
+    std::vector<Case> cases = {{TSourceKind::Folder, tree.Root() + "pipe", "Not a directory"},
+                               {TSourceKind::Drive, tree.Root() + "plain.AVI", "Not a directory"},
+                               {TSourceKind::Folder, tree.Root() + "missing/", "No such file or directory"}};
+    if (::geteuid() != 0) {
+        tree.MakeDir("locked");
+        ::chmod((tree.Root() + "locked").c_str(), 0);
+        cases.push_back({TSourceKind::Folder, tree.Root() + "locked/", "Permission denied"});
+    }
+    QLabel* notice = controller->ListNotice();
+    ASSERT_NE(notice, nullptr);
+    for (const Case& c : cases) {
+        controller->OpenSource(c.kind, QString::fromStdString(c.path));
+        EXPECT_EQ(controller->Model().Count(), 0) << c.path;
+        EXPECT_TRUE(notice->isVisible()) << c.path;
+        EXPECT_TRUE(notice->text().contains(QString::fromStdString(c.path))) << notice->text().toStdString();
+        EXPECT_TRUE(notice->text().contains(c.reason)) << notice->text().toStdString();
+        EXPECT_TRUE(messages.isEmpty());  // in the list area, not in a message box
+        // Over the rows, centred, and on top of them.
+        EXPECT_EQ(notice->parentWidget(), w.grdFiles);
+        EXPECT_EQ(notice->geometry(), w.grdFiles->viewport()->geometry());
+        EXPECT_TRUE(notice->alignment() & Qt::AlignCenter);
+    }
+    ::chmod((tree.Root() + "locked").c_str(), 0755);
+
+    // A readable source clears it.
+    ASSERT_TRUE(controller->OpenSource(TSourceKind::Folder, Card()));
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(controller->Model().Count(), 5);
+
+    // The facility on its own: any text, kept over the rows when the view resizes.
+    controller->ShowListNotice("No recordings");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), "No recordings");
+    w.grdFiles->resize(400, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notice->geometry(), w.grdFiles->viewport()->geometry());
+    // Drawn over the rows in its own light amber, which reads on the window's
+    // near-black list.
+    const QImage shot = w.grdFiles->grab().toImage();
+    auto amber = [](QRgb p) { return qRed(p) > 220 && qGreen(p) > 170 && qBlue(p) < 150; };
+    int amberPixels = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) amberPixels += amber(shot.pixel(x, y));
+    EXPECT_GT(amberPixels, 20);
+    controller->ClearListNotice();
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(CatalogueControllerTest, DoubleClickHandsTheRowToPlayback)

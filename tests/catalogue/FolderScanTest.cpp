@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace vistrak {
 namespace {
 
@@ -162,6 +165,109 @@ TEST_F(FolderScanTest, UnreadableFolderSkippedSilently)
     scanner.ScanFolderAllMasks(tree.Root());
     ::chmod((tree.Root() + "locked").c_str(), 0755);
     EXPECT_EQ(Dirs(), (Rows{"open/FILE190522-000002.AVI"}));
+}
+
+TEST_F(FolderScanTest, TwentyThousandFoldersDeepUnderALowOpenFileLimit)
+{
+    // Deeper than the thread's stack would allow a recursive walk, and with
+    // recordings far deeper than the number of files the process may open.
+    TTree tree(test::FastTempParent());
+    tree.Touch("FILE190522-000000.AVI");
+    tree.Touch("zz/FILE190522-000009.AVI");
+    test::TDeepChain chain(tree.Root() + "deep", 20000,
+                           {{1, "FILE190522-000001.AVI"}, {3000, "FILE190522-000002.MOV"}, {20000, "EMER190522-000003.AVI"}});
+    struct rlimit was {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+    struct rlimit low = was;
+    low.rlim_cur = 128;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const TScanResult r = scanner.ScanFolderAllMasks(tree.Root());
+    ::setrlimit(RLIMIT_NOFILE, &was);
+    EXPECT_TRUE(r.ok) << r.errorText;
+    // Depth-first per mask: the AVIs from the root down, then the MOV.
+    ASSERT_EQ(cat.Count(), 5);
+    EXPECT_EQ(cat[0].Dir, tree.Root() + "FILE190522-000000.AVI");
+    EXPECT_EQ(cat[1].Dir, chain.PathOf(1) + "FILE190522-000001.AVI");
+    EXPECT_EQ(cat[2].Dir, chain.PathOf(20000) + "EMER190522-000003.AVI");
+    EXPECT_EQ(cat[3].Dir, tree.Root() + "zz/FILE190522-000009.AVI");
+    EXPECT_EQ(cat[4].Dir, chain.PathOf(3000) + "FILE190522-000002.MOV");
+}
+
+TEST_F(FolderScanTest, OrderAcrossBranchesLinksAndALinkLoopUnderFewOpenFolders)
+{
+    // A tree deeper than the walk's bound on open folders, entered first through a
+    // link (whose ".." is not the folder it came from), with a link loop: going
+    // back up to folders whose descriptors were closed gives the plain
+    // depth-first order, each folder once, where the walk first meets it.
+    std::string deep = "b";
+    for (int i = 0; i < 2 * kWalkOpenFolders + 5; ++i) deep += "/n";
+    int k = 0;
+    for (const std::string& rel : {std::string("a/x"), deep, deep + "/k", std::string("b/n/n/m"), std::string("c")})
+        tree.Touch(rel + "/FILE" + std::to_string(k++) + ".AVI");
+    tree.Link(tree.Root() + "b/n/n", "a/ln");  // sorts before a/x and b: the chain is met through it
+    tree.Link(tree.Root() + "c", "c/loop");    // back to its own folder
+    scanner.ScanFolderAllMasks(tree.Root());
+    std::vector<std::string> got;
+    for (const std::string& d : Dirs())
+        got.push_back(d.substr(d.rfind('/') + 1) + "@" + std::to_string(std::count(d.begin(), d.end(), '/')));
+    const int chain = 2 * kWalkOpenFolders + 3;  // the n folders below b/n/n
+    EXPECT_EQ(got, (std::vector<std::string>{"FILE3.AVI@3", "FILE1.AVI@" + std::to_string(2 + chain),
+                                             "FILE2.AVI@" + std::to_string(3 + chain), "FILE0.AVI@2", "FILE4.AVI@1"}));
+    EXPECT_EQ(Dirs()[1].substr(0, 7), "a/ln/n/");
+}
+
+TEST_F(FolderScanTest, SourceThatCannotBeReadIsReportedWithItsReason)
+{
+    ::mkfifo((tree.Root() + "pipe").c_str(), 0644);
+    tree.Touch("plain.AVI");
+    struct Case {
+        std::string path;
+        bool volumeRoot;
+        const char* reason;
+    };
+    std::vector<Case> cases = {{tree.Root() + "pipe", false, "Not a directory"},
+                               {tree.Root() + "pipe", true, "Not a directory"},
+                               {tree.Root() + "plain.AVI", false, "Not a directory"},
+                               {tree.Root() + "nope/", false, "No such file or directory"},
+                               {"", false, "No such file or directory"}};
+    if (::geteuid() != 0) {
+        tree.Touch("locked/FILE190522-000001.AVI");
+        ::chmod((tree.Root() + "locked").c_str(), 0);
+        cases.push_back({tree.Root() + "locked/", false, "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        const TScanResult r = scanner.ScanSourceFolder(c.path, c.volumeRoot);
+        EXPECT_FALSE(r.ok) << c.path;
+        EXPECT_EQ(r.errorText, c.reason) << c.path;
+        EXPECT_EQ(scanner.ScanFolderAllMasks(c.path).errorText, c.reason) << c.path;
+    }
+    ::chmod((tree.Root() + "locked").c_str(), 0755);
+    EXPECT_EQ(cat.Count(), 0);
+    EXPECT_TRUE(scanner.ScanSourceFolder(tree.Root()).ok);
+}
+
+TEST_F(FolderScanTest, SingleFileMustBeARegularFile)
+{
+    // Refused at once (a FIFO would block an open for reading), with the kind.
+    const std::string fifo = tree.Root() + "FILE190522-000001.AVI";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string device = tree.Root() + "FILE190522-000002.MOV";
+    ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
+    tree.MakeDir("FILE190522-000003.AVI");
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{fifo, "not a regular file (a FIFO)"}, Case{device, "not a regular file (a character device)"},
+                          Case{tree.Root() + "FILE190522-000003.AVI", "Is a directory"}}) {
+        const auto r = scanner.ScanSingleFile(c.path);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorText, c.reason);
+        EXPECT_EQ(SourcePathProblem(c.path, false), c.reason);
+    }
+    EXPECT_EQ(cat.Count(), 0);
+    EXPECT_EQ(SourcePathProblem(fifo, true), "not a folder");
+    EXPECT_EQ(SourcePathProblem(tree.Root(), true), "");
 }
 
 TEST_F(FolderScanTest, SingleFileSource)

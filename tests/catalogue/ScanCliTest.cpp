@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace vistrak {
 namespace {
@@ -14,9 +17,12 @@ struct TRun {
     std::string out;
 };
 
-TRun RunCli(const std::string& args)
+// Runs vistrak-cli scan ARGS; `out` is its standard output, or with stderr its
+// standard error. `shellPrefix` runs first in the same shell (e.g. a ulimit).
+TRun RunCli(const std::string& args, bool stderrOnly = false, const std::string& shellPrefix = "")
 {
-    const std::string cmd = std::string("LC_ALL=C.UTF-8 '") + VISTRAK_BIN_DIR + "/vistrak-cli' scan " + args + " 2>/dev/null";
+    const std::string cmd = shellPrefix + "LC_ALL=C.UTF-8 exec '" + VISTRAK_BIN_DIR + "/vistrak-cli' scan " + args +
+                            (stderrOnly ? " 2>&1 >/dev/null" : " 2>/dev/null");
     TRun run{-1, {}};
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return run;
@@ -81,6 +87,66 @@ TEST_F(ScanCliTest, MissingPathOrBadArguments)
     EXPECT_EQ(RunCli("").exitCode, 2);
     EXPECT_EQ(RunCli("--folder '" + tree.Root() + "' --filter XYZ").exitCode, 2);
     EXPECT_EQ(RunCli("--folder '" + tree.Root() + "' --lang FR").exitCode, 2);
+}
+
+TEST_F(ScanCliTest, PathsThatCannotBeUsedSayWhyOnStderr)
+{
+    const std::string r = tree.Root();
+    ASSERT_EQ(::symlink((r + "loop2.AVI").c_str(), (r + "loop1.AVI").c_str()), 0);
+    ASSERT_EQ(::symlink((r + "loop1.AVI").c_str(), (r + "loop2.AVI").c_str()), 0);
+    ASSERT_EQ(::mkfifo((r + "FILE190522-000001.AVI").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (r + "FILE190522-000002.MOV").c_str()), 0);
+    tree.Touch("plain.AVI");
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--file '" + r + "loop1.AVI'", 2, r + "loop1.AVI: Too many levels of symbolic links"},
+        {"--file '" + r + "FILE190522-000001.AVI'", 2, "not a regular file (a FIFO)"},
+        {"--file '" + r + "FILE190522-000002.MOV'", 2, "not a regular file (a character device)"},
+        {"--file '" + r + "nope.AVI'", 2, "No such file or directory"},
+        {"--file '" + r + "DCIM'", 2, "Is a directory"},
+        {"--folder '" + r + "FILE190522-000001.AVI'", 2, "not a folder"},
+        {"--drive '" + r + "plain.AVI'", 2, "not a folder"},
+        {"--folder '" + r + "loop1.AVI'", 2, "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        const TRun run = RunCli(c.args, true);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << ": " << run.out;
+    }
+}
+
+TEST_F(ScanCliTest, UnreadableFolderFailsWithTheReason)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder (the scan's own report is tested in FolderScanTest)";
+    tree.MakeDir("locked");
+    ::chmod((tree.Root() + "locked").c_str(), 0);
+    const TRun err = RunCli("--folder '" + tree.Root() + "locked'", true);
+    const TRun out = RunCli("--folder '" + tree.Root() + "locked'");
+    ::chmod((tree.Root() + "locked").c_str(), 0755);
+    EXPECT_EQ(err.exitCode, 1);
+    EXPECT_NE(err.out.find("Permission denied"), std::string::npos) << err.out;
+    EXPECT_EQ(out.out, "");
+}
+
+TEST(ScanCliDeepTree, TwentyThousandLevelsInBoundedMemoryAndFewOpenFiles)
+{
+    // Under a limit of 64 open files, with recordings 3,000 and 20,000 levels
+    // down, in a few tens of megabytes: a walk that kept a path per folder would
+    // need ~400 MB for the paths alone, one that kept a folder open per level
+    // would miss both recordings, a recursive one would run out of stack.
+    test::TTree tree(test::FastTempParent());
+    test::TDeepChain chain(tree.Root() + "deep", 20000, {{3000, "FILE190522-000001.AVI"}, {20000, "FILE190522-000002.AVI"}});
+    const TRun run = RunCli("--folder '" + tree.Root() + "'", false, "ulimit -n 64; ");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("\t" + chain.PathOf(3000) + "FILE190522-000001.AVI\t"), std::string::npos);
+    EXPECT_NE(run.out.find("\t" + chain.PathOf(20000) + "FILE190522-000002.AVI\t"), std::string::npos);
+    struct rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 150 * 1024) << "KiB at most of a child";
 }
 
 } // namespace

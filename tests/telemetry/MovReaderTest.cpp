@@ -167,8 +167,16 @@ TEST(MovReader, BadRecordsDoNotStopTheRest)
     TempDir dir;
     Read r(dir.Write("b.MOV", Filler(64) + Box("gps0", 8 + 128, records) + Box("gsen", 14, GsenPayload({1, 2}))));
     EXPECT_TRUE(r.result);
-    ASSERT_EQ(r.rec.arrGPSDATA.size(), 3u);  // the record too large to round is left out
+    // The record too large to round keeps its place as the empty sample, so the
+    // fix after it is still the fourth second.
+    ASSERT_EQ(r.rec.arrGPSDATA.size(), 4u);
     EXPECT_DOUBLE_EQ(r.rec.arrGPSDATA[1].sUTC, TodayLocalDate());
+    EXPECT_FALSE(IsEmptyFix(r.rec.arrGPSDATA[1]));
+    EXPECT_TRUE(IsEmptyFix(r.rec.arrGPSDATA[2]));
+    EXPECT_EQ(r.rec.arrGPSDATA[2].lAltitude, 0);
+    EXPECT_EQ(r.rec.arrGPSDATA[2].usSpeed, 0);
+    EXPECT_FALSE(IsEmptyFix(r.rec.arrGPSDATA[3]));
+    EXPECT_DOUBLE_EQ(r.rec.arrGPSDATA[3].dwLat, r.rec.arrGPSDATA[0].dwLat);
     EXPECT_EQ(r.rec.arrGSENDATA.size(), 2u);
 }
 

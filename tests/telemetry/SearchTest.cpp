@@ -167,3 +167,67 @@ TEST(FindFirstOfEach, AgreesWithOneSearchPerPattern)
         }
     }
 }
+
+TEST(TagSearch, SuccessiveSearchesAgreeWithPlainSearch)
+{
+    // Many occurrences, across the doubling block boundaries, found one after the
+    // other from one byte after the last (the readers' walk), with some starts
+    // that jump ahead past the bytes read or back before them.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> letter('a', 'c');
+    Bytes data(2500000, '\0');
+    for (char& c : data) c = static_cast<char>(letter(rng));
+    for (size_t at : {0ul, 32766ul, 98302ul, 229373ul, 1000000ul, 2499993ul}) data.replace(at, 7, "freeGPS");
+    for (const Bytes pattern : {"freeGPS", "abca", "c"}) {
+        TMemorySource src(data.data(), data.size());
+        TTagSearch search(src, pattern);
+        int64_t from = 0;
+        int found = 0;
+        for (int step = 0; step < 20000; ++step) {
+            if (step % 997 == 500) from += 1500000;  // past the block at hand
+            if (step % 997 == 900) from -= 40000;    // back before it
+            if (from < 0) from = 0;
+            const size_t want = data.find(pattern, static_cast<size_t>(from));
+            const int64_t got = search.Find(from);
+            ASSERT_EQ(got, want == Bytes::npos ? -1 : static_cast<int64_t>(want)) << pattern << " from " << from;
+            if (got == -1) break;
+            ++found;
+            // The bytes after a find, from the block when it holds them.
+            char rec[104];
+            const size_t n = search.ReadAt(got + 44, rec, sizeof rec);
+            const size_t after = static_cast<size_t>(got) + 44;
+            EXPECT_EQ(Bytes(rec, n), after < data.size() ? data.substr(after, sizeof rec) : Bytes());
+            from = got + 1;
+        }
+        EXPECT_GT(found, 5) << pattern;
+    }
+    TMemorySource src(data.data(), data.size());
+    EXPECT_EQ(TTagSearch(src, "freeGPS").Find(static_cast<int64_t>(data.size()) - 6), -1);
+    EXPECT_EQ(TTagSearch(src, "freeGPS").Find(-3), 0);
+    EXPECT_EQ(TTagSearch(src, "").Find(0), -1);
+}
+
+TEST(FindFirstOfEach, DenseLookAlikesDoNotHideATag)
+{
+    // Bytes that begin and end like the tags at most positions ("gsan", "gpsn",
+    // "gse0"), with the real tags put in among them at every offset within a step.
+    const Bytes units[] = {"gsan", "gpsn", "gse0", "gpsgsen"};
+    for (const Bytes& unit : units) {
+        for (size_t at = 40000; at < 40000 + 40; at += 3) {
+            Bytes data;
+            while (data.size() < 100000) data += unit;
+            data.replace(at, 4, "gsen");
+            data.replace(at + 20000, 4, "gps0");
+            data.replace(at + 50000, 7, "freeGPS");
+            TMemorySource src(data.data(), data.size());
+            const std::vector<int64_t> got = FindFirstOfEach(src, {"gpsa", "gps0", "gsea", "gsen"}, 0);
+            auto plain = [&](const char* tag) {
+                const size_t p = data.find(tag);
+                return p == Bytes::npos ? int64_t{-1} : static_cast<int64_t>(p);
+            };
+            const std::vector<int64_t> want = {plain("gpsa"), plain("gps0"), plain("gsea"), plain("gsen")};
+            EXPECT_EQ(got, want) << unit << " at " << at;
+            EXPECT_EQ(Find(data, "freeGPS", 0), static_cast<int64_t>(data.find("freeGPS"))) << unit << " at " << at;
+        }
+    }
+}

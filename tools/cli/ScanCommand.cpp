@@ -6,7 +6,6 @@
 #include "TextTables.h"
 #include "TypeFilter.h"
 
-#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -44,10 +43,11 @@ int RunScan(const std::vector<std::string>& args)
     if (!TTextTables::IsLanguageCode(QString::fromStdString(lang))) return ScanUsage("unknown language");
     if (!filter.empty() && !IsFilterCode(filter)) return ScanUsage("unknown filter");
 
-    const QFileInfo info(QString::fromStdString(path));
-    const bool exists = kind == "file" ? info.isFile() : info.isDir();
-    if (!exists) {
-        std::fprintf(stderr, "vistrak-cli scan: %s: no such %s\n", path.c_str(), kind == "file" ? "file" : "folder");
+    // A path that cannot be used says why: missing, a link loop, not a folder, a
+    // FIFO or device where a file is expected. Nothing is opened before this check.
+    const std::string problem = SourcePathProblem(path, kind != "file");
+    if (!problem.empty()) {
+        std::fprintf(stderr, "vistrak-cli scan: %s: %s\n", path.c_str(), problem.c_str());
         return 2;
     }
 
@@ -56,16 +56,16 @@ int RunScan(const std::vector<std::string>& args)
     texts.gstrDefaultLang = QString::fromStdString(lang);
     TCatalogue catalogue;
     TFolderScanner scanner(catalogue, texts);
-    if (kind == "drive") {
-        scanner.ScanFolderAllMasks(path);
-    } else if (kind == "folder") {
-        scanner.ScanSourceFolder(path);
-    } else {
-        const auto result = scanner.ScanSingleFile(path);
-        if (!result.ok) {
-            std::fprintf(stderr, "vistrak-cli scan: %s: %s\n", path.c_str(), result.errorText.c_str());
-            return 1;
-        }
+    TScanResult result;
+    if (kind == "drive")
+        result = scanner.ScanFolderAllMasks(path);
+    else if (kind == "folder")
+        result = scanner.ScanSourceFolder(path);
+    else
+        result = scanner.ScanSingleFile(path);
+    if (!result.ok) {
+        std::fprintf(stderr, "vistrak-cli scan: %s: cannot read: %s\n", path.c_str(), result.errorText.c_str());
+        return 1;
     }
 
     std::vector<TListRow> rows;

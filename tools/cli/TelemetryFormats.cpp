@@ -73,6 +73,17 @@ std::string IsoTime(const TGPSDATA& g)
     return t + "Z";
 }
 
+// The fixes of a track or table: the empty samples, which only keep a second's
+// place, are left out (a point at 0,0 would be a false fix).
+std::vector<TGPSDATA> TrackFixes(const TFileData& rec)
+{
+    std::vector<TGPSDATA> out;
+    out.reserve(rec.arrGPSDATA.size());
+    for (const TGPSDATA& g : rec.arrGPSDATA)
+        if (!IsEmptyFix(g)) out.push_back(g);
+    return out;
+}
+
 std::string Triples(const std::vector<TGSensorData>& v)
 {
     std::string out = "[";
@@ -116,7 +127,7 @@ std::string TelemetryJson(const TTelemetryReport& r)
 std::string TelemetryCsv(const TTelemetryReport& r)
 {
     std::string out = "lat,lon,alt,speed,utc,direction,valid,version,reserved,year,month,day,hour,minute,second\n";
-    for (const TGPSDATA& g : r.rec->arrGPSDATA) {
+    for (const TGPSDATA& g : TrackFixes(*r.rec)) {
         out += Num(g.dwLat) + "," + Num(g.dwLon) + "," + Num(g.lAltitude) + "," + std::to_string(g.usSpeed) + "," +
                FormatDateTime(g.sUTC) + "," + std::to_string(g.byDirection) + "," + std::to_string(g.byValid) + "," +
                std::to_string(g.byVersion) + "," + std::to_string(g.byReserved) + "," + std::to_string(g.wYear) + "," +
@@ -133,7 +144,7 @@ std::string TelemetryGpx(const TTelemetryReport& r)
         "<gpx version=\"1.1\" creator=\"vistrak-cli\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
         "xmlns:vt=\"urn:vistrak:telemetry\">\n"
         "  <trk>\n    <name>" + Xml(BaseName(r.file)) + "</name>\n    <trkseg>\n";
-    for (const TGPSDATA& g : r.rec->arrGPSDATA) {
+    for (const TGPSDATA& g : TrackFixes(*r.rec)) {
         out += "      <trkpt lat=\"" + Num(g.dwLat) + "\" lon=\"" + Num(g.dwLon) + "\">";
         if (g.wYear == 0) out += "<ele>" + Num(g.lAltitude) + "</ele>";
         out += "<time>" + IsoTime(g) + "</time>";
@@ -145,7 +156,7 @@ std::string TelemetryGpx(const TTelemetryReport& r)
 
 std::string TelemetryKml(const TTelemetryReport& r)
 {
-    const auto& gps = r.rec->arrGPSDATA;
+    const std::vector<TGPSDATA> gps = TrackFixes(*r.rec);
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n"

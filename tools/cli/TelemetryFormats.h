@@ -13,6 +13,9 @@ struct TTelemetryReport {
     int sensorCount = 0;  // gintSensorCount after the reading
 };
 
+// JSON lists every GPS sample, the empty ones (a record that could not be
+// decoded, IsEmptyFix) included, so that the n-th stays the n-th second; CSV,
+// GPX and KML hold fixes only and leave the empty samples out.
 std::string TelemetryJson(const TTelemetryReport& r);
 std::string TelemetryCsv(const TTelemetryReport& r);
 std::string TelemetryGpx(const TTelemetryReport& r);  // GPX 1.1
