@@ -129,9 +129,14 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
     TFolderScanner scanner(m_catalogue, m_texts, m_locale);
     // A drive or folder that cannot be read leaves the list empty with the reason
     // in the list area; playback is handed the (empty) list as for any source.
+    // A source that can be read but holds no recording says so there too.
     auto noticeUnreadable = [this](const QString& source, const TScanResult& result) {
         if (!result.ok)
-            ShowListNotice(QStringLiteral("Cannot read %1\n%2").arg(source, QString::fromStdString(result.errorText)));
+            ShowListNotice(QStringLiteral("%1 %2\n%3")
+                               .arg(TextOr(kTagCannotRead, "Cannot read"), source,
+                                    QString::fromStdString(result.errorText)));
+        else if (m_catalogue.Count() == 0)
+            ShowListNotice(TextOr(kTagNoRecordings, "No recordings in this source"));
     };
 
     switch (kind) {
@@ -169,6 +174,12 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
     FocusFirstRow();
     emit SourceOpened();
     return true;
+}
+
+QString TCatalogueController::TextOr(int tag, const char* fallback) const
+{
+    const QString text = m_texts.Text(tag);
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
 void TCatalogueController::AppendRowsFrom(int firstRecord)

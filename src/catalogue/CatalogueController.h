@@ -34,6 +34,10 @@ struct TCatalogueWidgets {
 
 // Sets up a table view as the recording list: columns, widths, hidden columns,
 // 22-pixel rows, whole-row selection, read-only.
+// Text tags of the list area's notices.
+inline constexpr int kTagNoRecordings = 166;
+inline constexpr int kTagCannotRead = 167;
+
 void SetupRecordingListView(QTableView* view, TRecordingListModel* model);
 
 class TCatalogueController : public QObject {
@@ -99,6 +103,7 @@ private:
     void FocusFirstRow();
     void ClearCatalogue();
     void PlaceListNotice();
+    QString TextOr(int tag, const char* fallback) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TCatalogueWidgets m_w;

@@ -45,12 +45,14 @@ QString TTelemetryDisplay::ShowTelemetryAt(int64_t APTS)
         if (gpsCount > s && s > gintSecs && s >= 0 &&
             HasTelemetryExtension(QString::fromStdString(fd.Dir))) {
             const TGPSDATA& gps = fd.arrGPSDATA[static_cast<size_t>(s)];
+            // A record that could not be read keeps its second and shows nothing.
+            const bool empty = IsEmptyFix(gps);
             if (const auto shown = SpeedReadoutValue(gps.usSpeed, m_settings.gintSpeedUnit);
-                shown && m_w.lblKMH) {
+                shown && m_w.lblKMH && !empty) {
                 m_w.lblKMH->display(SpeedReadoutText(*shown));
                 if (m_noTelemetry) m_noTelemetry->hide();
             }
-            if (m_frmMap && m_frmMap->isVisible() &&
+            if (!empty && m_frmMap && m_frmMap->isVisible() &&
                 IsMapPosition(gps.dwLat, gps.dwLon, m_settings.gdblDefaultLAT,
                               m_settings.gdblDefaultLON)) {
                 m_frmMap->prDrawPolyLine(gps.dwLat, gps.dwLon, gintSecs);

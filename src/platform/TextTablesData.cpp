@@ -74,6 +74,7 @@ std::span<const TextRow> BuiltInTexts()
         {164, "이 녹화 파일을 재생할 수 없습니다", "Cannot play this recording", "この録画は再生できません"},
         {165, "주행 정보 없음", "No telemetry", "走行データなし"},
         {166, "녹화 파일이 없습니다", "No recordings in this source", "録画ファイルがありません"},
+        {167, "읽을 수 없습니다:", "Cannot read", "読み込めません:"},
     };
     return rows;
 }

@@ -209,6 +209,13 @@ TEST_F(CatalogueControllerTest, UnreadableFolderOrDriveIsReportedInTheListArea)
     ASSERT_TRUE(controller->OpenSource(TSourceKind::Folder, Card()));
     EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(controller->Model().Count(), 5);
+    // One without recordings says so, in the current language.
+    tree.Touch("empty/notes.txt");
+    ASSERT_TRUE(controller->OpenSource(TSourceKind::Folder, QString::fromStdString(tree.Root() + "empty/")));
+    EXPECT_EQ(controller->Model().Count(), 0);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), texts.Text(kTagNoRecordings));
+    EXPECT_FALSE(notice->text().isEmpty());
 
     // The facility on its own: any text, kept over the rows when the view resizes.
     controller->ShowListNotice("No recordings");

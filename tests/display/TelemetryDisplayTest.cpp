@@ -109,6 +109,21 @@ TEST(TelemetryDisplay, LongRecordingsAreFollowedPastTheFirstMinute)
     EXPECT_EQ(f.display.gintSecs, 179);
 }
 
+TEST(TelemetryDisplay, AnUnreadableRecordKeepsItsSecondAndShowsNothing)
+{
+    Fixture f;
+    f.Add("/c/REC_1.MOV", {10, 20, 30, 40});
+    f.catalogue[0].arrGPSDATA[2] = TGPSDATA{};  // the reader's empty sample
+    f.catalogue.gintArrIndex = 0;
+    f.display.ShowTelemetryAt(AtSecond(1));
+    EXPECT_EQ(f.Speed(), 20);
+    f.display.ShowTelemetryAt(AtSecond(2));
+    EXPECT_EQ(f.Speed(), 20);
+    EXPECT_EQ(f.display.gintSecs, 2);
+    f.display.ShowTelemetryAt(AtSecond(3));
+    EXPECT_EQ(f.Speed(), 40);  // the fixes after it stay in step
+}
+
 TEST(TelemetryDisplay, UnitsCapAndLeadingZeros)
 {
     const struct { int unit; int stored; int shown; } cases[] = {
