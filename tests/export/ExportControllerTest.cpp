@@ -50,6 +50,12 @@ struct ScriptedDialogs : IExportDialogs {
         return Next();
     }
     void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
+    void ShowWarning(QWidget*, const QString& text) override
+    {
+        messages.push_back(text);
+        warnings.push_back(text);
+    }
+    std::vector<QString> warnings;
 };
 
 // Front channel 320x180, rear channel 160x90 (easy to tell apart), 2 s at
@@ -380,8 +386,18 @@ TEST_F(ExportControllerTest, FailingToolShowsTheFailureWithItsLastLines)
         c.button->click();
         ASSERT_TRUE(WaitIdle());
         ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->warnings, dialogs->messages) << "a failure is shown as a warning";
         EXPECT_TRUE(dialogs->messages[0].startsWith(kFailed + "\n\n")) << dialogs->messages[0].toStdString();
         EXPECT_TRUE(dialogs->messages[0].contains(c.expectInDetails)) << dialogs->messages[0].toStdString();
+        // One readable line of reason; the tool's whole output is in the log.
+        EXPECT_EQ(dialogs->messages[0].count('\n'), 2) << dialogs->messages[0].toStdString();
+        QFile log(exePath + "DebugFile.txt");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromLocal8Bit(log.readAll());
+        EXPECT_TRUE(logged.contains("Export failed: ")) << logged.toStdString();
+        EXPECT_TRUE(logged.contains("ffmpeg version")) << "the whole output, banner included";
+        EXPECT_TRUE(logged.contains(c.expectInDetails));
+        dialogs->warnings.clear();
         EXPECT_EQ(lblMessage->text(), "");
         EXPECT_FALSE(reports.back().second);
     }
