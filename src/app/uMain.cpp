@@ -1,9 +1,11 @@
 #include "uMain.h"
 
 #include "CatalogueController.h"
+#include "DebugLog.h"
 #include "ExportController.h"
 #include "ImageButton.h"
 #include "MapWindow.h"
+#include "SettingsFolder.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
 #include "TelemetryText.h"
@@ -22,6 +24,7 @@
 #include <QSlider>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 namespace vistrak {
@@ -63,6 +66,31 @@ bool TfrmMain::Guarded(const std::function<void()>& step)
     }
 }
 
+QString TfrmMain::SettingsPath() const { return SettingsFilePath(gstrExePath); }
+
+void TfrmMain::LogLine(const QString& text) const
+{
+    prWriteTextDebug(text.toStdString(), (gstrExePath + kDebugLogName).toStdString());
+}
+
+void TfrmMain::ReportSettingsProblem(const QString& text)
+{
+    LogLine(text);
+    if (m_settingsReported) return;
+    m_settingsReported = true;
+    // Shown once start-up (or the step that wrote) has finished.
+    QTimer::singleShot(0, this, [this, text] { ShowError(text); });
+}
+
+void TfrmMain::WriteSettings(const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const EIniFileException& e) {
+        ReportSettingsProblem(QString::fromUtf8(e.what()));
+    }
+}
+
 void TfrmMain::FormCreate()
 {
     TfrmMap::prWriteMapRegistry();
@@ -97,15 +125,22 @@ void TfrmMain::FormShow()
     setWindowTitle(gstrMainCaption);
 
     {
-        TIniFile ini(SettingsPath());
+        // The settings folder is made when it is missing; settings that cannot be
+        // read or written are reported once and start-up goes on with the defaults.
+        const TSettingsFolder folder = PrepareSettingsFolder(gstrExePath);
+        TIniFile ini(folder.file);
+        if (ini.Unreadable()) ReportSettingsProblem(EIniFileUnreadable(folder.file).what());
+        else if (!folder.writable) ReportSettingsProblem(EIniFileException(folder.file).what());
         if (ini.FileExists()) {
             gintSpeedUnit = ini.ReadInteger("CONF", "SPEED", 0);
             Texts.gstrDefaultLang = ini.ReadString("LANG", "DEFAULT", "JAP");
         } else {
-            ini.WriteInteger("CONF", "SPEED", 0);
-            ini.WriteString("LANG", "DEFAULT", "JAP");
             gintSpeedUnit = 0;
             Texts.gstrDefaultLang = "JAP";
+            WriteSettings([&] {
+                ini.WriteInteger("CONF", "SPEED", 0);
+                ini.WriteString("LANG", "DEFAULT", "JAP");
+            });
         }
         const int volume = ini.ReadInteger("USER", "VOLUME", 64);
         if (trkVolume->value() == volume) trkVolumeChange();
@@ -131,7 +166,8 @@ void TfrmMain::FormShow()
     FFrontRect = pnlFront->geometry();
     FRearRect = pnlRear->geometry();
     const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1920, 1080);
-    FFrontMaxRect = QRect(QPoint(0, 70), QPoint(screen.width() - 1, screen.height() - 70 - 1));
+    // The full view fills the whole screen with its channel.
+    FFrontMaxRect = QRect(0, 0, screen.width(), screen.height());
     grdFiles->setFocus();
 }
 
@@ -140,7 +176,7 @@ void TfrmMain::trkVolumeChange()
     const int volume = trkVolume->value();
     btnSound->setImageIndex(volume == 0 ? 9 : 8);
     if (ApplyVolume) ApplyVolume(volume);
-    Guarded([&] { TIniFile(SettingsPath()).WriteInteger("USER", "VOLUME", volume); });
+    WriteSettings([&] { TIniFile(SettingsPath()).WriteInteger("USER", "VOLUME", volume); });
 }
 
 void TfrmMain::SaveLanguageSetting(const QString& code)
@@ -151,7 +187,8 @@ void TfrmMain::SaveLanguageSetting(const QString& code)
 void TfrmMain::ChooseLanguage(QAction* item, const QString& code)
 {
     Texts.gstrDefaultLang = code;
-    if (!Guarded([&] { SaveLanguageSetting(code); })) return;
+    // The language applies even when it cannot be kept for the next start.
+    WriteSettings([&] { SaveLanguageSetting(code); });
     item->setChecked(true);
     prApplyLang();
     btnLanguage->setText(item->text());
@@ -182,6 +219,7 @@ void TfrmMain::prApplyLang()
         }
     }
     ApplyColumnCaptions();
+    lblFullViewHint->setText(FullViewHint(Texts.gstrDefaultLang));
     btnReset->setText(Texts.Text(135));
     if (frmMap && frmMap->isVisible()) frmMap->prApplyLang();
 }
@@ -196,6 +234,13 @@ QStringList TfrmMain::ColumnCaptions(const QString& lang)
                 QString::fromUtf8("ビデオタイプ")};
     if (lang == kLangENG) return {"File Name", "Date Time", "Size", "Video Type"};
     return {};
+}
+
+QString TfrmMain::FullViewHint(const QString& lang)
+{
+    if (lang == kLangKOR) return QString::fromUtf8("Esc 키 또는 더블 클릭으로 돌아갑니다");
+    if (lang == kLangJAP) return QString::fromUtf8("Esc キーまたはダブルクリックで戻ります");
+    return QStringLiteral("Press Esc or double-click to return");
 }
 
 void TfrmMain::ApplyColumnCaptions()
@@ -239,6 +284,8 @@ void TfrmMain::FormKeyPress(int key)
         if (OnEscape) OnEscape();
     } else if (key == Qt::Key_Space) {
         if (OnSpace) OnSpace();
+    } else if (key == Qt::Key_F) {
+        if (OnFullViewKey) OnFullViewKey();
     }
 }
 
