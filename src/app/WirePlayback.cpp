@@ -91,6 +91,7 @@ void TfrmMain::WirePlayback()
     lay.btnSwitch = btnSwitch;
     lay.pnlButtonFront = pnlButtonFront;
     lay.pnlButtonRear = pnlButtonRear;
+    lay.lblFullViewHint = lblFullViewHint;
     p.layout = std::make_unique<TViewLayoutController>(
         lay, TViewLayoutFields{&gblMaxView, &gblSwitch, &FFrontRect, &FRearRect, &FFrontMaxRect}, *p.players);
 
@@ -105,6 +106,7 @@ void TfrmMain::WirePlayback()
     // The window's hooks.
     OnClosing = [&p] { p.players->StopBoth(true); };
     OnEscape = [&p] { p.layout->EscapeKey(); };
+    OnFullViewKey = [&p] { p.layout->FullViewKey(); };
     OnSpace = [&p] { p.transport->SpaceKey(); };
     ApplyVolume = [&p](int volume) { p.sound->ApplyVolume(volume); };
     OnFirstShow = [&p] {
