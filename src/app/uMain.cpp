@@ -252,9 +252,21 @@ void TfrmMain::ApplyColumnCaptions()
 void TfrmMain::btnMapClick()
 {
     if (!frmMap) return;
+    if (frmMap->isVisible()) {  // the button toggles the map window
+        frmMap->hide();
+        return;
+    }
+    if (const QScreen* sc = screen()) {
+        const QRect front(pnlFront->mapToGlobal(QPoint(0, 0)), pnlFront->size());
+        // Before the first show the frame is not known yet: leave room for a title bar.
+        QSize outer = frmMap->frameGeometry().size();
+        if (outer == frmMap->size()) outer += QSize(0, 30);
+        frmMap->SetFirstPlace(MapWindowPlace(sc->availableGeometry(), frameGeometry(), front, outer));
+    }
     frmMap->show();
     frmMap->raise();
     frmMap->activateWindow();
+    if (TelemetryDisplay) TelemetryDisplay->FitMapToTrack();
 }
 
 void TfrmMain::btnCloseClick() { close(); }

@@ -1,6 +1,7 @@
 // The main window's start-up, settings and languages, on a real window.
 #include "ImageButton.h"
 #include "IniFile.h"
+#include "MapWindow.h"
 #include "ProgramWindows.h"
 #include "uMain.h"
 
@@ -238,4 +239,27 @@ TEST(MainWindow, PreviousLogIsDeletedAtCreation)
     f.close();
     p.Start();
     EXPECT_FALSE(QFile::exists(p.Path() + "DebugFile.txt"));
+}
+
+TEST(MainWindow, MapButtonTogglesTheMapBesideTheVideos)
+{
+    Program p;
+    QDir().mkpath(p.Path() + "env");
+    auto w = p.Start();
+    Settle();
+    const QRect screen = w->screen()->availableGeometry();
+    TfrmMap* map = p.windows->frmMap.get();
+    w->btnMap->click();
+    EXPECT_TRUE(map->isVisible());
+    Settle();
+    const QRect front(w->pnlFront->mapToGlobal(QPoint(0, 0)), w->pnlFront->size());
+    EXPECT_FALSE(map->frameGeometry().intersects(front))
+        << "map " << map->frameGeometry().x() << "," << map->frameGeometry().y() << " on a "
+        << screen.width() << "x" << screen.height() << " screen";
+    EXPECT_TRUE(screen.contains(map->geometry()));
+    w->btnMap->click();
+    EXPECT_FALSE(map->isVisible());
+    w->btnMap->click();
+    EXPECT_TRUE(map->isVisible());
+    map->hide();
 }

@@ -76,6 +76,7 @@ TEST(Startup, SecondCopyEndsAtOnceAndFirstKeepsRunning)
     QProcess first;
     inst.Start(first, exe);
     ASSERT_TRUE(KeepsRunning(first, 1500));
+    ASSERT_TRUE(inst.WaitUntilListening(20000));
 
     QProcess second;
     QElapsedTimer t;
@@ -118,7 +119,9 @@ TEST(Startup, EachRunStartsAFreshLog)
     // The main window's creation makes the temp folder and deletes the old log.
     for (int i = 0; i < 200 && !QDir(inst.dir.filePath("temp")).exists(); ++i) QThread::msleep(50);
     ASSERT_TRUE(QDir(inst.dir.filePath("temp")).exists());
-    EXPECT_FALSE(QFile::exists(inst.dir.filePath("DebugFile.txt")));
+    // The log goes a moment after the temp folder comes.
+    for (int i = 0; i < 100 && QFile::exists(inst.dir.filePath("DebugFile.txt")); ++i) QThread::msleep(50);
+    EXPECT_FALSE(QFile::exists(inst.dir.filePath("DebugFile.txt"))) << inst.Read("DebugFile.txt").toStdString();
     p.terminate();
     p.waitForFinished(3000);
 }
