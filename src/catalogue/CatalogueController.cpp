@@ -94,6 +94,7 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
         ClearCatalogue();
         m_sdDriveLetter = path;
         m_w.pnlDriveLetter->setText(path);
+        m_w.lblDirFile->clear();
         if (!m_w.chkAll->isChecked()) m_w.chkAll->setChecked(true);  // runs chkAllClick
         scanner.ScanFolderAllMasks(path.toStdString());
         AppendRowsFrom(0);
@@ -117,6 +118,7 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
         ClearCatalogue();
         m_w.pnlDriveLetter->clear();
         m_sdDriveLetter = path.trimmed();
+        m_w.lblDirFile->setText(m_sdDriveLetter);  // the source shows in the top bar
         scanner.ScanSourceFolder(m_sdDriveLetter.toStdString());
         AppendRowsFrom(0);
         break;

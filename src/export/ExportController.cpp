@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QRegularExpression>
 
 #include <exception>
@@ -31,6 +32,15 @@ const QString kRearFilter = QStringLiteral("AVI file (*.avi *.mov *.mp4)");
 
 // Stands in for the drive root "C:\" as the folder settings' default.
 QString DefaultFolder() { return QDir::rootPath(); }
+
+// Where a clip save starts when no folder is known yet: the user's videos
+// folder, else the home folder (never the program's own folder).
+QString UserClipFolder()
+{
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    const QString folder = !movies.isEmpty() && QFileInfo(movies).isDir() ? movies : QDir::homePath();
+    return folder.endsWith('/') ? folder : folder + '/';
+}
 
 } // namespace
 
@@ -108,12 +118,13 @@ QString TExportController::RearFileOf(const QString& frontFile) const
 }
 
 // The source label holds the file of a single-file source; for a drive or a
-// folder it is empty and the recording in the players is exported instead.
+// folder it is empty or names the folder, and the recording in the players is
+// exported instead.
 // The rear channel of an MP4 pair is its own file's first stream.
 QString TExportController::SourceFrontFile() const
 {
     const QString label = m_w.lblDirFile ? m_w.lblDirFile->text() : QString();
-    return label.isEmpty() ? PlayingFrontFile() : label;
+    return label.isEmpty() || QFileInfo(label).isDir() ? PlayingFrontFile() : label;
 }
 
 // Extension of the proposed clip names: that of the recording in the players.
@@ -144,8 +155,7 @@ void TExportController::btnSaveFrontClick()
         ShowText(m_texts.Text(kTagNoMoviePlaying));
         return;
     }
-    const TSaveFileRequest request{kSaveTitle, QDir::currentPath(), kFrontFilter,
-                                   "Front" + ClipExtension()};
+    const TSaveFileRequest request{kSaveTitle, UserClipFolder(), kFrontFilter, "Front" + ClipExtension()};
     const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
     if (!chosen) return;
     StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, *chosen),
@@ -164,8 +174,8 @@ void TExportController::btnSaveRearClick()
             const TIniFile ini(SettingsPath());
             if (ini.FileExists()) gstrSavePath = ini.ReadString("SAVE", "DIR", DefaultFolder());
         }
-        const TSaveFileRequest request{kSaveTitle, gstrSavePath, kRearFilter,
-                                       gstrSavePath + "Rear" + ClipExtension()};
+        const QString start = gstrSavePath.isEmpty() ? UserClipFolder() : gstrSavePath;
+        const TSaveFileRequest request{kSaveTitle, start, kRearFilter, start + "Rear" + ClipExtension()};
         const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
         if (!chosen) return;
         WriteSetting("SAVE", FolderWithSeparator(*chosen));

@@ -10,6 +10,7 @@
 #include "WaitFor.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -170,6 +171,13 @@ protected:
 };
 
 const QString kSaved = "Successfully saved !";
+
+QString UserClipFolder()
+{
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    const QString folder = QFileInfo(movies).isDir() ? movies : QDir::homePath();
+    return folder + "/";
+}
 const QString kFailed = "Saving failed !";
 
 } // namespace
@@ -186,7 +194,7 @@ TEST_F(ExportControllerTest, FrontClipHoldsTheFrontStreamPacketForPacket)
     EXPECT_EQ(r.title, "Save your clip");
     EXPECT_EQ(r.filter, "Movie file (*.avi *.mov *.mp4)");
     EXPECT_EQ(r.proposedName, "Front.AVI");
-    EXPECT_EQ(r.startFolder, QDir::currentPath());
+    EXPECT_EQ(r.startFolder, UserClipFolder()) << "the user's videos or home folder, not the program's";
     EXPECT_EQ(lblMessage->text(), "Saving clip...");
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
@@ -240,8 +248,8 @@ TEST_F(ExportControllerTest, RearDialogWithoutSettingsStartsEmptyAndCreatesThem)
     dialogs->answers = {Out("r.avi")};
     btnSaveRear->click();
     ASSERT_EQ(dialogs->saveRequests.size(), 1u);
-    EXPECT_EQ(dialogs->saveRequests[0].startFolder, "");
-    EXPECT_EQ(dialogs->saveRequests[0].proposedName, "Rear.AVI");
+    EXPECT_EQ(dialogs->saveRequests[0].startFolder, UserClipFolder());
+    EXPECT_EQ(dialogs->saveRequests[0].proposedName, UserClipFolder() + "Rear.AVI");
     EXPECT_EQ(Setting("SAVE"), Out(""));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
