@@ -26,6 +26,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 namespace vistrak {
 
@@ -220,6 +221,8 @@ void TfrmMain::prApplyLang()
     }
     ApplyColumnCaptions();
     lblFullViewHint->setText(FullViewHint(Texts.gstrDefaultLang));
+    LayoutFilterRadios();
+    FitListColumns();
     btnReset->setText(Texts.Text(135));
     if (frmMap && frmMap->isVisible()) frmMap->prApplyLang();
 }
@@ -234,6 +237,29 @@ QStringList TfrmMain::ColumnCaptions(const QString& lang)
                 QString::fromUtf8("ビデオタイプ")};
     if (lang == kLangENG) return {"File Name", "Date Time", "Size", "Video Type"};
     return {};
+}
+
+void TfrmMain::LayoutFilterRadios()
+{
+    const QList<QRadioButton*> radios{chkAll, chkNormal, chkEvent, chkManual, chkParking};
+    int total = 0;
+    for (QRadioButton* r : radios) total += r->sizeHint().width();
+    const int left = 6, row = Panel9->width() - 2 * left;
+    const int gap = std::clamp((row - total) / int(radios.size() - 1), 6, 40);
+    int x = left;
+    for (QRadioButton* r : radios) {
+        const int w = r->sizeHint().width();
+        r->setGeometry(x, 38, w, 22);
+        x += w + gap;
+    }
+}
+
+void TfrmMain::FitListColumns()
+{
+    const QAbstractItemModel* model = grdFiles->model();
+    if (!model) return;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!grdFiles->isColumnHidden(c)) grdFiles->resizeColumnToContents(c);
 }
 
 QString TfrmMain::FullViewHint(const QString& lang)

@@ -189,6 +189,10 @@ private:
     void ChooseLanguage(QAction* item, const QString& code);
     void FormKeyPress(int key);
     void ApplyColumnCaptions();
+    // The filter radio buttons spread along their row, each as wide as its text.
+    void LayoutFilterRadios();
+    // List columns as wide as their content; the last one takes the rest.
+    void FitListColumns();
     void WireDisplay();
     void WireCatalogue();
     void WirePlayback();  // WirePlayback.cpp

@@ -91,7 +91,7 @@ void TfrmMain::BuildLayout()
         "#stxTimeStamp { color: #7fd4ff; font-family: monospace; font-size: 12px; }"
         "#lblMessage { color: #ffd479; }"
         "#Label8 { color: #aab3c2; font-size: 10px; }"
-        "#pnlBright { background: rgba(20,23,28,235); border: 1px solid #3a3f48; border-radius: 4px; }"
+        "#pnlBright { background: #14171c; border: 1px solid #3a3f48; border-radius: 4px; }"
         "QTableView { background: #12151a; alternate-background-color: #171b21; color: white;"
         "  gridline-color: #262b33; selection-background-color: #2f6fb3; border: 1px solid #2a2e35; }"
         "QHeaderView { background: #232830; }"
