@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -236,8 +237,14 @@ void TfrmMap::btnExitClick() { hide(); }
 void TfrmMap::FormShow()
 {
     if (!m_centred) {
-        if (m_firstPlace) move(*m_firstPlace);
-        else if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        if (m_firstPlace) {
+            move(*m_firstPlace);
+            // A window manager may place a new window by its own rule when it maps
+            // it: the place is asked for again once the window is up.
+            QTimer::singleShot(150, this, [this, at = *m_firstPlace] {
+                if (isVisible() && pos() != at) move(at);
+            });
+        } else if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
             move(s->availableGeometry().center() - rect().center());
         m_centred = true;
     }
