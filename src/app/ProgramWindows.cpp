@@ -5,14 +5,18 @@
 #include "DriveProbe.h"
 #include "MapWindow.h"
 #include "MediaSelectDialog.h"
+#include "ProgramLook.h"
 #include "uMain.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 namespace vistrak {
 
 TProgramWindows::TProgramWindows(const QString& exePath)
 {
+    // One look for every window, dialog and menu, set before the first is made.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) ApplyProgramLook(*app);
     drives = std::make_unique<TLinuxDriveSystem>();
     driveEvents = std::make_unique<TDriveMonitor>();
     frmMain = std::make_unique<TfrmMain>(exePath);

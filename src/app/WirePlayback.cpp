@@ -99,6 +99,7 @@ void TfrmMain::WirePlayback()
     lay.btnSwitch = btnSwitch;
     lay.pnlButtonFront = pnlButtonFront;
     lay.pnlButtonRear = pnlButtonRear;
+    lay.lblFullViewHint = lblFullViewHint;
     p.layout = std::make_unique<TViewLayoutController>(
         lay, TViewLayoutFields{&gblMaxView, &gblSwitch, &FFrontRect, &FRearRect, &FFrontMaxRect}, *p.players);
 
@@ -122,6 +123,7 @@ void TfrmMain::WirePlayback()
     // The window's hooks.
     OnClosing = [&p] { p.players->StopBoth(true); };
     OnEscape = [&p] { p.layout->EscapeKey(); };
+    OnFullViewKey = [&p] { p.layout->FullViewKey(); };
     OnSpace = [&p] { p.transport->SpaceKey(); };
     OnEnter = [&p, this] {
         if (grdFiles->hasFocus() && grdFiles->isEnabled() && p.list->FocusedRow() >= 0)

@@ -1,9 +1,11 @@
 #include "uMain.h"
 
 #include "CatalogueController.h"
+#include "DebugLog.h"
 #include "ExportController.h"
 #include "ImageButton.h"
 #include "MapWindow.h"
+#include "SettingsFolder.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
 #include "TelemetryText.h"
@@ -22,7 +24,9 @@
 #include <QSlider>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 namespace vistrak {
 
@@ -63,6 +67,31 @@ bool TfrmMain::Guarded(const std::function<void()>& step)
     }
 }
 
+QString TfrmMain::SettingsPath() const { return SettingsFilePath(gstrExePath); }
+
+void TfrmMain::LogLine(const QString& text) const
+{
+    prWriteTextDebug(text.toStdString(), (gstrExePath + kDebugLogName).toStdString());
+}
+
+void TfrmMain::ReportSettingsProblem(const QString& text)
+{
+    LogLine(text);
+    if (m_settingsReported) return;
+    m_settingsReported = true;
+    // Shown once start-up (or the step that wrote) has finished.
+    QTimer::singleShot(0, this, [this, text] { ShowError(text); });
+}
+
+void TfrmMain::WriteSettings(const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const EIniFileException& e) {
+        ReportSettingsProblem(QString::fromUtf8(e.what()));
+    }
+}
+
 void TfrmMain::FormCreate()
 {
     TfrmMap::prWriteMapRegistry();
@@ -97,15 +126,22 @@ void TfrmMain::FormShow()
     setWindowTitle(gstrMainCaption);
 
     {
-        TIniFile ini(SettingsPath());
+        // The settings folder is made when it is missing; settings that cannot be
+        // read or written are reported once and start-up goes on with the defaults.
+        const TSettingsFolder folder = PrepareSettingsFolder(gstrExePath);
+        TIniFile ini(folder.file);
+        if (ini.Unreadable()) ReportSettingsProblem(EIniFileUnreadable(folder.file).what());
+        else if (!folder.writable) ReportSettingsProblem(EIniFileException(folder.file).what());
         if (ini.FileExists()) {
             gintSpeedUnit = ini.ReadInteger("CONF", "SPEED", 0);
             Texts.gstrDefaultLang = ini.ReadString("LANG", "DEFAULT", "JAP");
         } else {
-            ini.WriteInteger("CONF", "SPEED", 0);
-            ini.WriteString("LANG", "DEFAULT", "JAP");
             gintSpeedUnit = 0;
             Texts.gstrDefaultLang = "JAP";
+            WriteSettings([&] {
+                ini.WriteInteger("CONF", "SPEED", 0);
+                ini.WriteString("LANG", "DEFAULT", "JAP");
+            });
         }
         const int volume = ini.ReadInteger("USER", "VOLUME", 64);
         if (trkVolume->value() == volume) trkVolumeChange();
@@ -131,7 +167,8 @@ void TfrmMain::FormShow()
     FFrontRect = pnlFront->geometry();
     FRearRect = pnlRear->geometry();
     const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1920, 1080);
-    FFrontMaxRect = QRect(QPoint(0, 70), QPoint(screen.width() - 1, screen.height() - 70 - 1));
+    // The full view fills the whole screen with its channel.
+    FFrontMaxRect = QRect(0, 0, screen.width(), screen.height());
     grdFiles->setFocus();
 }
 
@@ -141,7 +178,7 @@ void TfrmMain::trkVolumeChange()
     btnSound->setImageIndex(volume == 0 ? 9 : 8);
     if (ApplyVolume) ApplyVolume(volume);
     if (VolumeChangeIsMute && VolumeChangeIsMute()) return;  // the stored volume stays for the next start
-    Guarded([&] { TIniFile(SettingsPath()).WriteInteger("USER", "VOLUME", volume); });
+    WriteSettings([&] { TIniFile(SettingsPath()).WriteInteger("USER", "VOLUME", volume); });
 }
 
 void TfrmMain::SaveLanguageSetting(const QString& code)
@@ -152,7 +189,8 @@ void TfrmMain::SaveLanguageSetting(const QString& code)
 void TfrmMain::ChooseLanguage(QAction* item, const QString& code)
 {
     Texts.gstrDefaultLang = code;
-    if (!Guarded([&] { SaveLanguageSetting(code); })) return;
+    // The language applies even when it cannot be kept for the next start.
+    WriteSettings([&] { SaveLanguageSetting(code); });
     item->setChecked(true);
     prApplyLang();
     btnLanguage->setText(item->text());
@@ -183,6 +221,9 @@ void TfrmMain::prApplyLang()
         }
     }
     ApplyColumnCaptions();
+    lblFullViewHint->setText(FullViewHint(Texts.gstrDefaultLang));
+    LayoutFilterRadios();
+    FitListColumns();
     btnReset->setText(Texts.Text(135));
     if (frmMap && frmMap->isVisible()) frmMap->prApplyLang();
 }
@@ -199,6 +240,36 @@ QStringList TfrmMain::ColumnCaptions(const QString& lang)
     return {};
 }
 
+void TfrmMain::LayoutFilterRadios()
+{
+    const QList<QRadioButton*> radios{chkAll, chkNormal, chkEvent, chkManual, chkParking};
+    int total = 0;
+    for (QRadioButton* r : radios) total += r->sizeHint().width();
+    const int left = 6, row = Panel9->width() - 2 * left;
+    const int gap = std::clamp((row - total) / int(radios.size() - 1), 6, 40);
+    int x = left;
+    for (QRadioButton* r : radios) {
+        const int w = r->sizeHint().width();
+        r->setGeometry(x, 38, w, 22);
+        x += w + gap;
+    }
+}
+
+void TfrmMain::FitListColumns()
+{
+    const QAbstractItemModel* model = grdFiles->model();
+    if (!model) return;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!grdFiles->isColumnHidden(c)) grdFiles->resizeColumnToContents(c);
+}
+
+QString TfrmMain::FullViewHint(const QString& lang)
+{
+    if (lang == kLangKOR) return QString::fromUtf8("Esc 키 또는 더블 클릭으로 돌아갑니다");
+    if (lang == kLangJAP) return QString::fromUtf8("Esc キーまたはダブルクリックで戻ります");
+    return QStringLiteral("Press Esc or double-click to return");
+}
+
 void TfrmMain::ApplyColumnCaptions()
 {
     if (CatalogueCtl && TTextTables::IsLanguageCode(Texts.gstrDefaultLang))
@@ -208,9 +279,21 @@ void TfrmMain::ApplyColumnCaptions()
 void TfrmMain::btnMapClick()
 {
     if (!frmMap) return;
+    if (frmMap->isVisible()) {  // the button toggles the map window
+        frmMap->hide();
+        return;
+    }
+    if (const QScreen* sc = screen()) {
+        const QRect front(pnlFront->mapToGlobal(QPoint(0, 0)), pnlFront->size());
+        // Before the first show the frame is not known yet: leave room for a title bar.
+        QSize outer = frmMap->frameGeometry().size();
+        if (outer == frmMap->size()) outer += QSize(0, 30);
+        frmMap->SetFirstPlace(MapWindowPlace(sc->availableGeometry(), frameGeometry(), front, outer));
+    }
     frmMap->show();
     frmMap->raise();
     frmMap->activateWindow();
+    if (TelemetryDisplay) TelemetryDisplay->FitMapToTrack();
 }
 
 void TfrmMain::btnCloseClick() { close(); }
@@ -242,6 +325,8 @@ void TfrmMain::FormKeyPress(int key)
         if (OnSpace) OnSpace();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (OnEnter) OnEnter();
+    } else if (key == Qt::Key_F) {
+        if (OnFullViewKey) OnFullViewKey();
     }
 }
 

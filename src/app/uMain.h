@@ -69,6 +69,8 @@ public:
     QString TextOf(int tag) const { return Texts.Text(tag); }
     // Captions of the list columns colFileName, colDateTime, colSize, colType.
     static QStringList ColumnCaptions(const QString& lang);
+    // The hint shown for a few seconds when a view fills the screen.
+    static QString FullViewHint(const QString& lang);
 
     void btnMapClick();
 
@@ -87,6 +89,7 @@ public:
     // What the playback controllers offer the rest of the window (set by WirePlayback).
     std::function<void()> OnClosing;             // stop both players
     std::function<void()> OnEscape;              // Esc: leave full view, clear filters
+    std::function<void()> OnFullViewKey;         // F: full view of the front place, or back
     std::function<void()> OnSpace;               // Space: toggle pause of both players
     std::function<void()> OnEnter;               // Enter: play the highlighted row of the list
     std::function<bool()> VolumeChangeIsMute;    // the sound button mutes: do not store the 0
@@ -95,7 +98,7 @@ public:
     std::function<QString()> PlayingFrontFile;   // gstrFrontFile; empty before a play run
     std::function<int()> PlayingRecordIndex;     // gintArrIndex; -1 before a play run
 
-    QString SettingsPath() const { return gstrExePath + "env/conf.ini"; }
+    QString SettingsPath() const;
 
     // State of the window.
     QString gstrExePath;
@@ -115,6 +118,7 @@ public:
     QLabel* Image2 = nullptr;
     QLabel* lblVersion = nullptr;
     QLabel* lblDirFile = nullptr;
+    QLabel* lblFullViewHint = nullptr;  // over a view in full view: how to return
     TImageButton* btnMinimize = nullptr;
     TImageButton* btnClose = nullptr;
     // Tool bar.
@@ -187,6 +191,10 @@ private:
     void ChooseLanguage(QAction* item, const QString& code);
     void FormKeyPress(int key);
     void ApplyColumnCaptions();
+    // The filter radio buttons spread along their row, each as wide as its text.
+    void LayoutFilterRadios();
+    // List columns as wide as their content; the last one takes the rest.
+    void FitListColumns();
     void WireDisplay();
     void WireCatalogue();
     void WirePlayback();  // WirePlayback.cpp
@@ -194,9 +202,15 @@ private:
     void trkVolumeChange();
     // Runs a handler step; a settings error is shown and the rest of the step skipped.
     bool Guarded(const std::function<void()>& step);
+    // Runs a settings write. The first settings problem of a run is shown once;
+    // later failed writes only go to the diagnostic log, and the caller goes on.
+    void WriteSettings(const std::function<void()>& write);
+    void ReportSettingsProblem(const QString& text);
+    void LogLine(const QString& text) const;
 
     QString m_exePath;
     bool m_shown = false;
+    bool m_settingsReported = false;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

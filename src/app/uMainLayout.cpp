@@ -63,8 +63,15 @@ void TfrmMain::BuildLayout()
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint);
     setFixedSize(1200, 620);
-    setStyleSheet(QStringLiteral(
-        "#frmMain { background: #101216; border: 1px solid #3a3f48; }"
+    // The window's own colours sit on its client area only: a rule set on the window
+    // itself would reach the message boxes and file dialogs it owns, which keep the
+    // program's palette (ProgramLook).
+    setStyleSheet(QStringLiteral("#frmMain { background: #101216; border: 1px solid #3a3f48; }"));
+
+    // The client area inside the 5-pixel border; regions use its coordinates.
+    auto* client = Named(new QWidget(this), "client");
+    client->setGeometry(5, 5, kClientWidth, 610);
+    client->setStyleSheet(QStringLiteral(
         "#client { background: #16191e; }"
         "QLabel { color: #e8ecf2; }"
         "QToolButton { color: #e8ecf2; border: none; border-radius: 4px; }"
@@ -84,14 +91,12 @@ void TfrmMain::BuildLayout()
         "#stxTimeStamp { color: #7fd4ff; font-family: monospace; font-size: 12px; }"
         "#lblMessage { color: #ffd479; }"
         "#Label8 { color: #aab3c2; font-size: 10px; }"
-        "#pnlBright { background: rgba(20,23,28,235); border: 1px solid #3a3f48; border-radius: 4px; }"
+        "#pnlBright { background: #14171c; border: 1px solid #3a3f48; border-radius: 4px; }"
         "QTableView { background: #12151a; alternate-background-color: #171b21; color: white;"
         "  gridline-color: #262b33; selection-background-color: #2f6fb3; border: 1px solid #2a2e35; }"
-        "QHeaderView::section { background: #232830; color: #d0d6df; border: none; padding: 3px; }"));
-
-    // The client area inside the 5-pixel border; regions use its coordinates.
-    auto* client = Named(new QWidget(this), "client");
-    client->setGeometry(5, 5, kClientWidth, 610);
+        "QHeaderView { background: #232830; }"
+        "QHeaderView::section { background: #232830; color: #d0d6df; border: none; padding: 3px; }"
+        "QTableCornerButton::section { background: #232830; border: none; }"));
 
     pnlTaskBar = Named(new QFrame(client), "pnlTaskBar");
     pnlTaskBar->setGeometry(0, 0, kClientWidth, 30);
@@ -113,6 +118,12 @@ void TfrmMain::BuildLayout()
         pal.setColor(QPalette::Window, Qt::black);
         v->setPalette(pal);
     }
+
+    lblFullViewHint = Named(new QLabel(pnlFront), "lblFullViewHint");
+    lblFullViewHint->setStyleSheet(
+        "color: #ffffff; background: rgba(0,0,0,190); padding: 8px 14px; border-radius: 6px; font-size: 15px;");
+    lblFullViewHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblFullViewHint->hide();
 
     pnlControl = Named(new QWidget(client), "pnlControl");
     pnlControl->setGeometry(0, 463, 700, 144);

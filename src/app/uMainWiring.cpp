@@ -11,6 +11,9 @@
 #include <QRadioButton>
 #include <QTableView>
 
+#include <QHeaderView>
+#include <QTableView>
+
 namespace vistrak {
 
 void TfrmMain::AttachWindows(TfrmMap* map, TfrmMediaSelect* dialog)
@@ -53,6 +56,14 @@ void TfrmMain::WireCatalogue()
     CatalogueCtl = std::make_unique<TCatalogueController>(w, Catalogue, Texts, gstrExePath, frmMediaSelect,
                                                           gstrSDDriveLetter, [this] { dataThread->Cancel(); });
     CatalogueCtl->ShowMessage = [this](const QString& t) { ShowMessage(t); };
+    // Names are not cut while the list has room: the columns follow their content.
+    grdFiles->horizontalHeader()->setStretchLastSection(true);
+    if (QAbstractItemModel* model = grdFiles->model()) {
+        const auto fit = [this] { FitListColumns(); };
+        connect(model, &QAbstractItemModel::rowsInserted, this, fit);
+        connect(model, &QAbstractItemModel::modelReset, this, fit);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, fit);
+    }
 }
 
 void TfrmMain::WireExport()

@@ -144,6 +144,7 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
         ClearCatalogue();
         m_sdDriveLetter = path;
         m_w.pnlDriveLetter->setText(path);
+        m_w.lblDirFile->clear();
         if (!m_w.chkAll->isChecked()) m_w.chkAll->setChecked(true);  // runs chkAllClick
         noticeUnreadable(path, scanner.ScanFolderAllMasks(path.toStdString()));
         AppendRowsFrom(0);
@@ -167,6 +168,7 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
         ClearCatalogue();
         m_w.pnlDriveLetter->clear();
         m_sdDriveLetter = path.trimmed();
+        m_w.lblDirFile->setText(m_sdDriveLetter);  // the source shows in the top bar
         noticeUnreadable(m_sdDriveLetter, scanner.ScanSourceFolder(m_sdDriveLetter.toStdString()));
         AppendRowsFrom(0);
         break;

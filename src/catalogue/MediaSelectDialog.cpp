@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -48,10 +49,15 @@ TfrmMediaSelect::TfrmMediaSelect(QWidget* parent, TTextTables& texts, QString ex
     BuildControls();
 
     ShowMessage = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
+    // The browsers open where the typed path points (its nearest existing folder),
+    // else in the home folder.
     ChooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(), "AVI Files (*.avi *.AVI)");
+        return QFileDialog::getOpenFileName(this, QString(), BrowseStartFolder(edtOpenFile->text()),
+                                            "AVI Files (*.avi *.AVI)");
     };
-    ChooseFolder = [this] { return QFileDialog::getExistingDirectory(this, QString(), "/"); };
+    ChooseFolder = [this] {
+        return QFileDialog::getExistingDirectory(this, QString(), BrowseStartFolder(edtOpenFolder->text()));
+    };
 
     if (events) {
         connect(events, &TDriveEventSource::DriveAdded, this, &TfrmMediaSelect::LMDShellNotifyDriveAdd);
@@ -59,6 +65,21 @@ TfrmMediaSelect::TfrmMediaSelect(QWidget* parent, TTextTables& texts, QString ex
         connect(events, &TDriveEventSource::MediaInserted, this, &TfrmMediaSelect::LMDShellNotifyMediaInsert);
         connect(events, &TDriveEventSource::MediaRemoved, this, &TfrmMediaSelect::LMDShellNotifyMediaRemove);
     }
+}
+
+QString BrowseStartFolder(const QString& typed)
+{
+    QString path = typed.trimmed();
+    if (!path.isEmpty()) {
+        QFileInfo info(QDir::cleanPath(path));
+        while (!info.isDir()) {
+            const QString parent = info.path();
+            if (parent == info.filePath() || parent.isEmpty() || parent == ".") break;
+            info = QFileInfo(parent);
+        }
+        if (info.isDir() && info.isAbsolute()) return info.absoluteFilePath();
+    }
+    return QDir::homePath();
 }
 
 void TfrmMediaSelect::BuildControls()

@@ -22,6 +22,10 @@ class TTextTables;
 
 enum class TSourceKind { Drive, File, Folder };
 
+// The folder a browse button opens in: the typed path when it is a folder, else
+// its nearest existing parent; the home folder when nothing typed exists.
+QString BrowseStartFolder(const QString& typed);
+
 class TfrmMediaSelect : public QDialog {
     Q_OBJECT
 public:

@@ -7,11 +7,15 @@
 #include "TextTables.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
+#include <QWindow>
+#include <algorithm>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -90,6 +94,8 @@ void TfrmMap::CreateControls()
     btnExit->setStyleSheet(QStringLiteral("color: white;"));
     btnExit->setTag(153);
     connect(btnExit, &QToolButton::clicked, this, &TfrmMap::btnExitClick);
+    // The header moves the window, also where no window manager gives it a title bar.
+    pnlTop->installEventFilter(this);
 
     WebBrowser = new QWebEngineView(this);
     WebBrowser->setPage(new TQuietPage(WebBrowser));
@@ -131,6 +137,10 @@ void TfrmMap::WebBrowserDownloadComplete(bool ok)
     Memo1->appendPlainText(m_blFirstLoad ? QStringLiteral("DownloadComplete bFirstLoad True")
                                          : QStringLiteral("DownloadComplete bFirstLoad False"));
     m_blDownloaded = true;
+    if (m_pendingFit) {
+        WebBrowser->page()->runJavaScript(*m_pendingFit);
+        m_pendingFit.reset();
+    }
     emit pageReady();
 }
 
@@ -142,6 +152,66 @@ void TfrmMap::prDrawPolyLine(double dLat, double dLon, int gintSecs)
     // The result is not read back; a failing call only reaches the page's console.
     WebBrowser->page()->runJavaScript(m_JSFn);
     m_blFirstLoad = false;
+}
+
+void TfrmMap::prFitTrack(const QVector<QPointF>& points)
+{
+    if (points.isEmpty()) return;
+    QStringList pairs;
+    pairs.reserve(points.size());
+    for (const QPointF& p : points)
+        pairs << QStringLiteral("[%1,%2]").arg(MapNumberText(p.x()), MapNumberText(p.y()));
+    const QString script = QStringLiteral("fitTrack([%1])").arg(pairs.join(QLatin1Char(',')));
+    if (!m_blDownloaded) {
+        m_pendingFit = script;
+        return;
+    }
+    m_JSFn = script;
+    WebBrowser->page()->runJavaScript(script);
+    // The next position pans from the fitted view instead of starting a new zoom.
+}
+
+QPoint MapWindowPlace(const QRect& screen, const QRect& mainFrame, const QRect& frontView, const QSize& mapFrame)
+{
+    constexpr int kGap = 6;
+    const int w = mapFrame.width(), h = mapFrame.height();
+    const auto clampY = [&](int y) { return std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - h)); };
+    const auto clampX = [&](int x) { return std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - w)); };
+    const int right = mainFrame.right() + 1 + kGap;
+    if (right + w <= screen.right() + 1) return {right, clampY(mainFrame.top())};
+    const int left = mainFrame.left() - kGap - w;
+    if (left >= screen.left()) return {left, clampY(mainFrame.top())};
+    // Over the list area: right of the front view, level with the main window's bottom.
+    const int x = clampX(frontView.right() + 1 + kGap);
+    int y = clampY(mainFrame.bottom() + 1 - h);
+    if (QRect(x, y, w, h).intersects(frontView)) {
+        // The screen is too narrow beside the front view: go below it, else above it.
+        y = frontView.bottom() + 1 + kGap;
+        if (y + h > screen.bottom() + 1) y = std::max(screen.top(), frontView.top() - kGap - h);
+    }
+    return {x, y};
+}
+
+bool TfrmMap::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == pnlTop) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::LeftButton) {
+                QWindow* w = windowHandle();
+                if (w && w->startSystemMove()) return true;
+                m_dragging = true;  // no window manager: move the window here
+                m_dragOffset = m->globalPosition().toPoint() - frameGeometry().topLeft();
+                return true;
+            }
+        } else if (e->type() == QEvent::MouseMove && m_dragging) {
+            move(static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - m_dragOffset);
+            return true;
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            m_dragging = false;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TfrmMap::prApplyLang()
@@ -167,7 +237,14 @@ void TfrmMap::btnExitClick() { hide(); }
 void TfrmMap::FormShow()
 {
     if (!m_centred) {
-        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        if (m_firstPlace) {
+            move(*m_firstPlace);
+            // A window manager may place a new window by its own rule when it maps
+            // it: the place is asked for again once the window is up.
+            QTimer::singleShot(150, this, [this, at = *m_firstPlace] {
+                if (isVisible() && pos() != at) move(at);
+            });
+        } else if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
             move(s->availableGeometry().center() - rect().center());
         m_centred = true;
     }

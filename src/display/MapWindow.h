@@ -3,9 +3,13 @@
 // shows map.html, a Leaflet page drawing the vehicle's marker and track. The
 // window is made hidden at start-up, shown by the main window's map button and
 // hidden (never destroyed) by its Exit button or its close box.
+#include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QString>
+#include <QVector>
 #include <QWidget>
+#include <optional>
 
 class QDoubleSpinBox;
 class QLabel;
@@ -17,6 +21,12 @@ namespace vistrak {
 class TGradientPanel;
 class TImageButton;
 class TTextTables;
+
+// Where the map window goes at its first show: beside the main window where the
+// screen has room (right, then left), else over the list area at the right of
+// the front view, never over the front view. All rectangles in screen coordinates;
+// mapFrame is the map window's outer size.
+QPoint MapWindowPlace(const QRect& screen, const QRect& mainFrame, const QRect& frontView, const QSize& mapFrame);
 
 class TfrmMap : public QWidget {
     Q_OBJECT
@@ -30,6 +40,11 @@ public:
     // playback second last shown by the speed readout; 1 or less starts a new
     // track. Dropped while the page is not ready; script errors are swallowed.
     void prDrawPolyLine(double dLat, double dLon, int gintSecs);
+    // The whole track of a recording (x latitude, y longitude): fitted into the
+    // view; the marker is followed from the next position on. Kept until the page is ready.
+    void prFitTrack(const QVector<QPointF>& points);
+    // The place of the first show (otherwise the window is centred).
+    void SetFirstPlace(const QPoint& topLeft) { m_firstPlace = topLeft; }
     // Texts of the labels and the Exit button in the current language.
     void prApplyLang();
     // The browser emulation list of another platform: nothing to write here.
@@ -64,6 +79,7 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void CreateControls();
@@ -80,6 +96,10 @@ private:
     bool m_blDownloaded = false;
     bool m_blFirstLoad = false;
     bool m_centred = false;
+    std::optional<QPoint> m_firstPlace;
+    std::optional<QString> m_pendingFit;  // fitTrack script waiting for the page
+    bool m_dragging = false;
+    QPoint m_dragOffset;
 };
 
 } // namespace vistrak

@@ -79,18 +79,20 @@ void TSensorGraph::ClearSensorGraph()
     LineTo(p, W - 5, 5);  // "2G" line
 
     QFont font = p.font();
-    font.setPointSize(6);
+    font.setPixelSize(9);
     // Smoothed glyphs: at this size unsmoothed ones lose their shapes ("G" reads as "0").
     p.setRenderHint(QPainter::TextAntialiasing, true);
     font.setStyleStrategy(QFont::NoSubpixelAntialias);
     p.setFont(font);
     const QFontMetrics fm(font);
-    const struct { int x, y; const char* text; } texts[] = {
-        {10, 0, "2G"}, {15, 27, "0"}, {5, 53, "-2G"}};
+    // Each label ends just left of the grid lines, level with its line, and lies wholly
+    // inside the image (inside the one-pixel frame as well).
+    const struct { int lineY; const char* text; } texts[] = {{5, "2G"}, {33, "0"}, {61, "-2G"}};
     for (const auto& t : texts) {
-        // Text on an opaque black cell whose top-left corner is the given point.
         const QString s = QString::fromLatin1(t.text);
-        const QRect cell(t.x, t.y, fm.horizontalAdvance(s), fm.height());
+        const int w = fm.horizontalAdvance(s), h = fm.height();
+        const int top = std::clamp(t.lineY - h / 2, 1, kGraphHeight - 1 - h);
+        const QRect cell(24 - w, top, w, h);  // left of the grid lines, which start at 25
         p.fillRect(cell, Qt::black);
         p.setPen(kYellow);
         p.drawText(cell, Qt::AlignLeft | Qt::AlignTop, s);

@@ -65,6 +65,19 @@ QString TTelemetryDisplay::ShowTelemetryAt(int64_t APTS)
     return PositionTimeText(APTS);
 }
 
+void TTelemetryDisplay::FitMapToTrack()
+{
+    const int index = m_catalogue.gintArrIndex;
+    if (!m_frmMap || index < 0 || index >= m_catalogue.Count()) return;
+    const TFileData& fd = m_catalogue[index];
+    if (!fd.IsComplete() || !HasTelemetryExtension(QString::fromStdString(fd.Dir))) return;
+    QVector<QPointF> points;
+    for (const TGPSDATA& gps : fd.arrGPSDATA)
+        if (IsMapPosition(gps.dwLat, gps.dwLon, m_settings.gdblDefaultLAT, m_settings.gdblDefaultLON))
+            points.append(QPointF(gps.dwLat, gps.dwLon));
+    m_frmMap->prFitTrack(points);
+}
+
 void TTelemetryDisplay::ShowMarkerAt(int64_t P, int64_t Max)
 {
     if (m_w.shpLine) m_w.shpLine->move(MarkerLeft(P, Max, kGraphWidth), m_w.shpLine->y());

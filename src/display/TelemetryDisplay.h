@@ -46,6 +46,10 @@ public:
     // Marker line and sensor values for timeline position P of a timeline with maximum Max.
     void ShowMarkerAt(int64_t P, int64_t Max);
 
+    // Hands the map window the whole track of the recording at gintArrIndex
+    // (positions at the "no position" point left out), once its telemetry is read.
+    void FitMapToTrack();
+
     // Empty graph; the marker returns to the left axis.
     void ClearSensorGraph();
     // Nothing playing: speed 000, sensor values 0.000, empty graph, no notice;

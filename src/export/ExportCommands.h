@@ -42,4 +42,10 @@ QString FolderWithSeparator(const QString& path);
 // are skipped), joined with "\n".
 QString LastOutputLines(const QByteArray& output, int count);
 
+// The line of a tool's output that tells why it failed: the last line that is
+// neither a progress line ("frame=", "size="), nor the tool's closing
+// "Conversion failed!", nor a hint on how to go on ("To ignore this, ...").
+// Empty when no line is left.
+QString LastMeaningfulLine(const QByteArray& output);
+
 } // namespace vistrak

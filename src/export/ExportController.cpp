@@ -6,11 +6,14 @@
 #include "IniFile.h"
 #include "TextTables.h"
 #include "ToolLocator.h"
+#include "DebugLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStandardPaths>
+#include <QRegularExpression>
 
 #include <exception>
 
@@ -22,7 +25,6 @@ constexpr int kTagNoMoviePlaying = 140;
 constexpr int kTagSaved = 143;
 constexpr int kTagSavingFailed = 162;
 constexpr int kTagSavingClip = 163;
-constexpr int kFailureLines = 5;
 
 const QString kSaveTitle = QStringLiteral("Save your clip");
 const QString kFrontFilter = QStringLiteral("Movie file (*.avi *.mov *.mp4)");
@@ -30,6 +32,15 @@ const QString kRearFilter = QStringLiteral("AVI file (*.avi *.mov *.mp4)");
 
 // Stands in for the drive root "C:\" as the folder settings' default.
 QString DefaultFolder() { return QDir::rootPath(); }
+
+// Where a clip save starts when no folder is known yet: the user's videos
+// folder, else the home folder (never the program's own folder).
+QString UserClipFolder()
+{
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    const QString folder = !movies.isEmpty() && QFileInfo(movies).isDir() ? movies : QDir::homePath();
+    return folder.endsWith('/') ? folder : folder + '/';
+}
 
 } // namespace
 
@@ -79,6 +90,17 @@ TExportController::~TExportController()
 }
 
 QString TExportController::SettingsPath() const { return m_exePath + "env/conf.ini"; }
+
+// The folder to start in next time; the export goes on when it cannot be kept
+// (the failure is logged; the window has told of the settings file once).
+void TExportController::WriteSetting(const QString& section, const QString& folder) const
+{
+    try {
+        TIniFile(SettingsPath()).WriteString(section, "DIR", folder);
+    } catch (const EIniFileException& e) {
+        prWriteTextDebug(e.what(), (m_exePath + kDebugLogName).toStdString());
+    }
+}
 
 QString TExportController::PlayingFrontFile() const
 {
@@ -134,8 +156,7 @@ void TExportController::btnSaveFrontClick()
         ShowText(m_texts.Text(kTagNoMoviePlaying));
         return;
     }
-    const TSaveFileRequest request{kSaveTitle, QDir::currentPath(), kFrontFilter,
-                                   "Front" + ClipExtension()};
+    const TSaveFileRequest request{kSaveTitle, UserClipFolder(), kFrontFilter, "Front" + ClipExtension()};
     const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
     if (!chosen) return;
     StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, *chosen),
@@ -154,11 +175,11 @@ void TExportController::btnSaveRearClick()
             const TIniFile ini(SettingsPath());
             if (ini.FileExists()) gstrSavePath = ini.ReadString("SAVE", "DIR", DefaultFolder());
         }
-        const TSaveFileRequest request{kSaveTitle, gstrSavePath, kRearFilter,
-                                       gstrSavePath + "Rear" + ClipExtension()};
+        const QString start = gstrSavePath.isEmpty() ? UserClipFolder() : gstrSavePath;
+        const TSaveFileRequest request{kSaveTitle, start, kRearFilter, start + "Rear" + ClipExtension()};
         const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
         if (!chosen) return;
-        TIniFile(SettingsPath()).WriteString("SAVE", "DIR", FolderWithSeparator(*chosen));
+        WriteSetting("SAVE", FolderWithSeparator(*chosen));
         StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, *chosen),
                     *chosen, m_texts.Text(kTagSavingClip));
     } catch (const std::exception& e) {
@@ -196,7 +217,7 @@ void TExportController::ExtractImages(bool rear)
         const QString base = ImageBaseName(SourceFrontFile());
         const std::optional<QString> folder = m_dialogs->AskFolder(m_window, startFolder);
         if (!folder) return;
-        TIniFile(SettingsPath()).WriteString("IMGSAVE", "DIR", *folder);
+        WriteSetting("IMGSAVE", *folder);
         const QString prefix = rear ? "REAR_" : "FRONT_";
         StartExport(FFmpegToolPath(m_exePath),
                     ImageArguments(source.input, source.stream, *folder, prefix, base),
@@ -263,15 +284,27 @@ void TExportController::ReportResult(TRunConsoleAndCaptureThread* runner)
     if (m_w.lblMessage) m_w.lblMessage->setText(BusyTextOfOtherRunners(runner));
     QString text = m_texts.Text(ok ? kTagSaved : kTagSavingFailed);
     if (!ok) {
-        QStringList details{LastOutputLines(runner->AllOutput(), kFailureLines)};
-        if (!runner->ErrorText().isEmpty())
-            details << runner->CommandLine + ": " + runner->ErrorText();
-        details.removeAll(QString());
-        if (!details.isEmpty()) text += "\n\n" + details.join('\n');
+        // The box tells the reason in one line; the log keeps the tool's whole output.
+        const QString reason = !runner->ErrorText().isEmpty()
+                                   ? runner->CommandLine + ": " + runner->ErrorText()
+                                   : LastMeaningfulLine(runner->AllOutput());
+        if (!reason.isEmpty()) text += "\n\n" + reason;
+        LogFailure(runner);
     }
     const int number = runner->InternalNumber;
-    ShowText(text);
+    if (ok) ShowText(text);
+    else m_dialogs->ShowWarning(m_window, text);
     emit ExportReported(number, ok);
+}
+
+void TExportController::LogFailure(TRunConsoleAndCaptureThread* runner) const
+{
+    const std::string log = (m_exePath + kDebugLogName).toStdString();
+    prWriteTextDebug(("Export failed: " + runner->CommandLine).toStdString(), log);
+    if (!runner->ErrorText().isEmpty()) prWriteTextDebug(runner->ErrorText().toStdString(), log);
+    const QStringList lines = QString::fromLocal8Bit(runner->AllOutput()).split(QRegularExpression("[\r\n]"),
+                                                                               Qt::SkipEmptyParts);
+    for (const QString& line : lines) prWriteTextDebug(line.toStdString(), log);
 }
 
 QString TExportController::BusyTextOfOtherRunners(TRunConsoleAndCaptureThread* except) const

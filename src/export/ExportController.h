@@ -106,6 +106,8 @@ private:
     void ExtractImages(bool rear);
     void ReportResult(TRunConsoleAndCaptureThread* runner);
     QString BusyTextOfOtherRunners(TRunConsoleAndCaptureThread* except) const;
+    void LogFailure(TRunConsoleAndCaptureThread* runner) const;
+    void WriteSetting(const QString& section, const QString& folder) const;
     void ShowText(const QString& text);
 
     TExportWidgets m_w;

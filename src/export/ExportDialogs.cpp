@@ -43,4 +43,9 @@ void TQtExportDialogs::ShowMessage(QWidget* parent, const QString& text)
     QMessageBox::information(parent, QString(), text);
 }
 
+void TQtExportDialogs::ShowWarning(QWidget* parent, const QString& text)
+{
+    QMessageBox::warning(parent, QString(), text);
+}
+
 } // namespace vistrak

@@ -26,6 +26,8 @@ public:
     virtual std::optional<QString> AskFolder(QWidget* parent, const QString& startFolder) = 0;
     // A plain message box with one text.
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+    // A message box with a warning icon: something the user asked for failed.
+    virtual void ShowWarning(QWidget* parent, const QString& text) = 0;
 };
 
 // QFileDialog and QMessageBox. nativeDialogs false keeps Qt's own file
@@ -36,6 +38,7 @@ public:
     std::optional<QString> AskSaveFile(QWidget* parent, const TSaveFileRequest& request) override;
     std::optional<QString> AskFolder(QWidget* parent, const QString& startFolder) override;
     void ShowMessage(QWidget* parent, const QString& text) override;
+    void ShowWarning(QWidget* parent, const QString& text) override;
 
 private:
     QFileDialog::Options Options() const;

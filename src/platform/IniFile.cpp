@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 // UTF-8 text only: the generic converter header is not shipped by the distribution.
@@ -17,6 +18,13 @@ EIniFileException::EIniFileException(const QString& path)
 {
 }
 
+EIniFileException::EIniFileException(const QString&, const QString& text) : std::runtime_error(text.toStdString()) {}
+
+EIniFileUnreadable::EIniFileUnreadable(const QString& path)
+    : EIniFileException(path, "Unable to read " + path + " (left unchanged)")
+{
+}
+
 struct TIniFile::Impl {
     CSimpleIniA ini{/*isUtf8*/ true, /*multiKey*/ false, /*multiLine*/ false};
     Impl() { ini.SetSpaces(false); }  // "KEY=value", as hand-written files have it
@@ -25,8 +33,21 @@ struct TIniFile::Impl {
 TIniFile::TIniFile(const QString& path) : m_path(path), m_impl(std::make_unique<Impl>())
 {
     // A missing or unreadable file reads as empty: every read gives its default.
-    const QByteArray native = QFileInfo(path).filePath().toLocal8Bit();
-    if (m_impl->ini.LoadFile(native.constData()) < 0) m_impl->ini.Reset();
+    // One that exists but cannot be read is marked, so that no write replaces it.
+    const QFileInfo info(path);
+    if (!info.exists()) return;
+    QFile file(path);
+    QByteArray text;
+    bool ok = info.isFile() && file.open(QIODevice::ReadOnly);
+    if (ok) {
+        text = file.readAll();
+        ok = file.error() == QFileDevice::NoError;
+    }
+    if (ok) ok = m_impl->ini.LoadData(text.constData(), size_t(text.size())) >= 0;
+    if (!ok) {
+        m_impl->ini.Reset();
+        m_unreadable = true;
+    }
 }
 
 TIniFile::~TIniFile() = default;
@@ -88,12 +109,15 @@ double TIniFile::ReadFloat(const QString& section, const QString& key, double de
     const QString text = QString::fromUtf8(v).trimmed();
     if (text.isEmpty()) return def;
     bool ok = false;
-    const double d = QLocale().toDouble(text, &ok);
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    const double d = locale.toDouble(text, &ok);
     return ok ? d : def;
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
+    if (m_unreadable) throw EIniFileUnreadable(m_path);
     m_impl->ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData());
     const QByteArray native = m_path.toLocal8Bit();
     if (m_impl->ini.SaveFile(native.constData(), false) < 0) throw EIniFileException(m_path);

@@ -13,6 +13,17 @@ namespace vistrak {
 class EIniFileException : public std::runtime_error {
 public:
     explicit EIniFileException(const QString& path);
+
+protected:
+    EIniFileException(const QString& path, const QString& text);
+};
+
+// Raised on a write to a settings file that exists but could not be read: saving
+// would replace the user's settings with the few keys written, so nothing is
+// saved. what() is "Unable to read " + path + " (left unchanged)".
+class EIniFileUnreadable : public EIniFileException {
+public:
+    explicit EIniFileUnreadable(const QString& path);
 };
 
 class TIniFile {
@@ -24,12 +35,17 @@ public:
 
     const QString& FileName() const { return m_path; }
     bool FileExists() const;
+    // The file exists but could not be read (no permission, an input/output
+    // error, not a plain file): reads give their defaults and writes raise
+    // EIniFileUnreadable, so the file is never overwritten.
+    bool Unreadable() const { return m_unreadable; }
 
     // Text up to 2048 characters; the default when the section or key is missing.
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // Decimal, or hexadecimal after "0x"; anything else gives the default.
     int ReadInteger(const QString& section, const QString& key, int def) const;
     // A number in the current locale's format; empty or unreadable gives the default.
+    // Group separators are not accepted ("37,123" is no number where "," groups).
     double ReadFloat(const QString& section, const QString& key, double def) const;
 
     // Each write saves the file; a failure raises EIniFileException.
@@ -40,6 +56,7 @@ private:
     struct Impl;
     QString m_path;
     std::unique_ptr<Impl> m_impl;
+    bool m_unreadable = false;
 };
 
 // Integer text rules of the settings file, exposed for reuse: decimal or "0x" hex.

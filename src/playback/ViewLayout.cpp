@@ -3,9 +3,14 @@
 #include "ImageButton.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QThread>
 
 namespace vistrak {
+
+namespace {
+constexpr int kHintMs = 4000;
+}
 
 TViewLayoutController::TViewLayoutController(const TViewLayoutWidgets& widgets, const TViewLayoutFields& fields,
                                              TPlayers& players, QObject* parent)
@@ -16,12 +21,16 @@ TViewLayoutController::TViewLayoutController(const TViewLayoutWidgets& widgets, 
     connect(m_w.btnSwitch, &QToolButton::clicked, this, &TViewLayoutController::btnSwitchClick);
     m_w.pnlFront->installEventFilter(this);
     m_w.pnlRear->installEventFilter(this);
+    m_hintTimer = new QTimer(this);
+    m_hintTimer->setSingleShot(true);
+    m_hintTimer->setInterval(kHintMs);
+    if (m_w.lblFullViewHint) connect(m_hintTimer, &QTimer::timeout, m_w.lblFullViewHint, &QWidget::hide);
 }
 
 bool TViewLayoutController::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == m_w.pnlFront || watched == m_w.pnlRear) && event->type() == QEvent::MouseButtonDblClick)
-        pnlFrontDblClick();
+        pnlFrontDblClick(static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);
 }
 
@@ -45,19 +54,31 @@ void TViewLayoutController::ShowMaxView(const QString& code)
     QWidget* other = big == m_w.pnlRear ? m_w.pnlFront : m_w.pnlRear;
     other->hide();
     // The window has a fixed size in its normal layout: lift it, and let the client
-    // area hold the enlarged view.
+    // area hold the enlarged view. The window itself covers the screen whether or
+    // not a window manager takes the full-screen request.
     m_minSize = m_w.frmMain->minimumSize();
     m_maxSize = m_w.frmMain->maximumSize();
     m_clientRect = Client()->geometry();
+    m_windowRect = m_w.frmMain->geometry();
     m_w.frmMain->setMinimumSize(0, 0);
     m_w.frmMain->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QRect screen = m_w.frmMain->screen()->geometry();
     const QRect& maxRect = *m_f.FFrontMaxRect;
-    Client()->resize(std::max(m_clientRect.width(), maxRect.right() + 1),
-                     std::max(m_clientRect.height(), maxRect.bottom() + 1));
+    Client()->setGeometry(0, 0, std::max(screen.width(), maxRect.right() + 1),
+                          std::max(screen.height(), maxRect.bottom() + 1));
     big->setGeometry(maxRect);
     big->show();
+    m_w.frmMain->setGeometry(screen);
+    m_w.frmMain->showFullScreen();
+    if (QWidget* hint = m_w.lblFullViewHint) {
+        hint->setParent(big);
+        hint->adjustSize();
+        hint->move((big->width() - hint->width()) / 2, big->height() - hint->height() - 40);
+        hint->show();
+        hint->raise();
+        m_hintTimer->start();
+    }
     big->repaint();
-    m_w.frmMain->showMaximized();
     QThread::msleep(100);
 }
 
@@ -79,20 +100,36 @@ void TViewLayoutController::RestoreNormalView()
     }
     m_w.pnlFront->repaint();
     m_w.pnlRear->repaint();
+    if (m_w.lblFullViewHint) {
+        m_hintTimer->stop();
+        m_w.lblFullViewHint->hide();
+    }
     m_w.frmMain->showNormal();
     if (m_clientRect.isValid()) {
         Client()->setGeometry(m_clientRect);
         m_w.frmMain->setMinimumSize(m_minSize);
         m_w.frmMain->setMaximumSize(m_maxSize);
     }
+    // Back to exactly where the window was (without a window manager nothing else
+    // would put it there).
+    if (m_windowRect.isValid()) m_w.frmMain->setGeometry(m_windowRect);
     QThread::msleep(100);
     m_w.btnMaxFront->setEnabled(true);
     m_w.btnMaxRear->setEnabled(true);
 }
 
-void TViewLayoutController::pnlFrontDblClick()
+void TViewLayoutController::pnlFrontDblClick(QWidget* view)
 {
     if (*m_f.gblMaxView) RestoreNormalView();
+    else if (view == m_w.pnlRear) btnMaxRearClick();
+    else if (view == m_w.pnlFront) btnMaxFrontClick();
+}
+
+void TViewLayoutController::FullViewKey()
+{
+    if (*m_f.gblMaxView) RestoreNormalView();
+    else if (*m_f.gblSwitch) btnMaxRearClick();  // the rear view sits at the front place
+    else btnMaxFrontClick();
 }
 
 void TViewLayoutController::btnSwitchClick()

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 namespace vistrak {
@@ -27,6 +28,7 @@ struct TViewLayoutWidgets {
     TImageButton* btnSwitch = nullptr;
     QWidget* pnlButtonFront = nullptr;
     QWidget* pnlButtonRear = nullptr;
+    QWidget* lblFullViewHint = nullptr;  // how to leave the full view, shown for a few seconds
 };
 
 // The window's layout fields.
@@ -49,7 +51,10 @@ public:
     // Code "0": the front view fills the screen; "2": the rear view.
     void ShowMaxView(const QString& code);
     void RestoreNormalView();
-    void pnlFrontDblClick();  // double click on either view
+    // Double click on either view: the full view of that view, or back from it.
+    void pnlFrontDblClick(QWidget* view = nullptr);
+    // F: the full view of the view at the front place, or back from it.
+    void FullViewKey();
     void btnSwitchClick();
     // Esc: leave the full view, then clear both players' filter texts.
     void EscapeKey();
@@ -66,6 +71,8 @@ private:
     // The window's normal frame, kept while a view fills the screen.
     QSize m_minSize, m_maxSize;
     QRect m_clientRect;
+    QRect m_windowRect;  // the window's place on the screen before the full view
+    QTimer* m_hintTimer = nullptr;
 };
 
 } // namespace vistrak

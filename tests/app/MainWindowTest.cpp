@@ -1,11 +1,15 @@
 // The main window's start-up, settings and languages, on a real window.
 #include "ImageButton.h"
 #include "IniFile.h"
+#include "MapWindow.h"
 #include "ProgramWindows.h"
 #include "uMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScreen>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
@@ -135,14 +139,94 @@ TEST(MainWindow, ChoosingALanguageChangesOnlyThatKey)
     EXPECT_FALSE(w->mnuEng->isChecked());
 }
 
-TEST(MainWindow, UnwritableSettingsAreReportedAndStartGoesOn)
+// Start-up done: the window centred on its screen, one language, the view places kept.
+void ExpectCompleteStart(TfrmMain* w)
 {
-    Program p;  // no env folder: the settings file cannot be created
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_LE((w->geometry().center() - screen.center()).manhattanLength(), 2) << "centred";
+    EXPECT_EQ(w->chkEvent->text(), QString::fromUtf8("衝撃検知"));
+    EXPECT_EQ(w->btnOpenFolder->text(), QString::fromUtf8("メディアを選択"));
+    EXPECT_TRUE(w->mnuJap->isChecked());
+    EXPECT_EQ(w->FFrontRect, QRect(0, 70, 700, 393));
+    EXPECT_EQ(w->FRearRect, QRect(705, 70, 487, 273));
+    EXPECT_FALSE(w->FFrontMaxRect.isEmpty());
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+TEST(MainWindow, FirstStartWithoutTheSettingsFolderMakesIt)
+{
+    Program p;
+    ASSERT_FALSE(QDir(p.Path() + "env").exists());
     auto w = p.Start();
-    ASSERT_FALSE(p.errors.isEmpty());
+    Settle();
+    EXPECT_TRUE(p.errors.isEmpty()) << p.errors.join("|").toStdString();
+    ASSERT_TRUE(QFileInfo(p.Conf()).isFile());
+    TIniFile ini(p.Conf());
+    EXPECT_EQ(ini.ReadString("LANG", "DEFAULT", "?"), "JAP");
+    EXPECT_EQ(ini.ReadString("USER", "VOLUME", "?"), "64");
+    ExpectCompleteStart(w);
+}
+
+TEST(MainWindow, UnwritableSettingsAreReportedOnceAndStartGoesOn)
+{
+    Program p;
+    QFile blocker(p.Path() + "env");  // a file where the folder should be: nothing can be written
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto w = p.Start();
+    Settle();
+    ASSERT_EQ(p.errors.size(), 1) << p.errors.join("|").toStdString();
     EXPECT_EQ(p.errors.first(), "Unable to write to " + p.Conf());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(QDir(p.Path() + "env").exists());  // the program never creates it
+    ExpectCompleteStart(w);
+    // Later writes are logged, not shown again.
+    for (int v : {10, 20, 30}) w->trkVolume->setValue(v);
+    w->mnuEngClick();
+    Settle();
+    EXPECT_EQ(p.errors.size(), 1);
+    EXPECT_EQ(w->chkAll->text(), "All") << "the language applies although it cannot be kept";
+    QFile log(p.Path() + "DebugFile.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_GE(log.readAll().count("Unable to write to " + p.Conf().toUtf8()), 4);
+}
+
+TEST(MainWindow, UnreadableSettingsAreReportedAndLeftUntouched)
+{
+    Program p;
+    QDir().mkpath(p.Path() + "env");
+    // Reading fails with an input/output error for every user, root included.
+    ASSERT_TRUE(QFile::link("/proc/self/mem", p.Conf()));
+    auto w = p.Start();
+    Settle();
+    ASSERT_EQ(p.errors.size(), 1) << p.errors.join("|").toStdString();
+    EXPECT_EQ(p.errors.first(), "Unable to read " + p.Conf() + " (left unchanged)");
+    ExpectCompleteStart(w);
+    w->trkVolume->setValue(99);
+    w->mnuKorClick();
+    Settle();
+    EXPECT_EQ(p.errors.size(), 1);
+    EXPECT_TRUE(QFileInfo(p.Conf()).isSymLink());
+    EXPECT_EQ(QFileInfo(p.Conf()).symLinkTarget(), "/proc/self/mem");
+}
+
+TEST(MainWindow, UnreadableSettingsFileKeepsItsBytes)
+{
+    Program p;
+    const QByteArray text = "; mine\n[CONF]\nSPEED=2\n[LANG]\nDEFAULT=ENG\n[USER]\nVOLUME=12\n";
+    p.WriteConf(text);
+    QFile::setPermissions(p.Conf(), QFileDevice::Permissions());
+    if (QFile(p.Conf()).open(QIODevice::ReadOnly)) GTEST_SKIP() << "permissions do not bind this user";
+    auto w = p.Start();
+    Settle();
+    ASSERT_EQ(p.errors.size(), 1);
+    w->trkVolume->setValue(99);
+    w->mnuKorClick();
+    QFile::setPermissions(p.Conf(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(p.ReadConf(), text);
 }
 
 TEST(MainWindow, PreviousLogIsDeletedAtCreation)
@@ -155,4 +239,27 @@ TEST(MainWindow, PreviousLogIsDeletedAtCreation)
     f.close();
     p.Start();
     EXPECT_FALSE(QFile::exists(p.Path() + "DebugFile.txt"));
+}
+
+TEST(MainWindow, MapButtonTogglesTheMapBesideTheVideos)
+{
+    Program p;
+    QDir().mkpath(p.Path() + "env");
+    auto w = p.Start();
+    Settle();
+    const QRect screen = w->screen()->availableGeometry();
+    TfrmMap* map = p.windows->frmMap.get();
+    w->btnMap->click();
+    EXPECT_TRUE(map->isVisible());
+    Settle();
+    const QRect front(w->pnlFront->mapToGlobal(QPoint(0, 0)), w->pnlFront->size());
+    EXPECT_FALSE(map->frameGeometry().intersects(front))
+        << "map " << map->frameGeometry().x() << "," << map->frameGeometry().y() << " on a "
+        << screen.width() << "x" << screen.height() << " screen";
+    EXPECT_TRUE(screen.contains(map->geometry()));
+    w->btnMap->click();
+    EXPECT_FALSE(map->isVisible());
+    w->btnMap->click();
+    EXPECT_TRUE(map->isVisible());
+    map->hide();
 }

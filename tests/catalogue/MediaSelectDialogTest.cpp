@@ -6,6 +6,8 @@
 #include "TreeFixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -235,3 +237,21 @@ TEST(MediaSelectDialogPlacement, CentredOnItsOwner)
 
 } // namespace
 } // namespace vistrak
+
+TEST(MediaSelectBrowse, StartsAtTheTypedPath)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/DCIM/100");
+    const QString home = QDir::homePath();
+    const struct {
+        QString typed, expected;
+    } cases[] = {
+        {dir.path() + "/DCIM/100", dir.path() + "/DCIM/100"},
+        {dir.path() + "/DCIM/100/", dir.path() + "/DCIM/100"},
+        {dir.path() + "/DCIM/gone/deeper", dir.path() + "/DCIM"},  // nearest existing folder
+        {dir.path() + "/DCIM/100/FILE1.AVI", dir.path() + "/DCIM/100"},
+        {"", home},
+        {"relative/path", home},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vistrak::BrowseStartFolder(c.typed), c.expected) << c.typed.toStdString();
+}

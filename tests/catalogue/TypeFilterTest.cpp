@@ -34,7 +34,8 @@ TEST(SizeText, KibibytesRoundedAndGrouped)
     EXPECT_EQ(SizeText(157286400, us), "153,600 k");
     EXPECT_EQ(SizeText(157286400, de), "153.600 k");
     EXPECT_EQ(SizeText(0, us), "0 k");
-    EXPECT_EQ(SizeText(511, us), "0 k");
+    EXPECT_EQ(SizeText(26, us), "1 k");  // a small file is not shown as empty
+    EXPECT_EQ(SizeText(511, us), "1 k");
     EXPECT_EQ(SizeText(512, us), "1 k");
     EXPECT_EQ(SizeText(1024 * 1024 * 1024ull * 3, us), "3,145,728 k");
 }

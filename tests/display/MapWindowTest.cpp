@@ -6,7 +6,9 @@
 #include "TextTables.h"
 #include "WebEngineEnvironment.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -293,5 +295,79 @@ TEST_F(MapWindowTest, SpeedReadoutDrivesTheMap)
     EXPECT_EQ(display.gintSecs, 4);
     display.ShowTelemetryAt(at(5));
     EXPECT_EQ(Eval(map, QStringLiteral("trackPointCount()")).toInt(), 3);  // seconds 2, 3, 5
+    map.hide();
+}
+
+TEST(MapWindowPlace, BesideTheMainWindowElseOverTheListNeverOverTheFrontView)
+{
+    const QSize map(552, 380);
+    struct Case {
+        const char* name;
+        QRect screen, main;
+        QPoint expected;  // (-1,-1): only "not over the front view" is required
+    } cases[] = {
+        {"room at the right", QRect(0, 0, 1920, 1080), QRect(0, 100, 1200, 620), QPoint(1206, 100)},
+        {"room at the left only", QRect(0, 0, 1920, 1080), QRect(700, 100, 1200, 620), QPoint(142, 100)},
+        {"centred on full HD", QRect(0, 0, 1920, 1080), QRect(360, 230, 1200, 620), QPoint(-1, -1)},
+        {"screen as wide as the window", QRect(0, 0, 1280, 1024), QRect(40, 100, 1200, 620), QPoint(-1, -1)},
+        {"laptop screen", QRect(0, 0, 1366, 768), QRect(83, 74, 1200, 620), QPoint(794, 314)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect front(c.main.topLeft() + QPoint(5, 75), QSize(700, 393));
+        const QPoint at = MapWindowPlace(c.screen, c.main, front, map);
+        if (c.expected != QPoint(-1, -1)) {
+            EXPECT_EQ(at, c.expected);
+        }
+        const QRect placed(at, map);
+        EXPECT_FALSE(placed.intersects(front)) << at.x() << "," << at.y();
+        EXPECT_TRUE(c.screen.contains(placed)) << at.x() << "," << at.y();
+    }
+}
+
+TEST_F(MapWindowTest, OpeningFitsTheWholeTrackThenFollowsTheMarker)
+{
+    ProgramFolder dir;
+    TfrmMap map(dir.path, texts);
+    map.show();
+    const QVector<QPointF> track{{37.50, 127.00}, {37.52, 127.03}, {37.55, 127.01}, {37.58, 127.06}};
+    map.prFitTrack(track);  // before the page is ready: kept and sent when it is
+    ASSERT_TRUE(WaitReady(map));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Eval(map, QStringLiteral("fitted")).toBool(); }, kWaitMs));
+    for (const QPointF& p : track)
+        EXPECT_TRUE(Eval(map, QStringLiteral("map.getBounds().contains(L.latLng(%1, %2))").arg(p.x()).arg(p.y()))
+                        .toBool())
+            << p.x() << "," << p.y();
+    EXPECT_EQ(Eval(map, QStringLiteral("wholeTrack.getLatLngs().length")).toInt(), 4);
+    const int zoom = Eval(map, QStringLiteral("map.getZoom()")).toInt();
+    EXPECT_LT(zoom, 15) << "the whole track, not street level";
+    // The first position of the recording pans to the marker at the fitted zoom.
+    map.prDrawPolyLine(37.58, 127.06, -1);
+    EXPECT_EQ(Eval(map, QStringLiteral("map.getZoom()")).toInt(), zoom);
+    EXPECT_TRUE(Eval(map, QStringLiteral("map.getBounds().contains(marker.getLatLng())")).toBool());
+    map.prDrawPolyLine(37.40, 126.90, 2);  // outside the fitted track: followed
+    EXPECT_TRUE(Eval(map, QStringLiteral("map.getBounds().contains(marker.getLatLng())")).toBool());
+    map.hide();
+}
+
+TEST_F(MapWindowTest, HeaderDragMovesTheWindow)
+{
+    ProgramFolder dir;
+    TfrmMap map(dir.path, texts);
+    map.move(100, 100);
+    map.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
+    const QPoint start = map.pos();
+    const QPoint grab = map.pnlTop->mapToGlobal(QPoint(300, 20));
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(map.pnlTop->mapFromGlobal(global)), QPointF(global),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(map.pnlTop, &e);
+    };
+    send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    send(QEvent::MouseMove, grab + QPoint(120, 70), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grab + QPoint(120, 70), Qt::NoButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return map.pos() == start + QPoint(120, 70); }, 3000))
+        << map.pos().x() << "," << map.pos().y();
     map.hide();
 }

@@ -106,12 +106,14 @@ TEST(SensorGraph, EmptyGraphAxesLinesAndTexts)
                 if (IsYellowShade(At(g, x, y))) ++n;
         return n;
     };
-    EXPECT_GT(yellowIn(QRect(10, 0, 14, 12)), 5);  // "2G"
-    EXPECT_GT(yellowIn(QRect(15, 27, 8, 12)), 3);  // "0"
-    EXPECT_GT(yellowIn(QRect(5, 53, 20, 12)), 5);  // "-2G"
-    EXPECT_EQ(yellowIn(QRect(0, 0, 565, 65)),
-              yellowIn(QRect(10, 0, 14, 12)) + yellowIn(QRect(15, 27, 8, 12)) +
-                  yellowIn(QRect(5, 53, 20, 12)));
+    // Left of the axis, each level with its line, none cut by the image's edges.
+    const QRect twoG(0, 0, 30, 14), zero(0, 26, 30, 14), minusTwoG(0, 51, 30, 14);
+    EXPECT_GT(yellowIn(twoG), 5);       // "2G"
+    EXPECT_GT(yellowIn(zero), 3);       // "0"
+    EXPECT_GT(yellowIn(minusTwoG), 8);  // "-2G"
+    EXPECT_EQ(yellowIn(QRect(0, 0, 565, 65)), yellowIn(twoG) + yellowIn(zero) + yellowIn(minusTwoG));
+    EXPECT_EQ(yellowIn(QRect(0, 0, 565, 1)) + yellowIn(QRect(0, 64, 565, 1)), 0) << "no label reaches an edge";
+    EXPECT_EQ(yellowIn(QRect(0, 0, 2, 65)) + yellowIn(QRect(25, 0, 6, 65)), 0) << "labels end before the grid lines";
     // Lines without antialiasing: only black, white and the texts' yellow shades.
     for (int y = 0; y < 65; ++y)
         for (int x = 0; x < 565; ++x) {

@@ -75,3 +75,20 @@ TEST(ExportCommands, ImageBusyTexts)
               QString::fromUtf8("ビデオファイルからイメージを抽出します。"));
     EXPECT_EQ(ImageExtractionBusyText("FRA"), "");
 }
+
+TEST(ExportCommands, LastMeaningfulLine)
+{
+    struct Case {
+        const char* output;
+        const char* reason;
+    } cases[] = {
+        {"ffmpeg version 5.1\r\n/x/gone.AVI: No such file or directory\n", "/x/gone.AVI: No such file or directory"},
+        {"Stream map '0:2' matches no streams.\nTo ignore this, add a trailing '?' to the map.\n",
+         "Stream map '0:2' matches no streams."},
+        {"Error while decoding\nframe=   10 fps=0.0 q=-1.0 size=1kB\rframe=   20\r\nConversion failed!\n",
+         "Error while decoding"},
+        {"\n\n", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LastMeaningfulLine(c.output), QString::fromUtf8(c.reason)) << c.output;
+}

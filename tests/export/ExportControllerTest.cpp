@@ -10,6 +10,7 @@
 #include "WaitFor.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -50,6 +51,12 @@ struct ScriptedDialogs : IExportDialogs {
         return Next();
     }
     void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
+    void ShowWarning(QWidget*, const QString& text) override
+    {
+        messages.push_back(text);
+        warnings.push_back(text);
+    }
+    std::vector<QString> warnings;
 };
 
 // Front channel 320x180, rear channel 160x90 (easy to tell apart), 2 s at
@@ -164,6 +171,13 @@ protected:
 };
 
 const QString kSaved = "Successfully saved !";
+
+QString UserClipFolder()
+{
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    const QString folder = QFileInfo(movies).isDir() ? movies : QDir::homePath();
+    return folder + "/";
+}
 const QString kFailed = "Saving failed !";
 
 } // namespace
@@ -180,7 +194,7 @@ TEST_F(ExportControllerTest, FrontClipHoldsTheFrontStreamPacketForPacket)
     EXPECT_EQ(r.title, "Save your clip");
     EXPECT_EQ(r.filter, "Movie file (*.avi *.mov *.mp4)");
     EXPECT_EQ(r.proposedName, "Front.AVI");
-    EXPECT_EQ(r.startFolder, QDir::currentPath());
+    EXPECT_EQ(r.startFolder, UserClipFolder()) << "the user's videos or home folder, not the program's";
     EXPECT_EQ(lblMessage->text(), "Saving clip...");
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
@@ -269,8 +283,8 @@ TEST_F(ExportControllerTest, RearDialogWithoutSettingsStartsEmptyAndCreatesThem)
     dialogs->answers = {Out("r.avi")};
     btnSaveRear->click();
     ASSERT_EQ(dialogs->saveRequests.size(), 1u);
-    EXPECT_EQ(dialogs->saveRequests[0].startFolder, "");
-    EXPECT_EQ(dialogs->saveRequests[0].proposedName, "Rear.AVI");
+    EXPECT_EQ(dialogs->saveRequests[0].startFolder, UserClipFolder());
+    EXPECT_EQ(dialogs->saveRequests[0].proposedName, UserClipFolder() + "Rear.AVI");
     EXPECT_EQ(Setting("SAVE"), Out(""));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
@@ -415,8 +429,18 @@ TEST_F(ExportControllerTest, FailingToolShowsTheFailureWithItsLastLines)
         c.button->click();
         ASSERT_TRUE(WaitIdle());
         ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->warnings, dialogs->messages) << "a failure is shown as a warning";
         EXPECT_TRUE(dialogs->messages[0].startsWith(kFailed + "\n\n")) << dialogs->messages[0].toStdString();
         EXPECT_TRUE(dialogs->messages[0].contains(c.expectInDetails)) << dialogs->messages[0].toStdString();
+        // One readable line of reason; the tool's whole output is in the log.
+        EXPECT_EQ(dialogs->messages[0].count('\n'), 2) << dialogs->messages[0].toStdString();
+        QFile log(exePath + "DebugFile.txt");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromLocal8Bit(log.readAll());
+        EXPECT_TRUE(logged.contains("Export failed: ")) << logged.toStdString();
+        EXPECT_TRUE(logged.contains("ffmpeg version")) << "the whole output, banner included";
+        EXPECT_TRUE(logged.contains(c.expectInDetails));
+        dialogs->warnings.clear();
         EXPECT_EQ(lblMessage->text(), "");
         EXPECT_FALSE(reports.back().second);
     }

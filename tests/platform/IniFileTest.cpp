@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -90,4 +91,68 @@ TEST(IniFile, FailedWriteRaisesUnableToWrite)
     } catch (const EIniFileException& e) {
         EXPECT_EQ(std::string(e.what()), ("Unable to write to " + path).toStdString());
     }
+}
+
+TEST(IniFile, DecimalsRejectGroupSeparators)
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "[DEF_LATLON]\nA=37,123\nB=1,234.5\nC=37.123\nD=37.123,5\n");
+    struct Case {
+        QLocale locale;
+        const char* key;
+        double expected;  // 0: the default, the text is no number
+    } cases[] = {
+        {QLocale::c(), "A", 0},           {QLocale::c(), "B", 0},         {QLocale::c(), "C", 37.123},
+        {QLocale(QLocale::German), "C", 0}, {QLocale(QLocale::German), "D", 0},
+        {QLocale(QLocale::German), "A", 37.123},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        TIniFile ini(path);
+        EXPECT_DOUBLE_EQ(ini.ReadFloat("DEF_LATLON", c.key, 0), c.expected)
+            << c.key << " in " << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(IniFile, UnreadableFileIsNeverOverwritten)
+{
+    QTemporaryDir dir;
+    // An input/output error on read: a link to a file whose reading fails for
+    // every user (the first page of this process's memory is never mapped).
+    const QString ioError = dir.filePath("io.ini");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", ioError));
+    // No permission: only when the tests do not run with every permission.
+    const QString locked = WriteFile(dir, "[CONF]\nSPEED=2\n");
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    const bool lockedReadable = QFile(locked).open(QIODevice::ReadOnly);
+    // Not a plain file.
+    const QString folder = dir.filePath("folder.ini");
+    QDir().mkdir(folder);
+
+    QStringList paths{ioError, folder};
+    if (!lockedReadable) paths << locked;
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        TIniFile ini(path);
+        EXPECT_TRUE(ini.Unreadable());
+        EXPECT_EQ(ini.ReadInteger("CONF", "SPEED", 7), 7);
+        try {
+            ini.WriteString("LANG", "DEFAULT", "ENG");
+            ADD_FAILURE() << "the write went through";
+        } catch (const EIniFileUnreadable& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), "Unable to read " + path + " (left unchanged)");
+        }
+    }
+    EXPECT_TRUE(QFileInfo(ioError).isSymLink());
+    EXPECT_EQ(QFileInfo(ioError).symLinkTarget(), "/proc/self/mem");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile f(locked);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "[CONF]\nSPEED=2\n");
+
+    // A readable file is not marked.
+    EXPECT_FALSE(TIniFile(locked).Unreadable());
+    EXPECT_FALSE(TIniFile(dir.filePath("missing.ini")).Unreadable());
 }

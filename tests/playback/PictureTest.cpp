@@ -9,6 +9,8 @@
 #include <QFrame>
 
 #include <QApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
@@ -176,18 +178,61 @@ TEST(Views, FullViewAndEscRestoreTheRectangles)
     }
 }
 
-TEST(Views, DoubleClickLeavesTheFullView)
+TEST(Views, DoubleClickOrFEntersAndLeavesTheFullView)
 {
     TProgram p;
     TfrmMain& w = p.Main();
-    QTest::mouseDClick(w.pnlFront, Qt::LeftButton, {}, QPoint(10, 10));  // normal view: nothing
-    EXPECT_EQ(w.pnlFront->geometry(), w.FFrontRect);
-    w.btnMaxRear->click();
+    QTest::mouseDClick(w.pnlRear, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(w.gblMaxView);
     EXPECT_EQ(w.pnlRear->geometry(), w.FFrontMaxRect);
+    EXPECT_FALSE(w.btnMaxRear->isEnabled());
+    EXPECT_FALSE(w.pnlFront->isVisible());
     QTest::mouseDClick(w.pnlRear, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(w.gblMaxView);
     EXPECT_EQ(w.pnlRear->geometry(), w.FRearRect);
     EXPECT_TRUE(w.btnMaxRear->isEnabled());
+
+    // F: the view at the front place (the rear one after a swap), F again returns.
+    for (bool swapped : {false, true}) {
+        if (swapped) w.btnSwitch->click();
+        PressKey(w, Qt::Key_F);
+        EXPECT_TRUE(w.gblMaxView);
+        QWidget* big = swapped ? w.pnlRear : w.pnlFront;
+        EXPECT_EQ(big->geometry(), w.FFrontMaxRect) << swapped;
+        PressKey(w, Qt::Key_F);
+        EXPECT_FALSE(w.gblMaxView);
+        EXPECT_EQ(big->geometry(), w.FFrontRect) << swapped;
+    }
+}
+
+TEST(Views, FullViewCoversTheScreenAndReturnsToThePlace)
+{
+    // Under the test display there is no window manager: the window itself must
+    // cover the screen and come back to where it was.
+    TProgram p;
+    TfrmMain& w = p.Main();
+    const QPoint place(137, 91);
+    w.move(place);
+    ASSERT_TRUE(WaitFor([&] { return w.pos() == place; }));
+    const QRect before = w.geometry();
+    const QRect screen = w.screen()->geometry();
+    w.Texts.gstrDefaultLang = "ENG";
+    w.prApplyLang();
+    w.btnMaxFront->click();
+    EXPECT_TRUE(WaitFor([&] { return w.geometry() == screen; })) << w.geometry().x() << "," << w.geometry().y() << " "
+                                                                  << w.geometry().width() << "x" << w.geometry().height();
+    EXPECT_EQ(w.FFrontMaxRect, QRect(QPoint(0, 0), screen.size()));
+    EXPECT_EQ(w.pnlFront->mapTo(&w, QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(w.pnlFront->size(), screen.size());
+    // A short hint tells how to return, over the picture, and goes after a while.
+    EXPECT_TRUE(w.lblFullViewHint->isVisible());
+    EXPECT_EQ(w.lblFullViewHint->text(), "Press Esc or double-click to return");
+    EXPECT_TRUE(w.pnlFront->rect().contains(w.lblFullViewHint->geometry()));
+    EXPECT_TRUE(WaitFor([&] { return !w.lblFullViewHint->isVisible(); }));
+    PressKey(w, Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return w.geometry() == before; })) << w.geometry().x() << "," << w.geometry().y();
+    EXPECT_EQ(w.size(), QSize(1200, 620));
+    EXPECT_FALSE(w.lblFullViewHint->isVisible());
 }
 
 TEST(Views, SwapTwiceRestoresTheLayout)
