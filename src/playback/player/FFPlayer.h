@@ -159,6 +159,7 @@ private:
     void ReapRetired(bool wait);
     void RetireSession();
     void RefreshIfPaused();
+    bool Stalled(player::TPlaybackSession& s, int64_t now);
 
     std::shared_ptr<player::TPlayerShared> m_shared;
     std::shared_ptr<player::TPlaybackSession> m_session;

@@ -132,7 +132,8 @@ int TPlaybackSession::RequestSeek(int64_t pts, bool accurate)
     m_extClock.Set(pts, start, serial);
     m_videoClock.Set(pts, start, serial);
     m_audioClock.Invalidate();
-    m_presenter.bEndReported = false;
+    m_presenter.bEnded = false;
+    m_presenter.iProgressTime = NowUs();
     return serial;
 }
 
@@ -289,6 +290,15 @@ bool TPlaybackSession::OpenFile()
         return false;
     }
     const TStreamInfo* video = Stream(m_videoIndex.load());
+    {
+        // A picture that cannot be decoded at all (no decoder, or a decoder set-up the
+        // file's header breaks) fails the open, rather than playing a black view.
+        std::string decoderError;
+        if (!av::OpenDecoder(video->par.get(), video->timeBase, 1, &decoderError)) {
+            Fail("cannot decode the video: " + decoderError);
+            return false;
+        }
+    }
     m_frameWidth.store(video->par->width);
     m_frameHeight.store(video->par->height);
 

@@ -77,7 +77,11 @@ void TVideoWorker::Run()
             m_nextTs = AV_NOPTS_VALUE;
         }
         if (item.stream != m_stream) OpenDecoder(item.stream);
-        if (!m_dec) continue;
+        if (!m_dec) {
+            // Nothing of this stream can be shown, but its end still counts.
+            if (!item.pkt) m_s.Frames().MarkEnd(m_serial);
+            continue;
+        }
         if (!item.pkt) {
             Decode(nullptr);
             if (!m_queuedForSerial && m_lastSkipped) {
@@ -96,15 +100,21 @@ void TVideoWorker::Run()
 
 void TVideoWorker::Decode(const AVPacket* pkt)
 {
+    // A packet the decoder refuses (damaged data) is dropped; decoding goes on with
+    // the next one.
     int err = avcodec_send_packet(m_dec.get(), pkt);
     for (;;) {
+        bool received = false;
         while (!m_s.Aborted()) {
             const int r = avcodec_receive_frame(m_dec.get(), m_frame.get());
             if (r < 0) break;
+            received = true;
             HandleFrame(m_frame.get());
             av_frame_unref(m_frame.get());
         }
-        if (err != AVERROR(EAGAIN) || m_s.Aborted()) break;
+        // EAGAIN: the decoder wants its output read first. If it gave none, it will
+        // not take this packet either; asking again would spin.
+        if (err != AVERROR(EAGAIN) || !received || m_s.Aborted()) break;
         err = avcodec_send_packet(m_dec.get(), pkt);
     }
 }
