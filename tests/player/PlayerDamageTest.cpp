@@ -1,14 +1,24 @@
 // Recordings whose data stops or is damaged part of the way: the player plays what
 // the data holds, reports the end once (front player with sound and rear player
-// without), and takes the next file normally.
+// without), and takes the next file normally. Data that stops coming without an end
+// (a reader that hangs) is ended by the player's watchdog.
 #include "Damage.h"
 #include "PlayerTestUtil.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vistrak;
 using namespace vistrak::test;
@@ -16,6 +26,7 @@ using namespace vistrak::test;
 namespace {
 
 constexpr double kSeconds = 6;
+constexpr double kJumpAt = 1.5;  // seconds
 
 bool EncodesHevc()
 {
@@ -47,7 +58,7 @@ QString Source(const QString& codec, const QString& ext)
     return made[key] = path;
 }
 
-enum class TDamage { None, Cut, Overwritten };
+enum class TDamage { None, Cut, Overwritten, TimeJump };
 
 struct DamageCase {
     const char* name;
@@ -63,7 +74,7 @@ QString MakeCase(const DamageCase& c)
     const QString path = Samples().strDir + "/" + c.name + "." + c.ext;
     QString error;
     bool ok = true;
-    switch (c.damage) {
+    switch (c.rear && c.damage == TDamage::TimeJump ? TDamage::None : c.damage) {
     case TDamage::None:
         return source;
     case TDamage::Cut:
@@ -77,6 +88,9 @@ QString MakeCase(const DamageCase& c)
         ok = cardgen::WriteOverwrittenCopy(source, path, params, &error);
         break;
     }
+    case TDamage::TimeJump:
+        ok = cardgen::WriteTimeJumpCopy(source, path, kJumpAt, 600, &error);
+        break;
     }
     if (!ok) ADD_FAILURE() << error.toStdString();
     return path;
@@ -125,13 +139,15 @@ TEST_P(PlayerDataEnd, EndsOnceWhenTheDataEndsAndOpensTheNext)
     EXPECT_GE(endAfterLastPositionMs, 0);
     EXPECT_LT(endAfterLastPositionMs, 5000);
     // The picture goes as far as the data: a cut file to about where it was cut
-    // (half of the data), a damaged one through the damage to about its end.
+    // (half of the data), a damaged one through the damage to about its end, also
+    // when the front picture's timestamps leap ten minutes ahead part of the way.
     const qint64 duration = static_cast<qint64>(kSeconds * 1000000);
     if (c.damage == TDamage::Cut) {
         EXPECT_GT(last, duration / 2 - 1500000);
         EXPECT_LT(last, duration / 2 + 1000000);
     } else {
         EXPECT_GT(last, duration - 1500000);
+        EXPECT_LE(last, duration);
     }
     Pump(500);
     EXPECT_EQ(ends, 1);
@@ -156,7 +172,79 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"cut_hevc_mov_rear", "libx265", "mov", TDamage::Cut, true},
                       DamageCase{"overwritten_h264_mov", "libx264", "mov", TDamage::Overwritten, false},
                       DamageCase{"overwritten_hevc_mov", "libx265", "mov", TDamage::Overwritten, false},
-                      DamageCase{"overwritten_hevc_mov_rear", "libx265", "mov", TDamage::Overwritten, true}),
+                      DamageCase{"overwritten_hevc_mov_rear", "libx265", "mov", TDamage::Overwritten, true},
+                      DamageCase{"time_jump_h264_mov", "libx264", "mov", TDamage::TimeJump, false},
+                      DamageCase{"time_jump_hevc_mov", "libx265", "mov", TDamage::TimeJump, false},
+                      DamageCase{"time_jump_hevc_mov_rear", "libx265", "mov", TDamage::TimeJump, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Half of a recording arrives through a pipe, then nothing more, and the pipe stays
+// open: the reader waits inside its read, as on a card that stops answering. The
+// picture stops; the watchdog ends the file 3 s after the clock has passed the last
+// picture; the next file plays.
+TEST(PlayerDataStall, WatchdogEndsAFileWhoseDataStopsComing)
+{
+    QFile in(Source("libx264", "avi"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray data = in.readAll();
+    const QString fifo = Samples().strDir + "/stalled.avi";
+    const QByteArray fifoName = QFile::encodeName(fifo);
+    ASSERT_EQ(::mkfifo(fifoName.constData(), 0600), 0);
+    // Read-write, so opening does not wait for the player; writes wait for room
+    // without blocking, so the writer always sees the release.
+    const int fd = ::open(fifoName.constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> release{false};
+    std::thread writer([&] {
+        const char* p = data.constData();
+        qsizetype left = data.size() / 2;
+        while (left > 0 && !release.load()) {
+            const ssize_t n = ::write(fd, p, static_cast<size_t>(std::min<qsizetype>(left, 4096)));
+            if (n > 0) {
+                p += n;
+                left -= n;
+            } else {
+                pollfd w{fd, POLLOUT, 0};
+                ::poll(&w, 1, 50);
+            }
+        }
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::close(fd);  // the player's read sees the end of the pipe
+    });
+
+    auto panel = MakePanel(160, 90);
+    TFFPlayer player;
+    int ends = 0, failures = 0;
+    qint64 last = -1;
+    QElapsedTimer sinceLastPosition;
+    qint64 endAfterLastPositionMs = -1;
+    QObject::connect(&player, &TFFPlayer::OnOpenFailed, [&] { ++failures; });
+    QObject::connect(&player, &TFFPlayer::OnPosition, [&](qint64 pts) {
+        last = pts;
+        sinceLastPosition.start();
+    });
+    QObject::connect(&player, &TFFPlayer::OnEnd, [&] {
+        if (++ends == 1 && sinceLastPosition.isValid()) endAfterLastPositionMs = sinceLastPosition.elapsed();
+    });
+    player.SetPlaybackSpeed(2.0);
+    player.TryOpen(fifo, panel.get(), false);
+    const bool ended = WaitUntil([&] { return ends > 0 || failures > 0; }, 20000);
+    const TPlayState state = player.PlayState();
+    release.store(true);
+    writer.join();
+    ASSERT_TRUE(ended) << "no end report; last position " << last << ", state " << state;
+    ASSERT_EQ(failures, 0) << player.LastError().toStdString();
+    EXPECT_EQ(state, psEnd);
+    EXPECT_GT(last, 500000) << "the data that came was played";
+    EXPECT_LT(last, static_cast<qint64>(kSeconds * 1000000 * 0.75));
+    // Not before the watchdog's 3 s, and not long after.
+    EXPECT_GE(endAfterLastPositionMs, 2500);
+    EXPECT_LT(endAfterLastPositionMs, 6000);
+
+    ASSERT_TRUE(OpenAndWait(player, Samples().strMp4, panel.get()));
+    EXPECT_EQ(player.PlayState(), psPlay);
+    EXPECT_EQ(ends, 1);
+    player.Stop(true);
+}
 
 } // namespace

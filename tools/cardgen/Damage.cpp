@@ -171,6 +171,21 @@ bool WriteOverwrittenCopy(const QString& source, const QString& target, const TD
     return WriteAll(target, data, error);
 }
 
+bool WriteTimeJumpCopy(const QString& source, const QString& target, double atSeconds, double jumpSeconds,
+                       QString* error)
+{
+    if (atSeconds < 0 || jumpSeconds <= 0) return Fail(error, "bad time jump");
+    // Timestamp expressions of the setts bitstream filter; commas inside are escaped
+    // for the option parser.
+    const QString shift = QString("if(gte(PTS*TB\\,%1)\\,%2/TB\\,0)")
+                              .arg(atSeconds, 0, 'g', 10)
+                              .arg(jumpSeconds, 0, 'g', 10);
+    const QString filter = QString("setts=pts=PTS+%1:dts=DTS+%1").arg(shift);
+    return RunFfmpeg({"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", source, "-map", "0", "-c", "copy",
+                      "-bsf:v:0", filter, target},
+                     error);
+}
+
 bool WriteCopyWithoutIndex(const QString& source, const QString& target, QString* error)
 {
     QByteArray data;

@@ -7,6 +7,8 @@
 //   cut short       the header still tells the whole duration, the data stops early
 //   overwritten     byte ranges of the media data replaced by random bytes; header
 //                   and index intact, so the file opens and plays into the damage
+//   time jump       the timestamps of the first video stream leap far ahead part of
+//                   the way (as from a damaged sample table); the data is all there
 //   without index   a MOV/MP4 whose movie header (the 'moov' box, written last by a
 //                   camera) is missing
 //   sound only      a recording with an audio stream and no video stream
@@ -38,6 +40,12 @@ struct TDamageParams {
 // A copy with byte ranges of the media data overwritten by random bytes.
 bool WriteOverwrittenCopy(const QString& source, const QString& target, const TDamageParams& params,
                           QString* error = nullptr);
+
+// A copy whose first video stream's timestamps leap `jumpSeconds` ahead from
+// `atSeconds` on; the other streams and all data stay (the ffmpeg tool copies the
+// streams and moves the timestamps only).
+bool WriteTimeJumpCopy(const QString& source, const QString& target, double atSeconds, double jumpSeconds,
+                       QString* error = nullptr);
 
 // A copy of a MOV/MP4 without its 'moov' box (every other top-level box kept).
 bool WriteCopyWithoutIndex(const QString& source, const QString& target, QString* error = nullptr);

@@ -31,6 +31,9 @@ constexpr int64_t kStallLimitUs = 3000000;
 // The same while the first picture after an open or a seek is awaited; longer, as
 // that picture may need a whole group of pictures decoded on a busy machine.
 constexpr int64_t kFirstPictureLimitUs = 10000000;
+// A picture counts as due to be followed at most this long after its start, even if
+// its timestamps (perhaps damaged) give it a longer life.
+constexpr int64_t kLongestPictureUs = 1000000;
 } // namespace
 
 TFFPlayer::TFFPlayer(QObject* parent) : QObject(parent), m_shared(std::make_shared<player::TPlayerShared>())
@@ -354,7 +357,7 @@ void TFFPlayer::Present()
     if (show) {
         p.iShownSerial = show->serial;
         p.iShownPts = show->pts;
-        p.iShownEnd = show->pts + std::max<int64_t>(show->duration, 0);
+        p.iShownEnd = show->pts + std::clamp<int64_t>(show->duration, 0, kLongestPictureUs);
         p.iProgressTime = now;
         s->FrameShown(*show, now, first);
         if (m_view) m_view->SetImage(show->image);
@@ -378,7 +381,8 @@ bool TFFPlayer::Stalled(TPlaybackSession& s, int64_t now)
     // Time counts only while the file should be moving and is not: open, playing, the
     // clock running (not held after an open or a seek), and either the first picture
     // of the latest open or seek still awaited or the clock past the end of the
-    // picture shown. Anything else is progress and starts the count again.
+    // picture shown (its end taken at most kLongestPictureUs after its start). Anything
+    // else is progress and starts the count again.
     player::TPresenterState& p = s.Presenter();
     const bool firstPending = p.iShownSerial != s.Serial();
     const bool counting = s.Opened() && !s.Paused() && !s.ClockHeld(now) && p.iProgressTime > 0 &&

@@ -11,6 +11,9 @@ namespace vistrak::player {
 namespace {
 
 constexpr AVRational kMicro{1, 1000000};
+// A picture due more than this after the end of the one before it has a damaged
+// timestamp: a camera writes its pictures at a steady rate.
+constexpr int64_t kLeapUs = 2000000;
 
 void FreeFrame(void* p)
 {
@@ -75,6 +78,7 @@ void TVideoWorker::Run()
             m_lateInRow = 0;
             m_lastSkipped.reset();
             m_nextTs = AV_NOPTS_VALUE;
+            m_tsShift = 0;
         }
         if (item.stream != m_stream) OpenDecoder(item.stream);
         if (!m_dec) {
@@ -122,10 +126,24 @@ void TVideoWorker::Decode(const AVPacket* pkt)
 void TVideoWorker::HandleFrame(AVFrame* frame)
 {
     int64_t ts = frame->best_effort_timestamp;
-    if (ts == AV_NOPTS_VALUE) ts = m_nextTs != AV_NOPTS_VALUE ? m_nextTs : 0;
+    if (ts == AV_NOPTS_VALUE) {
+        ts = m_nextTs != AV_NOPTS_VALUE ? m_nextTs : 0;
+    } else {
+        ts += m_tsShift;
+        if (m_nextTs != AV_NOPTS_VALUE && av_rescale_q(ts - m_nextTs, m_timeBase, kMicro) > kLeapUs) {
+            // The timestamps leap ahead (a damaged sample table): the pictures go on
+            // where the last one ended, and so do those after it.
+            m_tsShift -= ts - m_nextTs;
+            ts = m_nextTs;
+        }
+    }
+    // A picture lasts its packet's duration, or one frame at the stream's rate when
+    // the packet has none or a leap's worth (the damaged timestamp after it).
     int64_t durTicks = frame->pkt_duration;
-    if (durTicks <= 0 && m_frameRate.num > 0)
-        durTicks = av_rescale_q(1, AVRational{m_frameRate.den, m_frameRate.num}, m_timeBase);
+    const int64_t frameTicks =
+        m_frameRate.num > 0 ? av_rescale_q(1, AVRational{m_frameRate.den, m_frameRate.num}, m_timeBase) : 0;
+    if (durTicks <= 0 || (frameTicks > 0 && av_rescale_q(durTicks, m_timeBase, kMicro) > kLeapUs))
+        durTicks = frameTicks;
     if (durTicks <= 0) durTicks = 1;
     m_nextTs = ts + durTicks;
     frame->pts = ts;
