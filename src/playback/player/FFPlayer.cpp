@@ -23,6 +23,19 @@ namespace vistrak {
 using player::NowUs;
 using player::TPlaybackSession;
 
+namespace {
+// The watchdog: a playing file whose picture falls behind its clock and gets no new
+// picture for this long has ended, whatever is left in it (damaged data the decoder
+// cannot use, a reader that gets nothing more). Wall time, so it holds at every speed.
+constexpr int64_t kStallLimitUs = 3000000;
+// The same while the first picture after an open or a seek is awaited; longer, as
+// that picture may need a whole group of pictures decoded on a busy machine.
+constexpr int64_t kFirstPictureLimitUs = 10000000;
+// A picture counts as due to be followed at most this long after its start, even if
+// its timestamps (perhaps damaged) give it a longer life.
+constexpr int64_t kLongestPictureUs = 1000000;
+} // namespace
+
 TFFPlayer::TFFPlayer(QObject* parent) : QObject(parent), m_shared(std::make_shared<player::TPlayerShared>())
 {
     // Damaged recordings make FFmpeg talk a lot; only fatal messages reach stderr
@@ -103,6 +116,7 @@ bool TFFPlayer::TryOpen(const QString& fileName, QWidget* screen, bool paused)
     }
     m_session = std::make_shared<TPlaybackSession>(m_shared, std::move(config), this);
     m_session->Presenter().iOpenTime = NowUs();
+    m_session->Presenter().iProgressTime = m_session->Presenter().iOpenTime;
     m_fileName = fileName;
     m_lastError.clear();
     m_stats = TPlayerStats{};
@@ -171,7 +185,7 @@ bool TFFPlayer::Seek(int64_t pts, int seekFlags, bool waitForSeekEnd)
 TPlayState TFFPlayer::PlayState() const
 {
     if (!m_session || m_session->Failed()) return m_stoppedState;
-    if (m_session->Presenter().bEndReported) return psEnd;
+    if (m_session->Presenter().bEnded) return psEnd;
     return m_session->Paused() ? psPause : psPlay;
 }
 
@@ -315,6 +329,7 @@ void TFFPlayer::Present()
             queue.Pop();
             continue;
         }
+        if (p.bEnded) break;  // ended by the watchdog: the picture stays until a seek
         if (p.iShownSerial != serial) {
             // First picture after an open, a seek or a stream switch: shown at once.
             first = true;
@@ -342,6 +357,8 @@ void TFFPlayer::Present()
     if (show) {
         p.iShownSerial = show->serial;
         p.iShownPts = show->pts;
+        p.iShownEnd = show->pts + std::clamp<int64_t>(show->duration, 0, kLongestPictureUs);
+        p.iProgressTime = now;
         s->FrameShown(*show, now, first);
         if (m_view) m_view->SetImage(show->image);
         ++m_stats.iFramesShown;
@@ -350,14 +367,31 @@ void TFFPlayer::Present()
         if (report) p.iLastReport = show->pts;
         delayMs = 1;
     }
-    bool ended = false;
-    if (!p.bEndReported && queue.EndSerial() == serial && queue.Size() == 0 && s->Opened()) {
-        p.bEndReported = true;
-        ended = true;
-    }
+    if (!p.bEnded && ((queue.EndSerial() == serial && queue.Size() == 0 && s->Opened()) || Stalled(*s, now)))
+        p.bEnded = true;
+    const bool signalEnd = p.bEnded && !p.bEndSignalled;
+    if (signalEnd) p.bEndSignalled = true;
     m_timer->start(delayMs);
     if (report) emit OnPosition(show->pts);
-    if (ended && m_session == s) emit OnEnd();
+    if (signalEnd && m_session == s) emit OnEnd();
+}
+
+bool TFFPlayer::Stalled(TPlaybackSession& s, int64_t now)
+{
+    // Time counts only while the file should be moving and is not: open, playing, the
+    // clock running (not held after an open or a seek), and either the first picture
+    // of the latest open or seek still awaited or the clock past the end of the
+    // picture shown (its end taken at most kLongestPictureUs after its start). Anything
+    // else is progress and starts the count again.
+    player::TPresenterState& p = s.Presenter();
+    const bool firstPending = p.iShownSerial != s.Serial();
+    const bool counting = s.Opened() && !s.Paused() && !s.ClockHeld(now) && p.iProgressTime > 0 &&
+                          (firstPending || s.MasterClock(now) > p.iShownEnd);
+    if (!counting) {
+        p.iProgressTime = now;
+        return false;
+    }
+    return now - p.iProgressTime >= (firstPending ? kFirstPictureLimitUs : kStallLimitUs);
 }
 
 } // namespace vistrak

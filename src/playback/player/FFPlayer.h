@@ -145,9 +145,22 @@ signals:
     void OnPosition(qint64 pts);
     // Audio thread. `samples` holds `size` bytes of 16-bit signed interleaved samples.
     void OnAudioHook(qint64 pts, const int16_t* samples, int size, int sampleRate, int channels);
-    // An open failed; the player is stopped.
+    // An open failed: the file cannot be read or is not a media file (also an empty
+    // one, or an MP4/MOV without its movie header), it has no video stream (sound
+    // only), or its video cannot be decoded. The player is stopped (psStop, no
+    // picture, CurrentTime 0), LastError() holds the short reason, and no OnFileOpen
+    // comes for the file. The next TryOpen works as usual.
     void OnOpenFailed(const QString& reason);
-    // The last frame of the file has been shown (PlayState is psEnd).
+    // The file has ended (PlayState is psEnd): its last frame has been shown, or the
+    // data stopped delivering pictures. A file cut short ends where its data ends,
+    // whatever duration its header tells; a damaged one plays through the damage as
+    // far as its pictures decode (pictures whose timestamps leap more than 2 s ahead
+    // go on from where the picture before them ended). Watchdog: while playing (not paused, the clock not
+    // holding after an open or a seek), a file whose clock has run past the end of
+    // the picture shown for 3 s without a new picture has ended; so has one whose
+    // first picture after an open or a seek has not come within 10 s. Emitted at most
+    // once per opened file, with or without sound: a seek after the end leaves psEnd
+    // and plays on, but that file's end is not reported again.
     void OnEnd();
 
 private:
@@ -159,6 +172,7 @@ private:
     void ReapRetired(bool wait);
     void RetireSession();
     void RefreshIfPaused();
+    bool Stalled(player::TPlaybackSession& s, int64_t now);
 
     std::shared_ptr<player::TPlayerShared> m_shared;
     std::shared_ptr<player::TPlaybackSession> m_session;

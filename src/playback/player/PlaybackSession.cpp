@@ -132,7 +132,8 @@ int TPlaybackSession::RequestSeek(int64_t pts, bool accurate)
     m_extClock.Set(pts, start, serial);
     m_videoClock.Set(pts, start, serial);
     m_audioClock.Invalidate();
-    m_presenter.bEndReported = false;
+    m_presenter.bEnded = false;
+    m_presenter.iProgressTime = NowUs();
     return serial;
 }
 
@@ -289,6 +290,15 @@ bool TPlaybackSession::OpenFile()
         return false;
     }
     const TStreamInfo* video = Stream(m_videoIndex.load());
+    {
+        // A picture that cannot be decoded at all (no decoder, or a decoder set-up the
+        // file's header breaks) fails the open, rather than playing a black view.
+        std::string decoderError;
+        if (!av::OpenDecoder(video->par.get(), video->timeBase, 1, &decoderError)) {
+            Fail("cannot decode the video: " + decoderError);
+            return false;
+        }
+    }
     m_frameWidth.store(video->par->width);
     m_frameHeight.store(video->par->height);
 
@@ -424,7 +434,11 @@ void TPlaybackSession::ReadLoop()
         }
         const int vi = m_videoIndex.load();
         const int ai = m_audioIndex.load();
-        const bool full = m_videoPackets.Bytes() + m_audioPackets.Bytes() > 32 * 1024 * 1024 ||
+        // Packets come in the order of their timestamps. When the picture's timestamps
+        // leap ahead (damaged), the file yields sound until it reaches them: the byte
+        // limit then grows, so the video does not starve behind a full sound queue.
+        const int64_t byteLimit = (m_videoPackets.Count() == 0 ? 256 : 32) * int64_t{1024 * 1024};
+        const bool full = m_videoPackets.Bytes() + m_audioPackets.Bytes() > byteLimit ||
                           (m_videoPackets.HasEnough(m_streams[static_cast<size_t>(vi)].timeBase) &&
                            (ai < 0 || m_audioPackets.HasEnough(m_streams[static_cast<size_t>(ai)].timeBase)));
         if (eof || full) {

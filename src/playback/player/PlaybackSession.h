@@ -59,9 +59,12 @@ struct TSeekTarget {
 struct TPresenterState {
     int iShownSerial = -1;      // serial of the picture on the view
     int64_t iShownPts = 0;
+    int64_t iShownEnd = 0;      // pts + duration of the picture on the view
     int64_t iLastReport = INT64_MIN;
-    bool bEndReported = false;
+    bool bEnded = false;        // at the end (PlayState psEnd) until a seek
+    bool bEndSignalled = false; // OnEnd was emitted for this file: at most once
     int64_t iOpenTime = 0;      // NowUs() at TryOpen
+    int64_t iProgressTime = 0;  // NowUs() when the picture last kept pace (see TFFPlayer::Stalled)
 };
 
 class TPlaybackSession {

@@ -11,6 +11,9 @@ namespace vistrak::player {
 namespace {
 
 constexpr AVRational kMicro{1, 1000000};
+// A picture due more than this after the end of the one before it has a damaged
+// timestamp: a camera writes its pictures at a steady rate.
+constexpr int64_t kLeapUs = 2000000;
 
 void FreeFrame(void* p)
 {
@@ -75,9 +78,14 @@ void TVideoWorker::Run()
             m_lateInRow = 0;
             m_lastSkipped.reset();
             m_nextTs = AV_NOPTS_VALUE;
+            m_tsShift = 0;
         }
         if (item.stream != m_stream) OpenDecoder(item.stream);
-        if (!m_dec) continue;
+        if (!m_dec) {
+            // Nothing of this stream can be shown, but its end still counts.
+            if (!item.pkt) m_s.Frames().MarkEnd(m_serial);
+            continue;
+        }
         if (!item.pkt) {
             Decode(nullptr);
             if (!m_queuedForSerial && m_lastSkipped) {
@@ -96,15 +104,21 @@ void TVideoWorker::Run()
 
 void TVideoWorker::Decode(const AVPacket* pkt)
 {
+    // A packet the decoder refuses (damaged data) is dropped; decoding goes on with
+    // the next one.
     int err = avcodec_send_packet(m_dec.get(), pkt);
     for (;;) {
+        bool received = false;
         while (!m_s.Aborted()) {
             const int r = avcodec_receive_frame(m_dec.get(), m_frame.get());
             if (r < 0) break;
+            received = true;
             HandleFrame(m_frame.get());
             av_frame_unref(m_frame.get());
         }
-        if (err != AVERROR(EAGAIN) || m_s.Aborted()) break;
+        // EAGAIN: the decoder wants its output read first. If it gave none, it will
+        // not take this packet either; asking again would spin.
+        if (err != AVERROR(EAGAIN) || !received || m_s.Aborted()) break;
         err = avcodec_send_packet(m_dec.get(), pkt);
     }
 }
@@ -112,10 +126,24 @@ void TVideoWorker::Decode(const AVPacket* pkt)
 void TVideoWorker::HandleFrame(AVFrame* frame)
 {
     int64_t ts = frame->best_effort_timestamp;
-    if (ts == AV_NOPTS_VALUE) ts = m_nextTs != AV_NOPTS_VALUE ? m_nextTs : 0;
+    if (ts == AV_NOPTS_VALUE) {
+        ts = m_nextTs != AV_NOPTS_VALUE ? m_nextTs : 0;
+    } else {
+        ts += m_tsShift;
+        if (m_nextTs != AV_NOPTS_VALUE && av_rescale_q(ts - m_nextTs, m_timeBase, kMicro) > kLeapUs) {
+            // The timestamps leap ahead (a damaged sample table): the pictures go on
+            // where the last one ended, and so do those after it.
+            m_tsShift -= ts - m_nextTs;
+            ts = m_nextTs;
+        }
+    }
+    // A picture lasts its packet's duration, or one frame at the stream's rate when
+    // the packet has none or a leap's worth (the damaged timestamp after it).
     int64_t durTicks = frame->pkt_duration;
-    if (durTicks <= 0 && m_frameRate.num > 0)
-        durTicks = av_rescale_q(1, AVRational{m_frameRate.den, m_frameRate.num}, m_timeBase);
+    const int64_t frameTicks =
+        m_frameRate.num > 0 ? av_rescale_q(1, AVRational{m_frameRate.den, m_frameRate.num}, m_timeBase) : 0;
+    if (durTicks <= 0 || (frameTicks > 0 && av_rescale_q(durTicks, m_timeBase, kMicro) > kLeapUs))
+        durTicks = frameTicks;
     if (durTicks <= 0) durTicks = 1;
     m_nextTs = ts + durTicks;
     frame->pts = ts;

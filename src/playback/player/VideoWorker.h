@@ -35,7 +35,8 @@ private:
     int64_t m_skippedPts = 0;
     int64_t m_skippedDuration = 0;
     bool m_queuedForSerial = false;
-    int64_t m_nextTs = AV_NOPTS_VALUE;
+    int64_t m_nextTs = AV_NOPTS_VALUE;  // where the next picture should start
+    int64_t m_tsShift = 0;              // added to the timestamps after a leap
     int64_t m_seekTarget = 0;
     bool m_accurate = false;
     int m_lateInRow = 0;
