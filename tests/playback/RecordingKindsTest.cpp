@@ -2,6 +2,7 @@
 // a MOV carrying both channels, a recording longer than a minute, and files that
 // cannot be played or are damaged between good ones.
 #include "CardMaker.h"
+#include "Damage.h"
 #include "FileData.h"
 #include "ImageButton.h"
 #include "MediaGen.h"
@@ -77,11 +78,29 @@ struct TMixedCard {
             unplayable.insert(static_cast<int>(rows.size()));
             rows << folder + name;
         };
+        // Broken copies of a good HEVC recording with both channels, made aside.
+        auto broken = [&](const QString& name, auto&& writeCopy) {
+            cardgen::TMediaSpec hevc = SmallTwoChannel(3);
+            hevc.strVideoCodec = "libx265";
+            const QString source = dir.path() + "/source.MOV";
+            QString why;
+            if (!QFile::exists(source) && !cardgen::MakeMediaFile(source, hevc, &why)) error = why;
+            if (!writeCopy(source, folder + name, &why)) error = why;
+            rows << folder + name;
+        };
         good("FILE190522-120000.MOV");  // both channels in one MOV
         write("FILE190522-120100.MOV", "This is not a movie.\n");
         good("FILE190522-120200.AVI");
         good("FILE190522-120300.AVI");
         if (!Damage(rows.last(), 4, 4096)) error = "cannot damage";
+        // Its pictures' times leap ten minutes ahead at 1.5 s, as from a damaged table.
+        broken("FILE190522-120330.MOV", [](const QString& from, const QString& to, QString* why) {
+            return cardgen::WriteTimeJumpCopy(from, to, 1.5, 600, why);
+        });
+        // Its data stops half-way while its header tells the whole length.
+        broken("FILE190522-120345.MOV", [](const QString& from, const QString& to, QString* why) {
+            return cardgen::WriteCutCopy(from, to, 0.5, why);
+        });
         write("FILE190522-120400.AVI", QByteArray());
         good("FILE190522-120500.AVI");
     }
