@@ -19,8 +19,8 @@ namespace {
 constexpr int64_t kBlockOffset = 44;
 constexpr size_t kBlockSize = 104;
 constexpr int kSamplesPerRecord = 5;
-// Records that a recording of an hour holds at one a second.
-constexpr int64_t kFirstRoom = 4096;
+// Records that a recording of a quarter of an hour holds at one a second.
+constexpr int64_t kFirstRoom = 1024;
 
 // A 4-byte little-endian float field: the value HexToSingle gives for the text
 // of its bytes, most significant first (bytes 00 58 69 45 read as 45695800).
@@ -102,9 +102,17 @@ bool ReadMp4(TByteSource& src, TFileData& rec, const TReaderEnv& env)
     const auto makeRoom = [&](int64_t records, int64_t at) {
         const int64_t left = (src.Size() - at) / (kBlockOffset + static_cast<int64_t>(kBlockSize)) + 1;
         const int64_t want = std::min(kMaxRecords, records == 0 ? std::min(left, kFirstRoom) : records + left);
-        rec.arrGSENDATA.reserve(static_cast<size_t>(want * kSamplesPerRecord));
-        rec.arrGSENGraph.reserve(static_cast<size_t>(want * kSamplesPerRecord));
-        rec.arrGPSDATA.reserve(static_cast<size_t>(want));
+        if (records == 0) {
+            rec.arrGSENDATA.reserve(static_cast<size_t>(want * kSamplesPerRecord));
+            rec.arrGSENGraph.reserve(static_cast<size_t>(want * kSamplesPerRecord));
+            rec.arrGPSDATA.reserve(static_cast<size_t>(want));
+        } else {
+            // Only crafted files get here: tens of megabytes, written in full when
+            // the records are packed.
+            detail::ReserveLarge(rec.arrGSENDATA, static_cast<size_t>(want * kSamplesPerRecord));
+            detail::ReserveLarge(rec.arrGSENGraph, static_cast<size_t>(want * kSamplesPerRecord));
+            detail::ReserveLarge(rec.arrGPSDATA, static_cast<size_t>(want));
+        }
     };
     makeRoom(0, t);
     try {
