@@ -89,4 +89,48 @@ void ScanBlock(const char* block, size_t len, const std::string_view* patterns, 
     ScanRest(block, len, i, patterns, count, active, found);
 }
 
+namespace {
+
+// The pattern at p, compared as two overlapping words when it has 4 to 8 bytes.
+inline bool MatchesAt(const char* p, std::string_view pattern)
+{
+    const size_t size = pattern.size();
+    if (size < 4 || size > 8) return std::memcmp(p, pattern.data(), size) == 0;
+    uint32_t a, b, pa, pb;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&pa, pattern.data(), 4);
+    std::memcpy(&b, p + size - 4, 4);
+    std::memcpy(&pb, pattern.data() + size - 4, 4);
+    return a == pa && b == pb;
+}
+
+} // namespace
+
+size_t FindNear(const char* block, size_t len, std::string_view pattern, size_t span, size_t* examined)
+{
+    const size_t size = pattern.size();
+    *examined = 0;
+    if (len < size) return SIZE_MAX;
+    const size_t starts = len - size + 1;  // positions where an occurrence fits
+    const size_t end = std::min(starts, span);
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(pattern[0]), last = _mm_set1_epi8(pattern[size - 1]);
+    for (; i < end && i + 16 <= starts; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + size - 1));
+        uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask) {
+            const size_t j = i + static_cast<size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            if (MatchesAt(block + j, pattern)) return j;
+        }
+    }
+#endif
+    for (; i < end; ++i)
+        if (block[i] == pattern[0] && MatchesAt(block + i, pattern)) return i;
+    *examined = i;
+    return SIZE_MAX;
+}
+
 } // namespace vistrak::detail

@@ -14,4 +14,11 @@ namespace vistrak::detail {
 void ScanBlock(const char* block, size_t len, const std::string_view* patterns, size_t count, bool* active,
                int64_t* found);
 
+// Searches one pattern (not empty) over the first `span` starting positions of
+// block[0, len) or a few more, in 16-byte steps set up in a handful of
+// instructions: the search for a tag that follows closely after the previous one.
+// Returns the first occurrence's position, or SIZE_MAX with *examined set to the
+// number of leading positions that hold none (ScanBlock takes over from there).
+size_t FindNear(const char* block, size_t len, std::string_view pattern, size_t span, size_t* examined);
+
 } // namespace vistrak::detail

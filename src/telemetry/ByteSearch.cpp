@@ -16,6 +16,9 @@ namespace {
 // kilobytes of their start; blocks then double up to the maximum for long scans.
 constexpr size_t kFirstBlock = 32 * 1024;
 constexpr size_t kMaxBlock = 1024 * 1024;
+// Starting positions that TTagSearch tries with the short search before the
+// block scan: more than one whole MP4 record.
+constexpr size_t kNearSpan = 256;
 
 // Block buffer of the calling thread, kept between searches (at most 1 MiB
 // plus a pattern's length), so that the many short searches of the MP4 reader
@@ -148,10 +151,18 @@ int64_t TTagSearch::Find(int64_t from)
     for (;;) {
         const size_t off = static_cast<size_t>(from - m_bufStart);
         if (m_len >= off + plen) {
-            bool active = true;
-            int64_t at = -1;
-            detail::ScanBlock(m_buf.data() + off, m_len - off, &needle, 1, &active, &at);
-            if (!active) return from + at;
+            // The next tag of a file packed with tags lies a few bytes on: a short
+            // search finds it without the block scan's setup; a longer one goes on
+            // with the block scan.
+            size_t near = 0;
+            const size_t at = detail::FindNear(m_buf.data() + off, m_len - off, needle, kNearSpan, &near);
+            if (at != SIZE_MAX) return from + static_cast<int64_t>(at);
+            if (m_len - off >= near + plen) {
+                bool active = true;
+                int64_t far = -1;
+                detail::ScanBlock(m_buf.data() + off + near, m_len - off - near, &needle, 1, &active, &far);
+                if (!active) return from + static_cast<int64_t>(near) + far;
+            }
         }
         const int64_t next = m_bufStart + static_cast<int64_t>(m_len);
         if (next >= m_size) return -1;
@@ -168,6 +179,13 @@ int64_t TTagSearch::Find(int64_t from)
         m_len += got;
         m_block = std::min(m_block * 2, kMaxBlock);
     }
+}
+
+const uint8_t* TTagSearch::Held(int64_t off, size_t n) const
+{
+    if (off >= m_bufStart && off - m_bufStart + static_cast<int64_t>(n) <= static_cast<int64_t>(m_len))
+        return reinterpret_cast<const uint8_t*>(m_buf.data() + (off - m_bufStart));
+    return nullptr;
 }
 
 size_t TTagSearch::ReadAt(int64_t off, void* dst, size_t n)

@@ -53,6 +53,9 @@ public:
     int64_t Find(int64_t from);
     // Copies up to n bytes from offset off, as TByteSource::ReadAt does.
     size_t ReadAt(int64_t off, void* dst, size_t n);
+    // The n bytes from offset off where the block at hand holds them all, else
+    // null; valid until the next Find.
+    const uint8_t* Held(int64_t off, size_t n) const;
 
 private:
     TByteSource& m_source;

@@ -7,6 +7,11 @@
 
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace vistrak::detail {
 
 int64_t RecordsInSource(TByteSource& src, int64_t from, int64_t wanted, int recordSize)
@@ -58,6 +63,21 @@ void ReadField4(TByteSource& src, int64_t off, uint8_t out[4])
         src.ReadAt(off, out, 4);
     else if (off > -4)
         src.ReadAt(0, out - off, static_cast<size_t>(4 + off));
+}
+
+void AdviseLargePages(const void* data, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // From the page that holds the first byte: the system places large blocks on
+    // large-page boundaries, so the stretch that begins there is whole too.
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 void LogLine(const TReaderEnv& env, const std::string& line)

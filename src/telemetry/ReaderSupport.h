@@ -35,6 +35,22 @@ struct TTelemetryTags {
 };
 TTelemetryTags FindTelemetryTags(TByteSource& src, const TReaderEnv& env);
 
+// Asks the system to back [data, data + bytes) with large pages (2 MiB) where
+// whole ones fit, when they are first written: an array of tens of megabytes then
+// costs a few dozen page faults instead of thousands. Advice only (nothing
+// changes where it is not supported); for arrays far beyond a real recording's.
+void AdviseLargePages(const void* data, size_t bytes);
+
+// Room for count elements and 2 MiB more, advised as above, so that the last
+// stretch written lies within a whole large page too.
+template <class T>
+void ReserveLarge(std::vector<T>& v, size_t count)
+{
+    if (count <= v.capacity()) return;
+    v.reserve(count + ((size_t{2} << 20) + sizeof(T) - 1) / sizeof(T));
+    AdviseLargePages(v.data(), v.capacity() * sizeof(T));
+}
+
 void LogLine(const TReaderEnv& env, const std::string& line);
 
 void StoreSensorCount(const TReaderEnv& env, size_t count);

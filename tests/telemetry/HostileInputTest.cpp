@@ -4,6 +4,7 @@
 #include "ByteSearch.h"
 #include "FieldDecoding.h"
 #include "Fixture.h"
+#include "GraphPoints.h"
 #include "TelemetryReaders.h"
 
 #include <QJsonArray>
@@ -75,6 +76,8 @@ TEST(PackedTags, WholeRecordsBackToBackAreAllReadInOnePass)
     // 10 MiB of whole MP4 records: every one is decoded, and the file is read
     // about once (a search that took a fresh block per tag read it ~200 times).
     Mp4Rec r;
+    for (auto& sample : r.g)
+        for (int32_t& v : sample) v *= 37;  // changes that give graph points other than 0
     const Bytes file = Repeat(r.Encode(), kTenMiB);
     const size_t records = file.size() / 148;
     CountingSource src(file);
@@ -88,6 +91,15 @@ TEST(PackedTags, WholeRecordsBackToBackAreAllReadInOnePass)
     EXPECT_EQ(count.load(), static_cast<int>(5 * records));
     EXPECT_DOUBLE_EQ(rec.arrGPSDATA.back().dwLat, 37.558333);
     EXPECT_LE(src.read(), file.size() + file.size() / 8) << "bytes read for " << file.size();
+    // The points derived record by record while the arrays grew are those of the
+    // whole sample array.
+    const std::vector<TGSensorData> whole = Mp4GraphPoints(rec.arrGSENDATA);
+    size_t differ = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const TGSensorData &a = rec.arrGSENGraph[i], &b = whole[i];
+        differ += a.x != b.x || a.y != b.y || a.z != b.z || a.min != 0 || a.dX != 0;
+    }
+    EXPECT_EQ(differ, 0u);
 }
 
 TEST(PackedTags, TheSampleCapEndsALoopOfRecordsThatDoNotDecode)
