@@ -71,7 +71,7 @@ QString TfrmMain::SettingsPath() const { return SettingsFilePath(gstrExePath); }
 
 void TfrmMain::LogLine(const QString& text) const
 {
-    prWriteTextDebug(text.toStdString(), (gstrExePath + kDebugLogName).toStdString());
+    prWriteTextDebug(text.toStdString(), ProgramFolders(gstrExePath).logFile.toStdString());
 }
 
 void TfrmMain::ReportSettingsProblem(const QString& text)
@@ -96,7 +96,7 @@ void TfrmMain::FormCreate()
 {
     TfrmMap::prWriteMapRegistry();
     gstrExePath = m_exePath.isEmpty() ? QCoreApplication::applicationDirPath() + "/" : m_exePath;
-    QDir().mkdir(gstrExePath + "temp");  // one level; a failure is not reported
+    PrepareWorkFolders(gstrExePath);  // the trace folder; a failure is not reported
     FBrightness = 0.0f;
     FSaturation = 1.0f;
     FHue = 0.0f;
@@ -104,7 +104,7 @@ void TfrmMain::FormCreate()
     gblMaxView = false;
     stlAudioDeviceList.clear();
     // Each run's log holds that run's lines only.
-    const QString log = gstrExePath + "DebugFile.txt";
+    const QString log = ProgramFolders(gstrExePath).logFile;
     if (QFile::exists(log) && !QFile::remove(log))
         throw std::runtime_error(("Cannot delete file " + log).toStdString());
 }

@@ -4,6 +4,8 @@
 // bResult tells whether the user confirmed a valid choice, and SelectedSource /
 // SelectedPath what was chosen. The drive list follows drives and media added
 // and removed while the program runs, for as long as the dialog exists.
+#include "SettingsFolder.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -42,7 +44,7 @@ public:
     QString SelectedPath() const;
 
     void ApplyDialogLanguage();
-    QString SettingsPath() const { return m_exePath + "env/conf.ini"; }
+    QString SettingsPath() const { return SettingsFilePath(m_exePath); }
 
     // Message boxes and the two browse dialogs, replaceable (tests).
     std::function<void(const QString& text)> ShowMessage;
