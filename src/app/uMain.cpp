@@ -9,6 +9,7 @@
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
 #include "TelemetryText.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -122,7 +123,7 @@ void TfrmMain::FormShow()
     shpLine->move(45, 75);
     gblSwitch = false;
     if (ExportCtl) ExportCtl->RunningThreadsCount = 0;
-    lblVersion->setText("[ver. " + QCoreApplication::applicationVersion() + "]");
+    lblVersion->setText(QStringLiteral("[ver. " VISTRAK_VERSION "]"));
     setWindowTitle(gstrMainCaption);
 
     {
