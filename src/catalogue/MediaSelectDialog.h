@@ -31,8 +31,8 @@ QString BrowseStartFolder(const QString& typed);
 class TfrmMediaSelect : public QDialog {
     Q_OBJECT
 public:
-    // exePath: the executable's folder with a trailing "/"; the settings file is
-    // exePath + "env/conf.ini". gstrSDDriveLetter: the remembered card drive root,
+    // exePath: the executable's folder with a trailing "/"; the settings file and
+    // log are the program's (ProgramFolders(exePath)). gstrSDDriveLetter: the remembered card drive root,
     // owned by the main window. events may be null (no notifications).
     TfrmMediaSelect(QWidget* parent, TTextTables& texts, QString exePath, QString& gstrSDDriveLetter,
                     IDriveSystem& drives, TDriveEventSource* events);

@@ -63,6 +63,9 @@ void RunUntilSettingsWritten(const QString& exe, const QString& home, const QStr
     ASSERT_TRUE(p.waitForStarted());
     const QString socket = runtime.path() + "/VISTRAKEXE-" + QString::number(getuid()) + ".socket";
     const bool up = WaitFor([&] { return QFileInfo::exists(socket) && QFileInfo::exists(settings); }, 30000);
+    // The web engine sets its own signal handlers while it starts; the program's
+    // go in again once it has: the quit signal is sent after that.
+    if (up) QThread::msleep(1500);
     if (p.state() == QProcess::Running) ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
     if (!p.waitForFinished(10000)) {
         p.kill();
