@@ -1,5 +1,6 @@
 // Program entry: one copy per user, only under its own name, three windows
-// created in order, the message loop, exit code 0 on every path. A later start
+// created in order, the message loop, exit code 0 on every path (2 only for an
+// unknown option, answered before anything starts). A later start
 // hands its path to the running copy; the desktop's quit signals close the
 // window as its close button does.
 #include "CommandLine.h"
@@ -9,8 +10,8 @@
 #include "ProgramWindows.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
-#include "WebEngineEnvironment.h"
 #include "Version.h"
+#include "WebEngineEnvironment.h"
 #include "uMain.h"
 
 #include <QApplication>
