@@ -3,6 +3,7 @@
 #include "CatalogueController.h"
 #include "ImageButton.h"
 #include "PlaybackParts.h"
+#include "SettingsFolder.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
 #include "GradientPanel.h"
@@ -41,6 +42,7 @@ void TfrmMain::WirePlayback()
     shared.stlAudioDeviceList = &stlAudioDeviceList;
     shared.gstrMainCaption = &gstrMainCaption;
     shared.gstrExePath = gstrExePath;
+    shared.logFile = ProgramFolders(gstrExePath).logFile;
     shared.texts = &Texts;
     shared.resetReadouts = [&p, this] {
         p.timeline->ResetReadouts();

@@ -1,13 +1,16 @@
 // Program entry: one copy per user, only under its own name, three windows
-// created in order, the message loop, exit code 0 on every path. A later start
+// created in order, the message loop, exit code 0 on every path (2 only for an
+// unknown option, answered before anything starts). A later start
 // hands its path to the running copy; the desktop's quit signals close the
 // window as its close button does.
+#include "CommandLine.h"
 #include "InstanceChannel.h"
 #include "MapWindow.h"
 #include "MediaSelectDialog.h"
 #include "ProgramWindows.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
+#include "Version.h"
 #include "WebEngineEnvironment.h"
 #include "uMain.h"
 
@@ -48,6 +51,11 @@ void TakeRequest(const QString& path)
 
 int main(int argc, char** argv)
 {
+    // --help, --version and unknown options are answered before anything starts.
+    QStringList options;
+    for (int i = 1; i < argc; ++i) options << QString::fromLocal8Bit(argv[i]);
+    if (const int code = AnswerCommandLine(ParseCommandLine(options)); code >= 0) return code;
+
     const bool ownName = IsOwnExecutableName(RunningExecutablePath(argv[0]), QStringLiteral("VISTRAK"));
     TSingleInstance instance(kLockName, 200);
     if (!instance.Acquired()) {

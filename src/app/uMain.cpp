@@ -9,6 +9,7 @@
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
 #include "TelemetryText.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -71,7 +72,7 @@ QString TfrmMain::SettingsPath() const { return SettingsFilePath(gstrExePath); }
 
 void TfrmMain::LogLine(const QString& text) const
 {
-    prWriteTextDebug(text.toStdString(), (gstrExePath + kDebugLogName).toStdString());
+    prWriteTextDebug(text.toStdString(), ProgramFolders(gstrExePath).logFile.toStdString());
 }
 
 void TfrmMain::ReportSettingsProblem(const QString& text)
@@ -96,7 +97,7 @@ void TfrmMain::FormCreate()
 {
     TfrmMap::prWriteMapRegistry();
     gstrExePath = m_exePath.isEmpty() ? QCoreApplication::applicationDirPath() + "/" : m_exePath;
-    QDir().mkdir(gstrExePath + "temp");  // one level; a failure is not reported
+    PrepareWorkFolders(gstrExePath);  // the trace folder; a failure is not reported
     FBrightness = 0.0f;
     FSaturation = 1.0f;
     FHue = 0.0f;
@@ -104,7 +105,7 @@ void TfrmMain::FormCreate()
     gblMaxView = false;
     stlAudioDeviceList.clear();
     // Each run's log holds that run's lines only.
-    const QString log = gstrExePath + "DebugFile.txt";
+    const QString log = ProgramFolders(gstrExePath).logFile;
     if (QFile::exists(log) && !QFile::remove(log))
         throw std::runtime_error(("Cannot delete file " + log).toStdString());
 }
@@ -122,7 +123,7 @@ void TfrmMain::FormShow()
     shpLine->move(45, 75);
     gblSwitch = false;
     if (ExportCtl) ExportCtl->RunningThreadsCount = 0;
-    lblVersion->setText("[ver. " + QCoreApplication::applicationVersion() + "]");
+    lblVersion->setText(QStringLiteral("[ver. " VISTRAK_VERSION "]"));
     setWindowTitle(gstrMainCaption);
 
     {

@@ -4,6 +4,7 @@
 #include "ImageButton.h"
 #include "MapWindow.h"
 #include "MediaSelectDialog.h"
+#include "SettingsFolder.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
 #include "uMain.h"
@@ -20,7 +21,7 @@ void TfrmMain::AttachWindows(TfrmMap* map, TfrmMediaSelect* dialog)
 {
     frmMap = map;
     frmMediaSelect = dialog;
-    dataThread = std::make_unique<MyThreadData>(Catalogue, gstrExePath.toStdString());
+    dataThread = std::make_unique<MyThreadData>(Catalogue, ProgramFolders(gstrExePath).workFolder.toStdString());
     WireDisplay();
     WireCatalogue();
     WirePlayback();

@@ -270,7 +270,7 @@ void TfrmMediaSelect::LMDShellNotifyDriveAdd(const QString& root)
         TIniFile ini(SettingsPath());
         if (ini.FileExists()) ini.WriteString("SDDRIVE", "DEFAULT", root);
     } catch (const std::exception& e) {
-        prWriteTextDebug(e.what(), (m_exePath + kDebugLogName).toStdString());
+        prWriteTextDebug(e.what(), ProgramFolders(m_exePath).logFile.toStdString());
     }
 }
 

@@ -4,6 +4,8 @@
 // bResult tells whether the user confirmed a valid choice, and SelectedSource /
 // SelectedPath what was chosen. The drive list follows drives and media added
 // and removed while the program runs, for as long as the dialog exists.
+#include "SettingsFolder.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -29,8 +31,8 @@ QString BrowseStartFolder(const QString& typed);
 class TfrmMediaSelect : public QDialog {
     Q_OBJECT
 public:
-    // exePath: the executable's folder with a trailing "/"; the settings file is
-    // exePath + "env/conf.ini". gstrSDDriveLetter: the remembered card drive root,
+    // exePath: the executable's folder with a trailing "/"; the settings file and
+    // log are the program's (ProgramFolders(exePath)). gstrSDDriveLetter: the remembered card drive root,
     // owned by the main window. events may be null (no notifications).
     TfrmMediaSelect(QWidget* parent, TTextTables& texts, QString exePath, QString& gstrSDDriveLetter,
                     IDriveSystem& drives, TDriveEventSource* events);
@@ -42,7 +44,7 @@ public:
     QString SelectedPath() const;
 
     void ApplyDialogLanguage();
-    QString SettingsPath() const { return m_exePath + "env/conf.ini"; }
+    QString SettingsPath() const { return SettingsFilePath(m_exePath); }
 
     // Message boxes and the two browse dialogs, replaceable (tests).
     std::function<void(const QString& text)> ShowMessage;

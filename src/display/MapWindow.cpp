@@ -4,6 +4,7 @@
 #include "ImageButton.h"
 #include "IniFile.h"
 #include "MapPage.h"
+#include "SettingsFolder.h"
 #include "TextTables.h"
 
 #include <QCloseEvent>
@@ -115,20 +116,21 @@ void TfrmMap::FormCreate()
 {
     m_blDownloaded = false;
     QString html;
-    if (!ReadMapPageText(m_exePath + QStringLiteral("map.html"), &html, &m_pageError)) {
+    const QString data = ProgramFolders(m_exePath).dataFolder;
+    if (!ReadMapPageText(data + QStringLiteral("map.html"), &html, &m_pageError)) {
         Memo1->appendPlainText(m_pageError);
         return;
     }
     m_blFirstLoad = true;
-    const TIniFile ini(m_exePath + QStringLiteral("env/conf.ini"));
+    const TIniFile ini(SettingsFilePath(m_exePath));
     const QString key = ini.ReadString(QStringLiteral("MAP"), QStringLiteral("KEY"), QString());
     const QString tiles = ini.ReadString(QStringLiteral("MAP"), QStringLiteral("TILES"),
                                          QString::fromLatin1(kDefaultTileTemplate));
     if (!IsValidMapKey(key))
         Memo1->appendPlainText(QStringLiteral("Map key ignored: only letters, digits, - and _"));
-    m_sHtml = FillMapPage(html, key, m_exePath, tiles);
+    m_sHtml = FillMapPage(html, key, data, tiles);
     // A file base URL lets the page reach its script, style and marker files.
-    WebBrowser->setHtml(m_sHtml, QUrl::fromLocalFile(m_exePath));
+    WebBrowser->setHtml(m_sHtml, QUrl::fromLocalFile(data));
 }
 
 void TfrmMap::WebBrowserDownloadComplete(bool ok)

@@ -32,7 +32,8 @@ class TfrmMap : public QWidget {
     Q_OBJECT
 public:
     // exePath: the program's folder with its trailing separator; map.html,
-    // gmap_ufo.png, leaflet/ and env/conf.ini are found from it.
+    // gmap_ufo.png and leaflet/ are found in its data folder and the settings file
+    // in its settings folder (see ProgramFolders).
     TfrmMap(const QString& exePath, TTextTables& texts, QWidget* parent = nullptr);
     ~TfrmMap() override;
 

@@ -4,6 +4,7 @@
 #include "FileData.h"
 #include "ImageButton.h"
 #include "IniFile.h"
+#include "SettingsFolder.h"
 #include "TextTables.h"
 #include "ToolLocator.h"
 #include "DebugLog.h"
@@ -89,7 +90,7 @@ TExportController::~TExportController()
     qDeleteAll(running);
 }
 
-QString TExportController::SettingsPath() const { return m_exePath + "env/conf.ini"; }
+QString TExportController::SettingsPath() const { return SettingsFilePath(m_exePath); }
 
 // The folder to start in next time; the export goes on when it cannot be kept
 // (the failure is logged; the window has told of the settings file once).
@@ -98,7 +99,7 @@ void TExportController::WriteSetting(const QString& section, const QString& fold
     try {
         TIniFile(SettingsPath()).WriteString(section, "DIR", folder);
     } catch (const EIniFileException& e) {
-        prWriteTextDebug(e.what(), (m_exePath + kDebugLogName).toStdString());
+        prWriteTextDebug(e.what(), ProgramFolders(m_exePath).logFile.toStdString());
     }
 }
 
@@ -207,7 +208,7 @@ void TExportController::ExtractImages(bool rear)
         return;
     }
     try {
-        QDir().mkpath(m_exePath + "images");
+        QDir().mkpath(ProgramFolders(m_exePath).imagesFolder);
         QString startFolder;
         {
             const TIniFile ini(SettingsPath());
@@ -299,7 +300,7 @@ void TExportController::ReportResult(TRunConsoleAndCaptureThread* runner)
 
 void TExportController::LogFailure(TRunConsoleAndCaptureThread* runner) const
 {
-    const std::string log = (m_exePath + kDebugLogName).toStdString();
+    const std::string log = ProgramFolders(m_exePath).logFile.toStdString();
     prWriteTextDebug(("Export failed: " + runner->CommandLine).toStdString(), log);
     if (!runner->ErrorText().isEmpty()) prWriteTextDebug(runner->ErrorText().toStdString(), log);
     const QStringList lines = QString::fromLocal8Bit(runner->AllOutput()).split(QRegularExpression("[\r\n]"),

@@ -48,8 +48,8 @@ QString ImageExtractionBusyText(const QString& lang);
 class TExportController : public QObject {
     Q_OBJECT
 public:
-    // exePath ends with "/"; the settings file is exePath + "env/conf.ini" and
-    // the tool is found by FFmpegToolPath(exePath). window owns the dialogs.
+    // exePath ends with "/"; the settings file, log and images folder are the
+    // program's (ProgramFolders(exePath)) and the tool is found by FFmpegToolPath(exePath). window owns the dialogs.
     // Without dialogs, QFileDialog and QMessageBox are used.
     TExportController(const TExportWidgets& widgets, TTextTables& texts, TCatalogue& catalogue,
                       const QString& exePath, TExportPlayback playback, QWidget* window,

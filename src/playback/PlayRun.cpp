@@ -63,7 +63,7 @@ void TPlayRunController::HideNotices()
 
 void TPlayRunController::Log(const QString& line) const
 {
-    prWriteTextDebug(line.toStdString(), (m_shared.gstrExePath + kDebugLogName).toStdString());
+    if (!m_shared.logFile.isEmpty()) prWriteTextDebug(line.toStdString(), m_shared.logFile.toStdString());
 }
 
 void TPlayRunController::ConnectDoubleClick()

@@ -48,6 +48,7 @@ struct TPlayRunShared {
     QStringList* stlAudioDeviceList = nullptr;
     const QString* gstrMainCaption = nullptr;
     QString gstrExePath;                     // with a trailing "/"
+    QString logFile;                         // the diagnostic log; empty: no log lines
     const TTextTables* texts = nullptr;      // notices; may be null
     // Puts the time, speed, timeline and caption back to "nothing playing".
     std::function<void()> resetReadouts;

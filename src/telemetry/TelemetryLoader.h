@@ -34,7 +34,8 @@ namespace vistrak {
 
 class MyThreadData {
 public:
-    // exePath: the program's folder with its trailing '/'; the log is
+    // exePath: the folder of the log and traces (the program's own folder for a
+    // portable copy) with its trailing '/'; the log is
     // exePath + "DebugFile.txt", MP4 traces go to exePath + "temp/".
     MyThreadData(TCatalogue& catalogue, std::string exePath);
     ~MyThreadData();  // cancels and joins

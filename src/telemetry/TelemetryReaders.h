@@ -11,7 +11,8 @@ namespace vistrak {
 
 // What a reader needs from its caller besides the file and the record.
 struct TReaderEnv {
-    // The program's folder with its trailing '/'. The AVI reader logs to
+    // The folder of the program's log and traces (its own folder for a portable
+    // copy, see ProgramFolders) with its trailing '/'. The AVI reader logs to
     // exePath + "DebugFile.txt", the MP4 reader traces to
     // exePath + "temp/ZOBRIK_<file name>.txt". Empty: no log or trace lines.
     std::string exePath;

@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "MapWindow.h"
 #include "ProgramWindows.h"
+#include "Version.h"
 #include "uMain.h"
 
 #include <QDir>
@@ -150,6 +151,8 @@ void ExpectCompleteStart(TfrmMain* w)
     EXPECT_EQ(w->FFrontRect, QRect(0, 70, 700, 393));
     EXPECT_EQ(w->FRearRect, QRect(705, 70, 487, 273));
     EXPECT_FALSE(w->FFrontMaxRect.isEmpty());
+    // The version shown in the title bar is the project's version.
+    EXPECT_EQ(w->lblVersion->text(), QStringLiteral("[ver. " VISTRAK_VERSION "]"));
 }
 
 void Settle()

@@ -1,7 +1,10 @@
 #pragma once
 // Sub-commands of vistrak-cli register themselves with a static CliCommand,
 // one source file each:
-//   static vistrak::cli::CliCommand scan{"scan", "scan (--drive|--file|--folder) PATH ...", &RunScan};
+//   static vistrak::cli::CliCommand scan{"scan", "scan (--drive|--file|--folder) PATH ...", &RunScan,
+//                                        "What the command does and what each option means."};
+// "vistrak-cli help COMMAND" and "vistrak-cli COMMAND --help" print the usage line and
+// that text; the command itself never sees --help.
 #include <map>
 #include <string>
 #include <vector>
@@ -11,12 +14,13 @@ namespace vistrak::cli {
 using CommandFn = int (*)(const std::vector<std::string>& args);  // args after the command name
 
 struct CliCommand {
-    CliCommand(const char* name, const char* usage, CommandFn fn);
+    CliCommand(const char* name, const char* usage, CommandFn fn, const char* help = "");
 };
 
 struct CommandEntry {
     std::string usage;
     CommandFn fn;
+    std::string help;  // lines after the usage line of the command's own help
 };
 
 std::map<std::string, CommandEntry>& Commands();

@@ -65,6 +65,13 @@ int RunMakeCard(const std::vector<std::string>& args)
 }
 
 vistrak::cli::CliCommand makeCardCommand{
-    "make-card", "make-card DIR [--seconds N] [--front WxH] [--rear WxH] [--recordings N]", &RunMakeCard};
+    "make-card", "make-card DIR [--seconds N] [--front WxH] [--rear WxH] [--recordings N]", &RunMakeCard,
+    "Writes a sample card into DIR: pairs of front and rear recordings with telemetry,\n"
+    "named and laid out as the camera does, and prints the files it made.\n"
+    "\n"
+    "  --seconds N     length of each recording\n"
+    "  --front WxH     picture size of the front channel\n"
+    "  --rear WxH      picture size of the rear channel\n"
+    "  --recordings N  number of recordings"};
 
 } // namespace

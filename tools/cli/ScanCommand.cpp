@@ -83,7 +83,14 @@ int RunScan(const std::vector<std::string>& args)
 
 CliCommand scanCommand{"scan",
                        "scan (--drive|--file|--folder) PATH [--lang KOR|ENG|JAP] [--filter ALL|FILE|EMER|MANU|PARK]",
-                       &RunScan};
+                       &RunScan,
+                       "Lists a source as the viewer's recording list shows it.\n"
+                       "\n"
+                       "  --drive PATH    a card drive (its root folder)\n"
+                       "  --file PATH     one recording\n"
+                       "  --folder PATH   a folder of recordings\n"
+                       "  --lang CODE     language of the list's texts: KOR, ENG or JAP\n"
+                       "  --filter CODE   recordings shown: ALL, FILE, EMER, MANU or PARK"};
 
 } // namespace
 } // namespace vistrak::cli

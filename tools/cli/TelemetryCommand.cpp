@@ -48,6 +48,10 @@ int RunTelemetry(const std::vector<std::string>& args)
     return 0;
 }
 
-vistrak::cli::CliCommand telemetryCommand{"telemetry", "telemetry FILE [--format json|csv|gpx|kml]", &RunTelemetry};
+vistrak::cli::CliCommand telemetryCommand{"telemetry", "telemetry FILE [--format json|csv|gpx|kml]", &RunTelemetry,
+    "Reads one recording's telemetry (speed, position, G-sensor) with the reader its\n"
+    "extension selects and prints it to stdout.\n"
+    "\n"
+    "  --format NAME   json (the default), csv, gpx or kml"};
 
 } // namespace

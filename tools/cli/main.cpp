@@ -1,8 +1,12 @@
-// vistrak-cli: command-line companion of the viewer.
+// vistrak-cli: command-line companion of the viewer. Help and version in the manner
+// of Linux tools: asked-for help goes to stdout with exit code 0; a missing or unknown
+// command or option prints the usage to stderr with exit code 2.
 #include "CliCommand.h"
+#include "Version.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
 
 namespace vistrak::cli {
 
@@ -12,28 +16,70 @@ std::map<std::string, CommandEntry>& Commands()
     return commands;
 }
 
-CliCommand::CliCommand(const char* name, const char* usage, CommandFn fn)
+CliCommand::CliCommand(const char* name, const char* usage, CommandFn fn, const char* help)
 {
-    Commands()[name] = CommandEntry{usage, fn};
+    Commands()[name] = CommandEntry{usage, fn, help};
 }
 
 } // namespace vistrak::cli
 
-static int Usage()
+namespace {
+
+bool IsHelp(const char* a) { return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0; }
+
+void PrintUsage(FILE* out)
 {
-    std::fprintf(stderr, "usage: vistrak-cli COMMAND ...\n");
-    for (const auto& [name, entry] : vistrak::cli::Commands())
-        std::fprintf(stderr, "  vistrak-cli %s\n", entry.usage.c_str());
+    std::fprintf(out, "Usage: vistrak-cli COMMAND [ARGUMENT]...\n"
+                      "       vistrak-cli help [COMMAND]\n"
+                      "Command-line companion of the Vistrak viewer.\n\nCommands:\n");
+    for (const auto& [name, entry] : vistrak::cli::Commands()) std::fprintf(out, "  vistrak-cli %s\n", entry.usage.c_str());
+    std::fprintf(out, "\nOptions:\n"
+                      "  -h, --help     show this help and exit\n"
+                      "  -V, --version  show the version and exit\n"
+                      "\n\"vistrak-cli help COMMAND\" or \"vistrak-cli COMMAND --help\" shows a command's help.\n");
+}
+
+int Usage(const char* problem)
+{
+    std::fprintf(stderr, "vistrak-cli: %s\n", problem);
+    PrintUsage(stderr);
     return 2;
 }
+
+int CommandHelp(const std::string& name)
+{
+    const auto& commands = vistrak::cli::Commands();
+    const auto it = commands.find(name);
+    if (it == commands.end()) return Usage(("unknown command '" + name + "'").c_str());
+    std::printf("Usage: vistrak-cli %s\n", it->second.usage.c_str());
+    if (!it->second.help.empty()) std::printf("\n%s\n", it->second.help.c_str());
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);  // locale, file and process services of Qt
-    if (argc < 2) return Usage();
+    if (argc < 2) return Usage("missing command");
+    const std::string first = argv[1];
+    if (IsHelp(argv[1]) || first == "help") {
+        if (first == "help" && argc > 2) return CommandHelp(argv[2]);
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (first == "--version" || first == "-V") {
+        std::printf("vistrak-cli %s\n", VISTRAK_VERSION);
+        return 0;
+    }
     auto& commands = vistrak::cli::Commands();
-    auto it = commands.find(argv[1]);
-    if (it == commands.end()) return Usage();
+    auto it = commands.find(first);
+    if (it == commands.end()) {
+        if (!first.empty() && first[0] == '-') return Usage(("unknown option '" + first + "'").c_str());
+        return Usage(("unknown command '" + first + "'").c_str());
+    }
     std::vector<std::string> args(argv + 2, argv + argc);
+    for (const auto& a : args)
+        if (IsHelp(a.c_str())) return CommandHelp(first);
     return it->second.fn(args);
 }

@@ -8,6 +8,7 @@
 #include "MapWindow.h"
 #include "MediaSelectDialog.h"
 #include "ProgramWindows.h"
+#include "Version.h"
 #include "WebEngineEnvironment.h"
 #include "uMain.h"
 
