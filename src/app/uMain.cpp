@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "CatalogueController.h"
+#include "EvidenceController.h"
 #include "ExportController.h"
 #include "ImageButton.h"
 #include "MapWindow.h"
@@ -229,6 +230,7 @@ void TfrmMain::FormClose()
     // An orderly end: every worker and both players are stopped by their owners here.
     if (OnClosing) OnClosing();
     ExportCtl.reset();  // ends exports still running
+    EvidenceCtl.reset();  // ends evidence exports, removing their partial files
     if (dataThread) dataThread->Cancel();
     if (frmMap) frmMap->hide();
     stlAudioDeviceList.clear();
@@ -242,6 +244,8 @@ void TfrmMain::FormKeyPress(int key)
         if (OnSpace) OnSpace();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (OnEnter) OnEnter();
+    } else if (EvidenceCtl) {
+        EvidenceCtl->Key(key);  // I, O: marks; S: snapshot
     }
 }
 

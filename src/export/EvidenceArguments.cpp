@@ -1,6 +1,7 @@
 #include "EvidenceArguments.h"
 
 #include "FieldDecoding.h"
+#include "TelemetryText.h"
 
 #include <QList>
 
@@ -11,15 +12,7 @@ namespace vistrak {
 
 int SpeedInUnit(int kmh, int unit)
 {
-    if (kmh >= 300) return 0;
-    if (unit == 1) return static_cast<int>(std::nearbyint(kmh * 0.621371));
-    if (unit == 2) return static_cast<int>(std::nearbyint(kmh * 0.539957));
-    return kmh;
-}
-
-QString SpeedUnitText(int unit)
-{
-    return unit == 1 ? QStringLiteral("mi/h") : unit == 2 ? QStringLiteral("knots") : QStringLiteral("km/h");
+    return SpeedReadoutValue(kmh, unit).value_or(SpeedReadoutValue(kmh, 0).value_or(kmh));
 }
 
 QString FixDateTimeText(const TGPSDATA& g)
@@ -76,7 +69,7 @@ QString OverlayText(const std::vector<TGPSDATA>& gps, int second, const TEvidenc
     QStringList lines;
     if (overlay.time) lines << FixDateTimeText(g);
     if (overlay.speed) lines << QString::number(SpeedInUnit(g.usSpeed, overlay.speedUnit)) + " " +
-                                    SpeedUnitText(overlay.speedUnit);
+                                    (SpeedUnitText(overlay.speedUnit).isEmpty() ? SpeedUnitText(0) : SpeedUnitText(overlay.speedUnit));
     if (overlay.position)
         lines << QString::asprintf("%.6f%c %.6f%c", std::fabs(g.dwLat), g.dwLat < 0 ? 'S' : 'N',
                                    std::fabs(g.dwLon), g.dwLon < 0 ? 'W' : 'E');
