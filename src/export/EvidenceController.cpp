@@ -221,9 +221,9 @@ void TEvidenceController::SnapshotClick()
     const double at = m_playback.position() / 1e6;
     QList<TSnapshotJob::TShot> shots;
     if (o.channels != TEvidenceChannels::Rear || !source.HasRear())
-        shots << TSnapshotJob::TShot{false, QDir(folder).filePath(SnapshotName(source.frontFile, at, false, "png"))};
+        shots << TSnapshotJob::TShot{false, QDir(folder).filePath(SnapshotName(source.frontFile, at, false, o.snapshotFormat))};
     if (o.channels != TEvidenceChannels::Front && source.HasRear())
-        shots << TSnapshotJob::TShot{true, QDir(folder).filePath(SnapshotName(source.frontFile, at, true, "png"))};
+        shots << TSnapshotJob::TShot{true, QDir(folder).filePath(SnapshotName(source.frontFile, at, true, o.snapshotFormat))};
     m_snapshot = new TSnapshotJob(FFmpegToolPath(m_exePath), source, at, shots, ReadRecordingGps(source.frontFile),
                                   this);
     connect(m_snapshot, &TSnapshotJob::finished, this, [this](bool ok) {

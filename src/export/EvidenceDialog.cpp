@@ -49,6 +49,8 @@ TEvidenceOptions LoadEvidenceChoices(const QString& settingsPath, QString* folde
         ParseCorner(ini.ReadString(kSection, "OVERLAYCORNER", CornerName(o.overlay.corner)), &o.overlay.corner);
         ParseQuality(ini.ReadString(kSection, "QUALITY", QualityName(o.quality)), &o.quality);
         o.gpxBeside = ini.ReadInteger(kSection, "GPX", 0) != 0;
+        const QString snapshot = ini.ReadString(kSection, "SNAPSHOT", o.snapshotFormat).toLower();
+        if (snapshot == "png" || snapshot == "jpg") o.snapshotFormat = snapshot;
         if (folder) *folder = ini.ReadString(kSection, "DIR", QString());
     } catch (const std::exception&) {
     }
@@ -71,6 +73,7 @@ void SaveEvidenceChoices(const QString& settingsPath, const TEvidenceOptions& o,
         ini.WriteString(kSection, "OVERLAYCORNER", CornerName(o.overlay.corner));
         ini.WriteString(kSection, "QUALITY", QualityName(o.quality));
         ini.WriteInteger(kSection, "GPX", o.gpxBeside ? 1 : 0);
+        ini.WriteString(kSection, "SNAPSHOT", o.snapshotFormat);
         ini.WriteString(kSection, "DIR", folder);
     } catch (const std::exception&) {
     }
@@ -155,6 +158,11 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
     chkGpx = new QCheckBox(texts.Text(231), this);
     chkGpx->setChecked(o.gpxBeside);
     form->addRow(QString(), chkGpx);
+    cmbSnapshot = new QComboBox(this);
+    cmbSnapshot->addItem("PNG", "png");
+    cmbSnapshot->addItem("JPEG", "jpg");
+    cmbSnapshot->setCurrentIndex(o.snapshotFormat == "jpg" ? 1 : 0);
+    form->addRow(texts.Text(244), cmbSnapshot);
 
     lblMode = new QLabel(this);
     lblMode->setWordWrap(true);
@@ -211,6 +219,7 @@ TEvidenceOptions TEvidenceDialog::Options() const
     o.overlay.speedUnit = cmbUnit->currentData().toInt();
     o.quality = static_cast<TQualityPreset>(cmbQuality->currentData().toInt());
     o.gpxBeside = chkGpx->isChecked();
+    o.snapshotFormat = cmbSnapshot->currentData().toString();
     QString name = edtName->text().trimmed();
     if (!name.isEmpty() && !name.endsWith(".mp4", Qt::CaseInsensitive)) name += ".mp4";
     o.output = QDir(Folder()).filePath(name);

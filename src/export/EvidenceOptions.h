@@ -52,6 +52,7 @@ struct TEvidenceOptions {
     TQualityPreset quality = TQualityPreset::Standard;
     bool gpxBeside = false;  // write <output without .mp4>.gpx of the range too
     QString output;          // full path of the MP4 file
+    QString snapshotFormat = "png";  // the window's snapshots: "png" or "jpg"
 };
 
 // True when the export keeps the channel's coded pictures as they are (one

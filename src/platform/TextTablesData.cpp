@@ -119,6 +119,7 @@ std::span<const TextRow> BuiltInTexts()
         {241, "속도 단위", "Speed unit", "速度の単位"},
         {242, "대기 중", "Waiting", "待機中"},
         {243, "내보내기 작업", "Exports", "書き出し作業"},
+        {244, "스냅샷 형식", "Snapshot format", "スナップショットの形式"},
     };
     return rows;
 }

@@ -170,6 +170,7 @@ TEST_F(EvidenceControllerTest, MarkedRangeIsExportedAndTheChoicesComeBack)
     EXPECT_FALSE(again->chkPosition->isChecked());
     EXPECT_EQ(again->cmbQuality->currentData().toInt(), int(TQualityPreset::Small));
     EXPECT_EQ(again->edtFolder->text(), OutFolder());
+    EXPECT_EQ(again->cmbSnapshot->currentData().toString(), "png");
     again->close();
 }
 
@@ -195,6 +196,7 @@ TEST_F(EvidenceControllerTest, SnapshotKeyWritesTheChosenChannelsIntoTheRemember
 {
     TEvidenceOptions o;
     o.channels = TEvidenceChannels::Both;
+    o.snapshotFormat = "jpg";
     SaveEvidenceChoices(Settings(), o, OutFolder());
     position = 3'000'000;
     EXPECT_TRUE(ctl->Key(Qt::Key_S));
@@ -202,8 +204,8 @@ TEST_F(EvidenceControllerTest, SnapshotKeyWritesTheChosenChannelsIntoTheRemember
     ASSERT_TRUE(answers->messages[0].startsWith(texts.Text(240))) << answers->messages[0].toStdString();
     const QStringList files = QDir(OutFolder()).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 2);
-    EXPECT_TRUE(files[0].endsWith("_00-03.000_FRONT.png"));
-    EXPECT_TRUE(files[1].endsWith("_00-03.000_REAR.png"));
+    EXPECT_TRUE(files[0].endsWith("_00-03.000_FRONT.jpg"));
+    EXPECT_TRUE(files[1].endsWith("_00-03.000_REAR.jpg"));
     for (int i = 0; i < 2; ++i) {
         const QImage img(OutFolder() + "/" + files[i]);
         EXPECT_EQ(cardgen::DecodeFrameNumber(img), 90);

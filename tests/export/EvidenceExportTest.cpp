@@ -177,7 +177,9 @@ TEST_F(EvidenceExportTest, PictureInPicturePutsTheRearInTheChosenCorner)
         EXPECT_EQ(cardgen::DecodeFrameNumber(inset), 120);
         EXPECT_EQ(cardgen::DecodeChannelMark(inset), 1);
         // Unmirrored, a mirrored inset does not read: the mirror is real.
-        if (c.mirror) EXPECT_NE(cardgen::DecodeFrameNumber(inset.mirrored(true, false)), 120);
+        if (c.mirror) {
+            EXPECT_NE(cardgen::DecodeFrameNumber(inset.mirrored(true, false)), 120);
+        }
     }
 }
 
