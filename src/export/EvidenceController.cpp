@@ -51,6 +51,7 @@ TEvidenceController::TEvidenceController(TTextTables& texts, const QString& exeP
     // A small tool window listing the exports, shown while there are any.
     m_panel = new QWidget(window, Qt::Tool);
     m_panel->setObjectName("pnlEvidenceProgress");
+    m_panel->setStyleSheet("QLabel { color: palette(window-text); }");
     m_panel->setWindowTitle(texts.Text(243));
     new QVBoxLayout(m_panel);
     m_panel->setMinimumWidth(380);
@@ -144,9 +145,11 @@ TEvidenceDialog* TEvidenceController::OpenDialog()
                                        DefaultEvidenceName(source.frontFile, o.from, o.to), source.HasRear(),
                                        m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+    // The export is of the recording the dialog was opened for, even when
+    // playback has moved on to the next one meanwhile.
+    connect(dialog, &QDialog::accepted, this, [this, dialog, source] {
         SaveEvidenceChoices(SettingsPath(), dialog->Options(), dialog->Folder());
-        Queue(dialog->Options());
+        QueueFrom(source, dialog->Options());
     });
     dialog->show();
     return dialog;
@@ -158,10 +161,15 @@ bool TEvidenceController::Queue(const TEvidenceOptions& options)
 {
     TEvidenceSource source;
     if (!CurrentSource(&source)) return false;
+    QueueFrom(source, options);
+    return true;
+}
+
+void TEvidenceController::QueueFrom(const TEvidenceSource& source, const TEvidenceOptions& options)
+{
     auto* job = new TEvidenceJob(FFmpegToolPath(m_exePath), source, options, ReadRecordingGps(source.frontFile));
     AddRow(job);
     m_queue.Add(job);
-    return true;
 }
 
 void TEvidenceController::AddRow(TEvidenceJob* job)

@@ -80,6 +80,7 @@ public:
 
 private:
     bool CurrentSource(TEvidenceSource* source);
+    void QueueFrom(const TEvidenceSource& source, const TEvidenceOptions& options);
     std::pair<double, double> Range() const;
     QString SettingsPath() const { return m_exePath + "env/conf.ini"; }
     void AddRow(TEvidenceJob* job);

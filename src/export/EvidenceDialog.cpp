@@ -98,6 +98,9 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
     : QDialog(parent), m_texts(texts), m_dialogs(dialogs), m_base(o)
 {
     setObjectName("dlgEvidence");
+    // The main window's dark style sheet makes labels light; this dialog keeps
+    // the desktop's own colours.
+    setStyleSheet("QLabel { color: palette(window-text); } QLabel#lblMode { color: #1565a8; }");
     setWindowTitle(texts.Text(205));
     auto* form = new QFormLayout;
 
@@ -167,7 +170,6 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
     lblMode = new QLabel(this);
     lblMode->setWordWrap(true);
     lblMode->setObjectName("lblMode");
-    lblMode->setStyleSheet("color: #7fd4ff;");
 
     auto* buttons = new QDialogButtonBox(this);
     btnExport = buttons->addButton(texts.Text(234), QDialogButtonBox::AcceptRole);

@@ -3,7 +3,9 @@
 // panel and Cancel, marks and the I/O/S keys, snapshots and telemetry files,
 // on recordings of the sample card with the real ffmpeg tool.
 #include "EvidenceCard.h"
+#include "EvidenceArguments.h"
 #include "EvidenceController.h"
+#include "EvidenceSource.h"
 #include "EvidenceDialog.h"
 #include "ExportDialogs.h"
 #include "ExportFixture.h"
@@ -145,6 +147,7 @@ TEST_F(EvidenceControllerTest, MarkedRangeIsExportedAndTheChoicesComeBack)
     dialog->cmbQuality->setCurrentIndex(0);
     dialog->edtFolder->setText(OutFolder());
     const QString output = dialog->Options().output;
+    front = Card::Get().mp4Front;  // playback moves on: the export stays with its recording
     dialog->accept();
     ASSERT_EQ(ctl->Exports().Pending().size(), 1);
     EXPECT_TRUE(ctl->ProgressPanel()->isVisible());
@@ -156,6 +159,18 @@ TEST_F(EvidenceControllerTest, MarkedRangeIsExportedAndTheChoicesComeBack)
         RunTool("ffmpeg", {"-v", "error", "-i", output, "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"}),
         "PNG");
     EXPECT_EQ(cardgen::DecodeFrameNumber(first), 60);
+    EXPECT_TRUE(QFileInfo(output).fileName().startsWith(QFileInfo(Card::Get().mov).completeBaseName()));
+    EXPECT_EQ(test::StreamCount(output), 3);  // the picture pair, the sound, the overlay text
+    // The overlay's first second is the MOV's fix 2, not the MP4's.
+    TEvidenceOverlay shown;
+    shown.time = shown.speed = true;
+    const QString srt = QString::fromUtf8(
+        RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", output, "-map", "0:s:0", "-f", "srt", "-"}))
+                            .replace("\r\n", "\n");
+    const QString movText = OverlayText(ReadRecordingGps(Card::Get().mov), 2, shown);
+    ASSERT_NE(movText, OverlayText(ReadRecordingGps(Card::Get().mp4Front), 2, shown));
+    EXPECT_TRUE(srt.contains("00:00:00,000 --> 00:00:01,000\n" + movText + "\n")) << srt.toStdString();
+    front = Card::Get().mov;
 
     // The choices are in the settings file and in the next dialog.
     const TIniFile ini(Settings());
