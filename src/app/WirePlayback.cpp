@@ -139,6 +139,9 @@ void TfrmMain::WirePlayback()
     };
     PlayingFrontFile = [&p] { return p.state.gstrFrontFile; };
     PlayingRecordIndex = [this] { return Catalogue.gintArrIndex; };
+    PlayingRearFile = [&p] { return p.state.gstrRearFile; };
+    PlayingPosition = [&p] { return p.players->playFront.CurrentTime(); };
+    PlayingDuration = [&p] { return p.state.FDuration; };
     // The volume already set at first show reaches the player.
     p.sound->ApplyVolume(trkVolume->value());
 }

@@ -2,6 +2,7 @@
 
 #include "CatalogueController.h"
 #include "DebugLog.h"
+#include "EvidenceController.h"
 #include "ExportController.h"
 #include "ImageButton.h"
 #include "MapWindow.h"
@@ -313,6 +314,7 @@ void TfrmMain::FormClose()
     // An orderly end: every worker and both players are stopped by their owners here.
     if (OnClosing) OnClosing();
     ExportCtl.reset();  // ends exports still running
+    EvidenceCtl.reset();  // ends evidence exports, removing their partial files
     if (dataThread) dataThread->Cancel();
     if (frmMap) frmMap->hide();
     stlAudioDeviceList.clear();
@@ -328,6 +330,8 @@ void TfrmMain::FormKeyPress(int key)
         if (OnEnter) OnEnter();
     } else if (key == Qt::Key_F) {
         if (OnFullViewKey) OnFullViewKey();
+    } else if (EvidenceCtl) {
+        EvidenceCtl->Key(key);  // I, O: marks; S: snapshot
     }
 }
 

@@ -25,7 +25,9 @@ namespace vistrak {
 
 class MyThreadData;
 class TCatalogueController;
+class TEvidenceController;
 class TExportController;
+class TTimelineMarks;
 class TfrmMap;
 class TfrmMediaSelect;
 class TTelemetryDisplay;
@@ -85,6 +87,8 @@ public:
     std::unique_ptr<TCatalogueController> CatalogueCtl;
     std::unique_ptr<TPlaybackParts, TPlaybackPartsDeleter> Playback;
     std::unique_ptr<TExportController> ExportCtl;
+    std::unique_ptr<TEvidenceController> EvidenceCtl;  // evidence export, snapshots
+    TTimelineMarks* Marks = nullptr;                    // mark in/out on trkBar
 
     // What the playback controllers offer the rest of the window (set by WirePlayback).
     std::function<void()> OnClosing;             // stop both players
@@ -97,6 +101,9 @@ public:
     std::function<void()> OnFirstShow;           // audio hook on for front, off for rear
     std::function<QString()> PlayingFrontFile;   // gstrFrontFile; empty before a play run
     std::function<int()> PlayingRecordIndex;     // gintArrIndex; -1 before a play run
+    std::function<QString()> PlayingRearFile;    // gstrRearFile; empty for a one-file recording
+    std::function<int64_t()> PlayingPosition;    // front player's clock, µs
+    std::function<int64_t()> PlayingDuration;    // FDuration, µs
 
     QString SettingsPath() const;
 

@@ -248,7 +248,8 @@ void TfrmMain::BuildControlPanel()
 
     Panel7 = Named(new QWidget(Shader), "Panel7");
     Panel7->setGeometry(0, 0, 700, 28);
-    trkBar = MakeSlider(Panel7, "trkBar", 0, 0, 0, QRect(10, 4, 568, 22));
+    // The evidence buttons (mark in/out, export, snapshot, telemetry) sit at x 452.
+    trkBar = MakeSlider(Panel7, "trkBar", 0, 0, 0, QRect(10, 4, 440, 22));
     pnlTimeStamp = Named(new QFrame(Panel7), "pnlTimeStamp");
     pnlTimeStamp->setGeometry(586, 3, 106, 22);
     stxTimeStamp = MakeLabel(pnlTimeStamp, "stxTimeStamp", "00:00:00.000", QRect(0, 0, 106, 22));

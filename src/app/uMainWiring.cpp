@@ -1,5 +1,6 @@
 // Wiring of the subsystem controllers into the main window.
 #include "CatalogueController.h"
+#include "EvidenceController.h"
 #include "ExportController.h"
 #include "ImageButton.h"
 #include "MapWindow.h"
@@ -7,6 +8,7 @@
 #include "SettingsFolder.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
+#include "TimelineMarks.h"
 #include "uMain.h"
 
 #include <QRadioButton>
@@ -80,6 +82,23 @@ void TfrmMain::WireExport()
     playback.gstrFrontFile = [this] { return PlayingFrontFile ? PlayingFrontFile() : QString(); };
     playback.CurrentRecordIndex = [this] { return PlayingRecordIndex ? PlayingRecordIndex() : -1; };
     ExportCtl = std::make_unique<TExportController>(w, Texts, Catalogue, gstrExePath, playback, this);
+
+    Marks = new TTimelineMarks(trkBar);
+    Marks->Follow([this] { return PlayingFrontFile ? PlayingFrontFile() : QString(); },
+                  [this] { return PlayingDuration ? PlayingDuration() : int64_t(0); });
+    TEvidencePlayback evidence;
+    evidence.frontFile = [this] { return PlayingFrontFile ? PlayingFrontFile() : QString(); };
+    evidence.rearFile = [this] { return PlayingRearFile ? PlayingRearFile() : QString(); };
+    evidence.position = [this] { return PlayingPosition ? PlayingPosition() : int64_t(0); };
+    evidence.duration = [this] { return PlayingDuration ? PlayingDuration() : int64_t(0); };
+    evidence.speedUnit = [this] { return gintSpeedUnit; };
+    evidence.markIn = [this] { return Marks->In(); };
+    evidence.markOut = [this] { return Marks->Out(); };
+    evidence.setMarkIn = [this](int64_t t) { Marks->MarkIn(t); };
+    evidence.setMarkOut = [this](int64_t t) { Marks->MarkOut(t); };
+    EvidenceCtl = std::make_unique<TEvidenceController>(Texts, gstrExePath, evidence, this);
+    EvidenceCtl->ShowMessage = [this](const QString& t) { ShowMessage(t); };
+    EvidenceCtl->PlaceButtons(Panel7, QPoint(452, 4));
 }
 
 } // namespace vistrak

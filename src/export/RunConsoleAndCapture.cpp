@@ -13,7 +13,7 @@ TRunConsoleAndCaptureThread::TRunConsoleAndCaptureThread(
     int InternalNumber_, const QString& CommandLine_, const QStringList& Parameters_,
     TSpecificInstanceThreadComplete SpecificInstanceThreadComplete_,
     TSpecificInstanceThreadData CurrentDataEvent_, TSpecificInstanceThreadData AllDataEvent_,
-    QObject* parent)
+    QObject* parent, const QString& WorkingDirectory_)
     : QObject(parent),
       InternalNumber(InternalNumber_),
       CommandLine(CommandLine_),
@@ -24,6 +24,7 @@ TRunConsoleAndCaptureThread::TRunConsoleAndCaptureThread(
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardInputFile(QProcess::nullDevice());
+    if (!WorkingDirectory_.isEmpty()) m_process.setWorkingDirectory(WorkingDirectory_);
     connect(&m_process, &QProcess::readyReadStandardOutput, this,
             &TRunConsoleAndCaptureThread::ReadPieces);
     connect(&m_process, &QProcess::finished, this, &TRunConsoleAndCaptureThread::OnFinished);

@@ -38,12 +38,14 @@ public:
     // Starts at once. CommandLine is the program; Parameters its arguments.
     // With an empty CommandLine the first parameter is the program; with both
     // empty no child is started and only the completion event follows.
+    // WorkingDirectory_, when not empty, is the child's current folder.
     TRunConsoleAndCaptureThread(int InternalNumber_, const QString& CommandLine_,
                                 const QStringList& Parameters_,
                                 TSpecificInstanceThreadComplete SpecificInstanceThreadComplete_,
                                 TSpecificInstanceThreadData CurrentDataEvent_,
                                 TSpecificInstanceThreadData AllDataEvent_,
-                                QObject* parent = nullptr);
+                                QObject* parent = nullptr,
+                                const QString& WorkingDirectory_ = QString());
     // Stops a child that still runs, without raising any event.
     ~TRunConsoleAndCaptureThread() override;
 

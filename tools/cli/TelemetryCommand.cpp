@@ -1,4 +1,4 @@
-// vistrak-cli telemetry FILE [--format json|csv|gpx|kml]: reads one recording's
+// vistrak-cli telemetry FILE [--format json|csv|gpx|kml|geojson]: reads one recording's
 // telemetry with the reader its extension selects and prints it.
 #include "CliCommand.h"
 #include "TelemetryFormats.h"
@@ -22,14 +22,15 @@ int RunTelemetry(const std::vector<std::string>& args)
             return 2;
         }
     }
-    if (file.empty() || (format != "json" && format != "csv" && format != "gpx" && format != "kml")) {
-        std::fprintf(stderr, "usage: vistrak-cli telemetry FILE [--format json|csv|gpx|kml]\n");
+    if (file.empty() || (format != "json" && format != "csv" && format != "gpx" && format != "kml" &&
+                          format != "geojson")) {
+        std::fprintf(stderr, "usage: vistrak-cli telemetry FILE [--format json|csv|gpx|kml|geojson]\n");
         return 2;
     }
     vistrak::TFileData rec;
     std::atomic<int> sensorCount{0};
     vistrak::TReaderEnv env{"", nullptr, &sensorCount};  // no log or trace files
-    vistrak::cli::TTelemetryReport report;
+    vistrak::TTelemetryReport report;
     report.file = file;
     report.rec = &rec;
     try {
@@ -39,19 +40,18 @@ int RunTelemetry(const std::vector<std::string>& args)
         return 1;
     }
     report.sensorCount = sensorCount.load();
-    std::string text;
-    if (format == "json") text = vistrak::cli::TelemetryJson(report);
-    if (format == "csv") text = vistrak::cli::TelemetryCsv(report);
-    if (format == "gpx") text = vistrak::cli::TelemetryGpx(report);
-    if (format == "kml") text = vistrak::cli::TelemetryKml(report);
+    const std::string text = vistrak::TelemetryText(report, format);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }
 
-vistrak::cli::CliCommand telemetryCommand{"telemetry", "telemetry FILE [--format json|csv|gpx|kml]", &RunTelemetry,
-    "Reads one recording's telemetry (speed, position, G-sensor) with the reader its\n"
-    "extension selects and prints it to stdout.\n"
-    "\n"
-    "  --format NAME   json (the default), csv, gpx or kml"};
+vistrak::cli::CliCommand telemetryCommand{"telemetry", "telemetry FILE [--format json|csv|gpx|kml|geojson]", &RunTelemetry,
+    "Reads one recording's telemetry (speed, position, G-sensor) with the reader its
+"
+    "extension selects and prints it to stdout.
+"
+    "
+"
+    "  --format NAME   json (the default), csv, gpx, kml or geojson"};
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace vistrak::cli {
+namespace vistrak {
 
 namespace {
 
@@ -176,4 +176,54 @@ std::string TelemetryKml(const TTelemetryReport& r)
     return out;
 }
 
-} // namespace vistrak::cli
+} // namespace vistrak
+
+namespace vistrak {
+
+std::string TelemetryGeoJson(const TTelemetryReport& r)
+{
+    const std::vector<TGPSDATA> gps = TrackFixes(*r.rec);
+    std::string coords, times, speeds;
+    for (size_t i = 0; i < gps.size(); ++i) {
+        const TGPSDATA& g = gps[i];
+        if (i) {
+            coords += ",";
+            times += ",";
+            speeds += ",";
+        }
+        coords += "[" + Num(g.dwLon) + "," + Num(g.dwLat) + "," + Num(g.lAltitude) + "]";
+        times += JsonString(IsoTime(g));
+        speeds += std::to_string(g.usSpeed);
+    }
+    return "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
+           "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[" + coords + "]},"
+           "\"properties\":{\"name\":" + JsonString(BaseName(r.file)) + ",\"times\":[" + times +
+           "],\"speedKmh\":[" + speeds + "]}}]}\n";
+}
+
+void CopyTelemetryRange(const TFileData& rec, double fromSec, double toSec, TFileData& out)
+{
+    out.Dir = rec.Dir;
+    out.arrGPSDATA.clear();
+    const auto& gps = rec.arrGPSDATA;
+    for (size_t k = 0; k < gps.size(); ++k) {
+        const double t = static_cast<double>(k);
+        // Fix k stands for second [k, k + 1): it belongs to the range when that
+        // second overlaps it.
+        if (t + 1 <= fromSec) continue;
+        if (toSec >= 0 && t >= toSec) break;
+        out.arrGPSDATA.push_back(gps[k]);
+    }
+}
+
+std::string TelemetryText(const TTelemetryReport& r, const std::string& format)
+{
+    if (format == "json") return TelemetryJson(r);
+    if (format == "csv") return TelemetryCsv(r);
+    if (format == "gpx") return TelemetryGpx(r);
+    if (format == "kml") return TelemetryKml(r);
+    if (format == "geojson") return TelemetryGeoJson(r);
+    return {};
+}
+
+} // namespace vistrak

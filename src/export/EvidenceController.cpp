@@ -1,0 +1,286 @@
+#include "EvidenceController.h"
+
+#include "EvidenceDialog.h"
+#include "EvidenceSource.h"
+#include "ExportDialogs.h"
+#include "FileData.h"
+#include "ImageButton.h"
+#include "TelemetryFormats.h"
+#include "TextTables.h"
+#include "ToolLocator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vistrak {
+
+namespace {
+
+constexpr int kTagNoMoviePlaying = 140;
+constexpr int kTagSaveFailed = 162;
+
+TImageButton* TextButton(QWidget* parent, const char* name, const QString& text, int tag, const QString& hint)
+{
+    auto* b = new TImageButton(parent, -1);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setTag(tag);
+    b->setToolTip(hint);
+    b->setFixedSize(text.size() > 2 ? 30 : 18, 22);
+    b->setStyleSheet("font-size: 10px; font-weight: bold;");
+    return b;
+}
+
+} // namespace
+
+TEvidenceController::TEvidenceController(TTextTables& texts, const QString& exePath, TEvidencePlayback playback,
+                                         QWidget* window, std::unique_ptr<IExportDialogs> dialogs)
+    : m_texts(texts),
+      m_exePath(exePath),
+      m_playback(std::move(playback)),
+      m_window(window),
+      m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtExportDialogs>())
+{
+    ShowMessage = [this](const QString& t) { m_dialogs->ShowMessage(m_window, t); };
+    // A small tool window listing the exports, shown while there are any.
+    m_panel = new QWidget(window, Qt::Tool);
+    m_panel->setObjectName("pnlEvidenceProgress");
+    m_panel->setStyleSheet("QLabel { color: palette(window-text); }");
+    m_panel->setWindowTitle(texts.Text(243));
+    new QVBoxLayout(m_panel);
+    m_panel->setMinimumWidth(380);
+    connect(&m_queue, &TEvidenceQueue::jobStarted, this, [this](TEvidenceJob* job) { OnProgress(job, 0, -1); });
+    connect(&m_queue, &TEvidenceQueue::jobProgress, this, &TEvidenceController::OnProgress);
+    connect(&m_queue, &TEvidenceQueue::jobFinished, this, &TEvidenceController::OnFinished);
+}
+
+TEvidenceController::~TEvidenceController()
+{
+    // Jobs still running stop and remove their partial files.
+    for (TEvidenceJob* job : m_queue.Pending()) job->disconnect(&m_queue);
+    m_queue.disconnect(this);
+}
+
+void TEvidenceController::PlaceButtons(QWidget* parent, const QPoint& at)
+{
+    btnMarkIn = TextButton(parent, "btnMarkIn", "[", 200, m_texts.Text(200));
+    btnMarkOut = TextButton(parent, "btnMarkOut", "]", 201, m_texts.Text(201));
+    btnEvidence = TextButton(parent, "btnEvidence", "MP4", 202, m_texts.Text(202));
+    btnSnapshot = TextButton(parent, "btnSnapshot", "IMG", 203, m_texts.Text(203));
+    btnTelemetry = TextButton(parent, "btnTelemetry", "GPS", 204, m_texts.Text(204));
+    int x = at.x();
+    for (TImageButton* b : {btnMarkIn, btnMarkOut, btnEvidence, btnSnapshot, btnTelemetry}) {
+        b->move(x, at.y());
+        x += b->width() + 1;
+    }
+    connect(btnMarkIn, &QToolButton::clicked, this, &TEvidenceController::MarkIn);
+    connect(btnMarkOut, &QToolButton::clicked, this, &TEvidenceController::MarkOut);
+    connect(btnEvidence, &QToolButton::clicked, this, &TEvidenceController::ExportClick);
+    connect(btnSnapshot, &QToolButton::clicked, this, &TEvidenceController::SnapshotClick);
+    connect(btnTelemetry, &QToolButton::clicked, this, &TEvidenceController::TelemetryClick);
+}
+
+bool TEvidenceController::Key(int key)
+{
+    if (key == Qt::Key_I) MarkIn();
+    else if (key == Qt::Key_O) MarkOut();
+    else if (key == Qt::Key_S) SnapshotClick();
+    else return false;
+    return true;
+}
+
+void TEvidenceController::MarkIn()
+{
+    if (m_playback.frontFile().isEmpty() || !m_playback.setMarkIn) return;
+    m_playback.setMarkIn(m_playback.position());
+}
+
+void TEvidenceController::MarkOut()
+{
+    if (m_playback.frontFile().isEmpty() || !m_playback.setMarkOut) return;
+    m_playback.setMarkOut(m_playback.position());
+}
+
+std::pair<double, double> TEvidenceController::Range() const
+{
+    const int64_t in = m_playback.markIn ? m_playback.markIn() : -1;
+    const int64_t out = m_playback.markOut ? m_playback.markOut() : -1;
+    const int64_t end = out >= 0 ? out : m_playback.duration();
+    return {std::max<int64_t>(0, in) / 1e6, end / 1e6};
+}
+
+bool TEvidenceController::CurrentSource(TEvidenceSource* source)
+{
+    const QString front = m_playback.frontFile();
+    if (front.isEmpty()) {
+        ShowMessage(m_texts.Text(kTagNoMoviePlaying));
+        return false;
+    }
+    QString why;
+    if (!ProbeEvidenceSource(front, m_playback.rearFile ? m_playback.rearFile() : QString(), source, &why)) {
+        ShowMessage(m_texts.Text(239) + "\n" + why);
+        return false;
+    }
+    return true;
+}
+
+TEvidenceDialog* TEvidenceController::OpenDialog()
+{
+    TEvidenceSource source;
+    if (!CurrentSource(&source)) return nullptr;
+    QString folder;
+    TEvidenceOptions o = LoadEvidenceChoices(SettingsPath(), &folder);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    std::tie(o.from, o.to) = Range();
+    if (o.to <= o.from) o.to = source.duration;
+    o.overlay.speedUnit = m_playback.speedUnit ? m_playback.speedUnit() : 0;
+    if (!source.HasRear()) o.channels = TEvidenceChannels::Front;
+    auto* dialog = new TEvidenceDialog(m_texts, *m_dialogs, o, folder,
+                                       DefaultEvidenceName(source.frontFile, o.from, o.to), source.HasRear(),
+                                       m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The export is of the recording the dialog was opened for, even when
+    // playback has moved on to the next one meanwhile.
+    connect(dialog, &QDialog::accepted, this, [this, dialog, source] {
+        SaveEvidenceChoices(SettingsPath(), dialog->Options(), dialog->Folder());
+        QueueFrom(source, dialog->Options());
+    });
+    dialog->show();
+    return dialog;
+}
+
+void TEvidenceController::ExportClick() { OpenDialog(); }
+
+bool TEvidenceController::Queue(const TEvidenceOptions& options)
+{
+    TEvidenceSource source;
+    if (!CurrentSource(&source)) return false;
+    QueueFrom(source, options);
+    return true;
+}
+
+void TEvidenceController::QueueFrom(const TEvidenceSource& source, const TEvidenceOptions& options)
+{
+    auto* job = new TEvidenceJob(FFmpegToolPath(m_exePath), source, options, ReadRecordingGps(source.frontFile));
+    AddRow(job);
+    m_queue.Add(job);
+}
+
+void TEvidenceController::AddRow(TEvidenceJob* job)
+{
+    auto* row = new QWidget(m_panel);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QFileInfo(job->Options().output).fileName(), row);
+    auto* bar = new QProgressBar(row);
+    bar->setRange(0, 1000);
+    bar->setValue(0);
+    auto* left = new QLabel(m_texts.Text(242), row);
+    left->setMinimumWidth(80);
+    auto* cancel = new QPushButton(m_texts.Text(235), row);
+    cancel->setObjectName("btnCancelExport");
+    layout->addWidget(label);
+    layout->addWidget(bar, 1);
+    layout->addWidget(left);
+    layout->addWidget(cancel);
+    m_panel->layout()->addWidget(row);
+    m_rows.insert(job, {row, label, bar, left});
+    connect(cancel, &QPushButton::clicked, this, [this, job] { m_queue.Cancel(job); });
+    m_panel->show();
+    m_panel->raise();
+}
+
+void TEvidenceController::OnProgress(TEvidenceJob* job, double fraction, double left)
+{
+    auto it = m_rows.find(job);
+    if (it == m_rows.end()) return;
+    it->bar->setValue(static_cast<int>(fraction * 1000));
+    it->left->setText(left < 0 ? QStringLiteral("…")
+                               : QString::asprintf("%d:%02d ", int(left) / 60, int(left) % 60) + m_texts.Text(237));
+}
+
+void TEvidenceController::OnFinished(TEvidenceJob* job, bool ok)
+{
+    auto it = m_rows.find(job);
+    if (it != m_rows.end()) {
+        it->row->deleteLater();
+        m_rows.erase(it);
+    }
+    if (m_rows.isEmpty()) m_panel->hide();
+    if (job->ErrorText() == QLatin1String("cancelled")) return;
+    ShowMessage(ok ? m_texts.Text(238) + "\n" + job->Options().output
+                   : m_texts.Text(239) + "\n" + job->ErrorText());
+}
+
+void TEvidenceController::SnapshotClick()
+{
+    if (m_snapshot) return;  // one at a time
+    TEvidenceSource source;
+    if (!CurrentSource(&source)) return;
+    QString folder;
+    const TEvidenceOptions o = LoadEvidenceChoices(SettingsPath(), &folder);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    const double at = m_playback.position() / 1e6;
+    QList<TSnapshotJob::TShot> shots;
+    if (o.channels != TEvidenceChannels::Rear || !source.HasRear())
+        shots << TSnapshotJob::TShot{false, QDir(folder).filePath(SnapshotName(source.frontFile, at, false, o.snapshotFormat))};
+    if (o.channels != TEvidenceChannels::Front && source.HasRear())
+        shots << TSnapshotJob::TShot{true, QDir(folder).filePath(SnapshotName(source.frontFile, at, true, o.snapshotFormat))};
+    m_snapshot = new TSnapshotJob(FFmpegToolPath(m_exePath), source, at, shots, ReadRecordingGps(source.frontFile),
+                                  this);
+    connect(m_snapshot, &TSnapshotJob::finished, this, [this](bool ok) {
+        QStringList files;
+        for (const auto& shot : m_snapshot->Shots()) files << shot.output;
+        const QString error = m_snapshot->ErrorText();
+        m_snapshot->deleteLater();
+        m_snapshot = nullptr;
+        ShowMessage(ok ? m_texts.Text(240) + "\n" + files.join('\n') : m_texts.Text(239) + "\n" + error);
+    });
+    m_snapshot->Start();
+}
+
+void TEvidenceController::TelemetryClick()
+{
+    const QString front = m_playback.frontFile();
+    if (front.isEmpty()) {
+        ShowMessage(m_texts.Text(kTagNoMoviePlaying));
+        return;
+    }
+    QString folder;
+    LoadEvidenceChoices(SettingsPath(), &folder);
+    const auto [from, to] = Range();
+    const TSaveFileRequest request{m_texts.Text(204), folder.isEmpty() ? QDir::homePath() : folder,
+                                   "GPX (*.gpx);;KML (*.kml);;CSV (*.csv);;GeoJSON (*.geojson)",
+                                   QFileInfo(front).completeBaseName() + ".gpx"};
+    const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
+    if (!chosen) return;
+    QString format = QFileInfo(*chosen).suffix().toLower();
+    QString path = *chosen;
+    if (format.isEmpty()) {
+        format = "gpx";
+        path += ".gpx";
+    }
+    TFileData all;
+    all.arrGPSDATA = ReadRecordingGps(front);
+    TFileData range;
+    CopyTelemetryRange(all, from, to, range);
+    TTelemetryReport report;
+    report.file = front.toStdString();
+    report.result = true;
+    report.rec = &range;
+    const std::string text = TelemetryText(report, format.toStdString());
+    QFile file(path);
+    if (text.empty() || !file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        ShowMessage(m_texts.Text(kTagSaveFailed));
+        return;
+    }
+}
+
+} // namespace vistrak

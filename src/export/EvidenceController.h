@@ -1,0 +1,108 @@
+#pragma once
+// The window's side of the evidence export: the buttons beside the timeline
+// (mark in, mark out, export, snapshot, telemetry), the export dialog, the
+// queue of running exports with their progress bars, time left and Cancel
+// buttons, snapshots of the picture on screen and telemetry files of the
+// recording or of its marked range. The window hands over what it knows of
+// playback as functions; the tool runs in the background, so the window stays
+// usable.
+#include "EvidenceJob.h"
+#include "Snapshot.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace vistrak {
+
+class IExportDialogs;
+class TImageButton;
+class TTextTables;
+
+struct TEvidencePlayback {
+    std::function<QString()> frontFile;   // recording that plays; empty: none
+    std::function<QString()> rearFile;    // its separate rear file (MP4 pair), or empty
+    std::function<int64_t()> position;    // µs
+    std::function<int64_t()> duration;    // µs
+    std::function<int()> speedUnit;       // 0 km/h, 1 mi/h, 2 knots
+    // The marks: [in, out) in µs, -1 when unset, and setting them.
+    std::function<int64_t()> markIn, markOut;
+    std::function<void(int64_t)> setMarkIn, setMarkOut;
+};
+
+class TEvidenceController : public QObject {
+    Q_OBJECT
+public:
+    // exePath ends with "/"; window owns the dialog and the progress panel.
+    TEvidenceController(TTextTables& texts, const QString& exePath, TEvidencePlayback playback, QWidget* window,
+                        std::unique_ptr<IExportDialogs> dialogs = nullptr);
+    ~TEvidenceController() override;
+
+    // The five buttons in a row, children of parent at its point `at`.
+    void PlaceButtons(QWidget* parent, const QPoint& at);
+    TImageButton* btnMarkIn = nullptr;
+    TImageButton* btnMarkOut = nullptr;
+    TImageButton* btnEvidence = nullptr;
+    TImageButton* btnSnapshot = nullptr;
+    TImageButton* btnTelemetry = nullptr;
+
+    // Keys I, O and S; false for another key.
+    bool Key(int key);
+
+    void MarkIn();
+    void MarkOut();
+    // Opens the dialog and queues the export it answers with.
+    void ExportClick();
+    // Stills of the channels chosen in the dialog, into its folder.
+    void SnapshotClick();
+    // Asks for a file (GPX, KML, CSV or GeoJSON by its extension) and writes
+    // the telemetry of the marked range, or of the whole recording.
+    void TelemetryClick();
+
+    // Queues an export of the playing recording with these options (the
+    // dialog's answer); false when nothing plays.
+    bool Queue(const TEvidenceOptions& options);
+    TEvidenceQueue& Exports() { return m_queue; }
+    QWidget* ProgressPanel() const { return m_panel; }
+
+    // How the outcome reaches the user; defaults to the dialogs' message box.
+    std::function<void(const QString&)> ShowMessage;
+
+    // Opens the dialog modelessly for tests and returns it (deleted on close).
+    class TEvidenceDialog* OpenDialog();
+
+private:
+    bool CurrentSource(TEvidenceSource* source);
+    void QueueFrom(const TEvidenceSource& source, const TEvidenceOptions& options);
+    std::pair<double, double> Range() const;
+    QString SettingsPath() const { return m_exePath + "env/conf.ini"; }
+    void AddRow(TEvidenceJob* job);
+    void OnProgress(TEvidenceJob* job, double fraction, double left);
+    void OnFinished(TEvidenceJob* job, bool ok);
+
+    struct TRow {
+        QWidget* row;
+        QLabel* label;
+        QProgressBar* bar;
+        QLabel* left;
+    };
+
+    TTextTables& m_texts;
+    QString m_exePath;
+    TEvidencePlayback m_playback;
+    QWidget* m_window;
+    std::unique_ptr<IExportDialogs> m_dialogs;
+    TEvidenceQueue m_queue;
+    QWidget* m_panel = nullptr;
+    QHash<TEvidenceJob*, TRow> m_rows;
+    TSnapshotJob* m_snapshot = nullptr;
+};
+
+} // namespace vistrak

@@ -1,0 +1,65 @@
+#pragma once
+// The evidence export dialog: channels and layout, overlay, quality, output
+// folder and name, with a line that says whether the export is a lossless
+// stream copy or a re-encode. The choices are kept in the settings file
+// (section EVIDENCE) and come back the next time.
+#include "EvidenceOptions.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vistrak {
+
+class IExportDialogs;
+class TTextTables;
+
+// Reads and writes the remembered choices (everything but the range and the
+// output name). A missing or unwritable settings file is no error.
+TEvidenceOptions LoadEvidenceChoices(const QString& settingsPath, QString* folder);
+void SaveEvidenceChoices(const QString& settingsPath, const TEvidenceOptions& options, const QString& folder);
+
+class TEvidenceDialog : public QDialog {
+    Q_OBJECT
+public:
+    // options: the choices shown first (range and unit included); folder and
+    // name: the output's. hasRear: the recording has a rear channel.
+    TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, const TEvidenceOptions& options,
+                    const QString& folder, const QString& name, bool hasRear, QWidget* parent = nullptr);
+
+    // The choices as they stand; output = folder + "/" + name.
+    TEvidenceOptions Options() const;
+    QString Folder() const;
+
+    // Controls, for tests.
+    QComboBox* cmbChannels = nullptr;
+    QComboBox* cmbLayout = nullptr;
+    QComboBox* cmbPipCorner = nullptr;
+    QCheckBox* chkMirror = nullptr;
+    QCheckBox* chkTime = nullptr;
+    QCheckBox* chkSpeed = nullptr;
+    QCheckBox* chkPosition = nullptr;
+    QComboBox* cmbOverlayCorner = nullptr;
+    QComboBox* cmbUnit = nullptr;
+    QComboBox* cmbQuality = nullptr;
+    QCheckBox* chkGpx = nullptr;
+    QComboBox* cmbSnapshot = nullptr;  // format of the window's snapshots
+    QLineEdit* edtFolder = nullptr;
+    QLineEdit* edtName = nullptr;
+    QLabel* lblMode = nullptr;
+    QPushButton* btnExport = nullptr;
+
+private:
+    void UpdateState();
+    QComboBox* CornerBox(TCorner selected);
+
+    TTextTables& m_texts;
+    IExportDialogs& m_dialogs;
+    TEvidenceOptions m_base;
+};
+
+} // namespace vistrak

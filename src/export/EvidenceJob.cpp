@@ -1,0 +1,170 @@
+#include "EvidenceJob.h"
+
+#include "FileData.h"
+#include "RunConsoleAndCapture.h"
+#include "TelemetryFormats.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+namespace vistrak {
+
+TEvidenceJob::TEvidenceJob(QString program, TEvidenceSource source, TEvidenceOptions options,
+                           std::vector<TGPSDATA> gps, QObject* parent)
+    : QObject(parent),
+      m_program(std::move(program)),
+      m_source(std::move(source)),
+      m_options(std::move(options)),
+      m_gps(std::move(gps))
+{
+    m_options.output = QFileInfo(m_options.output).absoluteFilePath();
+}
+
+TEvidenceJob::~TEvidenceJob()
+{
+    if (m_runner) {
+        delete m_runner.data();  // stops the tool without events
+        QFile::remove(m_options.output);
+    }
+}
+
+void TEvidenceJob::Start()
+{
+    if (m_runner || m_done) return;
+    const double duration = EvidenceDuration(m_source, m_options);
+    QString why;
+    if (duration <= 0) why = QStringLiteral("empty range");
+    if (m_options.channels != TEvidenceChannels::Front && !m_source.HasRear())
+        why = QStringLiteral("the recording has no rear channel");
+    m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vistrak-export-XXXXXX");
+    if (why.isEmpty() && !m_folder->isValid()) why = QStringLiteral("no temporary folder");
+    if (why.isEmpty() && m_options.overlay.Any()) {
+        QFile srt(m_folder->filePath(kOverlayFileName));
+        const QByteArray text =
+            OverlaySubtitles(m_gps, m_options.from, m_options.from + duration, m_options.overlay).toUtf8();
+        if (!srt.open(QIODevice::WriteOnly) || srt.write(text) != text.size()) why = QStringLiteral("overlay file");
+    }
+    if (!why.isEmpty()) {
+        m_done = true;
+        m_error = why;
+        QMetaObject::invokeMethod(this, [this] { emit finished(false); }, Qt::QueuedConnection);
+        return;
+    }
+    m_arguments = EvidenceArguments(m_source, m_options);
+    m_clock.start();
+    m_runner = new TRunConsoleAndCaptureThread(
+        0, m_program, m_arguments, [this](TRunConsoleAndCaptureThread*, int) { OnComplete(); },
+        [this](TRunConsoleAndCaptureThread*, int, const QByteArray& piece) { OnData(piece); }, nullptr, this,
+        m_folder->path());
+}
+
+void TEvidenceJob::Cancel()
+{
+    if (m_done) return;
+    if (m_runner) {
+        delete m_runner.data();
+        m_runner = nullptr;
+    }
+    QFile::remove(m_options.output);
+    Finish(false, QStringLiteral("cancelled"));
+}
+
+void TEvidenceJob::OnData(const QByteArray& piece)
+{
+    m_progress.Feed(piece);
+    const double duration = EvidenceDuration(m_source, m_options);
+    const double fraction = duration > 0 ? std::clamp(m_progress.Seconds() / duration, 0.0, 1.0) : 0.0;
+    const double elapsed = m_clock.elapsed() / 1000.0;
+    const double left = fraction > 0.01 ? elapsed * (1 - fraction) / fraction : -1;
+    emit progress(fraction, left);
+}
+
+void TEvidenceJob::OnComplete()
+{
+    TRunConsoleAndCaptureThread* runner = m_runner;
+    m_runner = nullptr;
+    if (!runner) return;
+    const bool ok = runner->Succeeded() && QFileInfo(m_options.output).isFile();
+    QString error;
+    if (!ok) {
+        error = runner->ErrorText();
+        const QString out = QString::fromLocal8Bit(runner->AllOutput());
+        // The tool's own error lines, without the progress blocks.
+        QStringList lines;
+        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.contains(QLatin1Char('='))) lines << line.trimmed();
+        if (!lines.isEmpty()) error = lines.join(QLatin1Char('\n'));
+        if (error.isEmpty()) error = QStringLiteral("exit code %1").arg(runner->ExitCode());
+        QFile::remove(m_options.output);
+    } else if (m_options.gpxBeside) {
+        const double duration = EvidenceDuration(m_source, m_options);
+        if (!WriteRangeGpx(m_options.output, m_source.frontFile, m_gps, m_options.from, m_options.from + duration)) {
+            Finish(false, QStringLiteral("GPX file"));
+            return;
+        }
+    }
+    if (ok) emit progress(1.0, 0.0);
+    Finish(ok, error);
+}
+
+void TEvidenceJob::Finish(bool succeeded, const QString& error)
+{
+    if (m_done) return;
+    m_done = true;
+    m_succeeded = succeeded;
+    m_error = error;
+    m_folder.reset();
+    emit finished(succeeded);
+}
+
+bool WriteRangeGpx(const QString& output, const QString& recording, const std::vector<TGPSDATA>& gps, double from,
+                   double to)
+{
+    TFileData all;
+    all.arrGPSDATA = gps;
+    TFileData range;
+    CopyTelemetryRange(all, from, to, range);
+    TTelemetryReport report;
+    report.file = recording.toStdString();
+    report.rec = &range;
+    const QFileInfo info(output);
+    QFile file(info.dir().filePath(info.completeBaseName() + ".gpx"));
+    const QByteArray text = QByteArray::fromStdString(TelemetryGpx(report));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+void TEvidenceQueue::Add(TEvidenceJob* job)
+{
+    job->setParent(this);
+    m_jobs << job;
+    connect(job, &TEvidenceJob::progress, this,
+            [this, job](double fraction, double left) { emit jobProgress(job, fraction, left); });
+    connect(job, &TEvidenceJob::finished, this, [this, job](bool ok) { OnFinished(job, ok); });
+    if (m_jobs.size() == 1) StartNext();
+}
+
+void TEvidenceQueue::Cancel(TEvidenceJob* job)
+{
+    if (m_jobs.contains(job)) job->Cancel();
+}
+
+void TEvidenceQueue::StartNext()
+{
+    if (m_jobs.isEmpty() || m_jobs.first()->Running()) return;
+    TEvidenceJob* job = m_jobs.first();
+    emit jobStarted(job);
+    job->Start();
+}
+
+void TEvidenceQueue::OnFinished(TEvidenceJob* job, bool succeeded)
+{
+    const bool wasFirst = !m_jobs.isEmpty() && m_jobs.first() == job;
+    m_jobs.removeOne(job);
+    emit jobFinished(job, succeeded);
+    job->deleteLater();
+    if (wasFirst) StartNext();
+}
+
+} // namespace vistrak

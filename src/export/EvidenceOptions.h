@@ -1,0 +1,83 @@
+#pragma once
+// What an evidence export makes: which channels in which layout, which values
+// the overlay shows, the range, the output and its quality. Shared by the
+// window's export dialog and `vistrak-cli export`.
+#include "TelemetryTypes.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vistrak {
+
+enum class TEvidenceChannels { Front, Rear, Both };
+enum class TEvidenceLayout { SideBySide, PictureInPicture };
+enum class TCorner { TopLeft, TopRight, BottomLeft, BottomRight };
+enum class TQualityPreset { Small, Standard, High };
+
+// The recording's files and streams as the ffmpeg tool sees them.
+struct TEvidenceSource {
+    QString frontFile;      // the file with the front stream (and the telemetry)
+    QString rearFile;       // the file with the rear stream: frontFile itself for AVI/MOV
+    int frontVideo = 0;     // index among the video streams of frontFile
+    int rearVideo = 1;      // index among the video streams of rearFile
+    QSize frontSize;        // picture sizes; empty: channel missing
+    QSize rearSize;
+    double frontFps = 30;
+    double duration = 0;    // seconds of the front stream
+    bool frontAudio = false;  // frontFile has a sound stream
+    bool rearAudio = false;   // rearFile has a sound stream
+    bool HasRear() const { return !rearFile.isEmpty() && !rearSize.isEmpty(); }
+};
+
+struct TEvidenceOverlay {
+    bool time = false;
+    bool speed = false;
+    bool position = false;
+    TCorner corner = TCorner::BottomLeft;
+    int speedUnit = 0;  // 0 km/h, 1 mi/h, 2 knots
+    bool Any() const { return time || speed || position; }
+};
+
+struct TEvidenceOptions {
+    double from = 0;   // seconds into the recording
+    double to = -1;    // end of the range; < 0: the recording's end
+    TEvidenceChannels channels = TEvidenceChannels::Both;
+    TEvidenceLayout layout = TEvidenceLayout::SideBySide;
+    TCorner pipCorner = TCorner::BottomRight;  // where the rear picture sits
+    bool pipMirror = false;                    // rear picture mirrored left/right
+    TEvidenceOverlay overlay;
+    TQualityPreset quality = TQualityPreset::Standard;
+    bool gpxBeside = false;  // write <output without .mp4>.gpx of the range too
+    QString output;          // full path of the MP4 file
+    QString snapshotFormat = "png";  // the window's snapshots: "png" or "jpg"
+};
+
+// True when the export keeps the channel's coded pictures as they are (one
+// channel, no overlay): cut at key frames, no loss. Otherwise it re-encodes.
+bool IsStreamCopy(const TEvidenceOptions& options);
+
+// Names used by the console and the settings: "front", "rear", "both";
+// "side", "pip"; "top-left", "top-right", "bottom-left", "bottom-right";
+// "small", "standard", "high". The parsers return false for another text.
+QString ChannelsName(TEvidenceChannels v);
+bool ParseChannels(const QString& text, TEvidenceChannels* v);
+QString LayoutName(TEvidenceLayout v);
+bool ParseLayout(const QString& text, TEvidenceLayout* v);
+QString CornerName(TCorner v);
+bool ParseCorner(const QString& text, TCorner* v);
+QString QualityName(TQualityPreset v);
+bool ParseQuality(const QString& text, TQualityPreset* v);
+// "time,speed,position" (any of them, comma-separated; empty: none).
+bool ParseOverlayItems(const QString& text, TEvidenceOverlay* overlay);
+
+// A time given as seconds ("75.5") or as [h:]mm:ss[.fff]; false for another text.
+bool ParseTimeText(const QString& text, double* seconds);
+
+// "<recording's name without extension>_<mmss>-<mmss>.mp4", the dialog's and
+// the console's default output name.
+QString DefaultEvidenceName(const QString& recordingPath, double from, double to);
+
+} // namespace vistrak

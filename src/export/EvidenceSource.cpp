@@ -1,0 +1,98 @@
+#include "EvidenceSource.h"
+
+#include "AvHandles.h"
+#include "FileData.h"
+#include "TelemetryReaders.h"
+
+#include <QFileInfo>
+
+#include <atomic>
+#include <exception>
+
+namespace vistrak {
+
+namespace {
+
+struct TStreams {
+    std::vector<QSize> video;
+    std::vector<double> fps;
+    std::vector<double> seconds;
+    bool audio = false;
+};
+
+bool Probe(const QString& path, TStreams* out, QString* error)
+{
+    std::string why;
+    av::FormatPtr fmt = av::OpenInput(path.toStdString(), nullptr, nullptr, &why);
+    if (!fmt) {
+        if (error) *error = QString::fromStdString(why);
+        return false;
+    }
+    if (avformat_find_stream_info(fmt.get(), nullptr) < 0) {
+        if (error) *error = QStringLiteral("no stream information");
+        return false;
+    }
+    const double whole = fmt->duration > 0 ? fmt->duration / double(AV_TIME_BASE) : 0;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVStream* st = fmt->streams[i];
+        const AVCodecParameters* par = st->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_AUDIO) out->audio = true;
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+        out->video.emplace_back(par->width, par->height);
+        const AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+        out->fps.push_back(r.num > 0 && r.den > 0 ? av_q2d(r) : 30.0);
+        out->seconds.push_back(st->duration > 0 ? st->duration * av_q2d(st->time_base) : whole);
+    }
+    if (out->video.empty()) {
+        if (error) *error = QStringLiteral("no video stream");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvidenceSource* source,
+                         QString* error)
+{
+    TStreams front;
+    if (!Probe(frontFile, &front, error)) return false;
+    TEvidenceSource s;
+    s.frontFile = QFileInfo(frontFile).absoluteFilePath();
+    s.frontVideo = 0;
+    s.frontSize = front.video[0];
+    s.frontFps = front.fps[0];
+    s.duration = front.seconds[0];
+    s.frontAudio = front.audio;
+    if (!rearFile.isEmpty()) {
+        TStreams rear;
+        if (QFileInfo(rearFile).isFile() && Probe(rearFile, &rear, nullptr)) {
+            s.rearFile = QFileInfo(rearFile).absoluteFilePath();
+            s.rearVideo = 0;
+            s.rearSize = rear.video[0];
+            s.rearAudio = rear.audio;
+        }
+    } else if (front.video.size() > 1) {
+        s.rearFile = s.frontFile;
+        s.rearVideo = 1;
+        s.rearSize = front.video[1];
+        s.rearAudio = front.audio;
+    }
+    *source = s;
+    return true;
+}
+
+std::vector<TGPSDATA> ReadRecordingGps(const QString& frontFile)
+{
+    TFileData rec;
+    std::atomic<int> sensorCount{0};
+    TReaderEnv env{"", nullptr, &sensorCount};
+    try {
+        ReadTelemetryByExtension(frontFile.toStdString(), rec, env);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return rec.arrGPSDATA;
+}
+
+} // namespace vistrak

@@ -1,0 +1,23 @@
+#pragma once
+// Reading what an evidence export needs to know of a recording: its files,
+// video streams, picture sizes and length (with libavformat), and its
+// telemetry (with the reader its extension selects).
+#include "EvidenceOptions.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace vistrak {
+
+// The source of the recording whose front file is frontFile. rearFile is the
+// rear file of an MP4 pair, empty for a file that holds both channels (its
+// second video stream is the rear). False with a reason in *error when the
+// front file cannot be read or holds no video.
+bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvidenceSource* source,
+                         QString* error);
+
+// The GPS fixes of a recording; empty when it has none or cannot be read.
+std::vector<TGPSDATA> ReadRecordingGps(const QString& frontFile);
+
+} // namespace vistrak

@@ -1,0 +1,264 @@
+// The window's evidence export: the dialog (its texts in each language, the
+// copy or re-encode note, remembered choices), the queue with its progress
+// panel and Cancel, marks and the I/O/S keys, snapshots and telemetry files,
+// on recordings of the sample card with the real ffmpeg tool.
+#include "EvidenceCard.h"
+#include "EvidenceArguments.h"
+#include "EvidenceController.h"
+#include "EvidenceSource.h"
+#include "EvidenceDialog.h"
+#include "ExportDialogs.h"
+#include "ExportFixture.h"
+#include "ImageButton.h"
+#include "IniFile.h"
+#include "TextTables.h"
+#include "WaitFor.h"
+
+#include "MediaGen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace vistrak {
+namespace {
+
+using test::Card;
+using test::RunTool;
+using test::WaitFor;
+
+struct Answers : IExportDialogs {
+    std::deque<std::optional<QString>> answers;
+    std::vector<QString> messages;
+    std::vector<TSaveFileRequest> saves;
+    std::optional<QString> Next()
+    {
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<QString> AskSaveFile(QWidget*, const TSaveFileRequest& r) override
+    {
+        saves.push_back(r);
+        return Next();
+    }
+    std::optional<QString> AskFolder(QWidget*, const QString&) override { return Next(); }
+    void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
+};
+
+class EvidenceControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Card::Get().error.empty()) << Card::Get().error;
+        ASSERT_TRUE(QDir(exe.path()).mkpath("env"));
+        ASSERT_TRUE(QDir(exe.path()).mkpath("out"));
+        texts.LoadTextTables();
+        texts.gstrDefaultLang = "ENG";
+        TEvidencePlayback p;
+        p.frontFile = [this] { return front; };
+        p.rearFile = [this] { return rear; };
+        p.position = [this] { return position; };
+        p.duration = [] { return int64_t(10'000'000); };
+        p.speedUnit = [] { return 0; };
+        p.markIn = [this] { return in; };
+        p.markOut = [this] { return out; };
+        p.setMarkIn = [this](int64_t t) { in = t; };
+        p.setMarkOut = [this](int64_t t) { out = t; };
+        auto owned = std::make_unique<Answers>();
+        answers = owned.get();
+        ctl = std::make_unique<TEvidenceController>(texts, exe.path() + "/", p, &window, std::move(owned));
+        ctl->PlaceButtons(&window, QPoint(0, 0));
+    }
+
+    QString Settings() const { return exe.path() + "/env/conf.ini"; }
+    QString OutFolder() const { return exe.path() + "/out"; }
+
+    QTemporaryDir exe;
+    QWidget window;
+    TTextTables texts;
+    Answers* answers = nullptr;
+    std::unique_ptr<TEvidenceController> ctl;
+    QString front = Card::Get().mov, rear;
+    int64_t position = 0, in = -1, out = -1;
+};
+
+TEST_F(EvidenceControllerTest, DialogSpeaksEachLanguageAndSaysWhenItCopies)
+{
+    for (const char* lang : {"KOR", "ENG", "JAP"}) {
+        SCOPED_TRACE(lang);
+        texts.gstrDefaultLang = lang;
+        TEvidenceDialog* dialog = ctl->OpenDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_FALSE(texts.Text(205).isEmpty());
+        EXPECT_EQ(dialog->windowTitle(), texts.Text(205));
+        EXPECT_EQ(dialog->btnExport->text(), texts.Text(234));
+        EXPECT_EQ(dialog->cmbChannels->count(), 3);
+        // Both channels with an overlay: a re-encode.
+        EXPECT_EQ(dialog->lblMode->text(), texts.Text(233));
+        dialog->cmbChannels->setCurrentIndex(dialog->cmbChannels->findData(int(TEvidenceChannels::Rear)));
+        EXPECT_EQ(dialog->lblMode->text(), texts.Text(233));  // still an overlay
+        for (QCheckBox* c : {dialog->chkTime, dialog->chkSpeed, dialog->chkPosition}) c->setChecked(false);
+        EXPECT_EQ(dialog->lblMode->text(), texts.Text(232));  // one channel, no overlay: a copy
+        EXPECT_NE(texts.Text(232), texts.Text(233));
+        EXPECT_FALSE(dialog->cmbLayout->isEnabled());
+        EXPECT_FALSE(dialog->cmbOverlayCorner->isEnabled());
+        if (const char* shots = getenv("VISTRAK_SHOT_DIR")) {
+            dialog->adjustSize();
+            dialog->grab().save(QString(shots) + "/evidence-dialog-" + lang + ".png");
+        }
+        dialog->close();
+        WaitFor([] { return true; });
+    }
+    // The buttons beside the timeline carry their tags for the window's
+    // language switch.
+    EXPECT_EQ(ctl->btnMarkIn->tag(), 200);
+    EXPECT_EQ(ctl->btnSnapshot->tag(), 203);
+}
+
+TEST_F(EvidenceControllerTest, MarkedRangeIsExportedAndTheChoicesComeBack)
+{
+    position = 2'000'000;
+    EXPECT_TRUE(ctl->Key(Qt::Key_I));
+    position = 4'000'000;
+    ctl->btnMarkOut->click();
+    EXPECT_EQ(in, 2'000'000);
+    EXPECT_EQ(out, 4'000'000);
+
+    TEvidenceDialog* dialog = ctl->OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->edtName->text(), QFileInfo(front).completeBaseName() + "_0002-0004.mp4");
+    dialog->cmbChannels->setCurrentIndex(dialog->cmbChannels->findData(int(TEvidenceChannels::Both)));
+    dialog->cmbLayout->setCurrentIndex(1);  // picture in picture
+    dialog->chkMirror->setChecked(true);
+    dialog->chkPosition->setChecked(false);
+    dialog->cmbQuality->setCurrentIndex(0);
+    dialog->edtFolder->setText(OutFolder());
+    const QString output = dialog->Options().output;
+    front = Card::Get().mp4Front;  // playback moves on: the export stays with its recording
+    dialog->accept();
+    ASSERT_EQ(ctl->Exports().Pending().size(), 1);
+    EXPECT_TRUE(ctl->ProgressPanel()->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return ctl->Exports().Pending().isEmpty(); }));
+    EXPECT_FALSE(ctl->ProgressPanel()->isVisible());
+    ASSERT_EQ(answers->messages.size(), 1u);
+    EXPECT_EQ(answers->messages[0], texts.Text(238) + "\n" + output);
+    const QImage first = QImage::fromData(
+        RunTool("ffmpeg", {"-v", "error", "-i", output, "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"}),
+        "PNG");
+    EXPECT_EQ(cardgen::DecodeFrameNumber(first), 60);
+    EXPECT_TRUE(QFileInfo(output).fileName().startsWith(QFileInfo(Card::Get().mov).completeBaseName()));
+    EXPECT_EQ(test::StreamCount(output), 3);  // the picture pair, the sound, the overlay text
+    // The overlay's first second is the MOV's fix 2, not the MP4's.
+    TEvidenceOverlay shown;
+    shown.time = shown.speed = true;
+    const QString srt = QString::fromUtf8(
+        RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", output, "-map", "0:s:0", "-f", "srt", "-"}))
+                            .replace("\r\n", "\n");
+    const QString movText = OverlayText(ReadRecordingGps(Card::Get().mov), 2, shown);
+    ASSERT_NE(movText, OverlayText(ReadRecordingGps(Card::Get().mp4Front), 2, shown));
+    EXPECT_TRUE(srt.contains("00:00:00,000 --> 00:00:01,000\n" + movText + "\n")) << srt.toStdString();
+    front = Card::Get().mov;
+
+    // The choices are in the settings file and in the next dialog.
+    const TIniFile ini(Settings());
+    EXPECT_EQ(ini.ReadString("EVIDENCE", "CHANNELS", ""), "both");
+    EXPECT_EQ(ini.ReadString("EVIDENCE", "LAYOUT", ""), "pip");
+    EXPECT_EQ(ini.ReadString("EVIDENCE", "OVERLAY", ""), "time,speed");
+    EXPECT_EQ(ini.ReadString("EVIDENCE", "DIR", ""), OutFolder());
+    TEvidenceDialog* again = ctl->OpenDialog();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->cmbLayout->currentIndex(), 1);
+    EXPECT_TRUE(again->chkMirror->isChecked());
+    EXPECT_FALSE(again->chkPosition->isChecked());
+    EXPECT_EQ(again->cmbQuality->currentData().toInt(), int(TQualityPreset::Small));
+    EXPECT_EQ(again->edtFolder->text(), OutFolder());
+    EXPECT_EQ(again->cmbSnapshot->currentData().toString(), "png");
+    again->close();
+}
+
+TEST_F(EvidenceControllerTest, CancelInThePanelRemovesThePartialFileQuietly)
+{
+    TEvidenceOptions o;
+    o.channels = TEvidenceChannels::Both;
+    o.quality = TQualityPreset::High;
+    o.overlay = {true, true, true, TCorner::BottomLeft, 0};
+    o.output = OutFolder() + "/long.mp4";
+    ASSERT_TRUE(ctl->Queue(o));
+    QProgressBar* bar = ctl->ProgressPanel()->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return bar->value() > 0 || ctl->Exports().Pending().isEmpty(); }));
+    ASSERT_FALSE(ctl->Exports().Pending().isEmpty()) << "ended before it could be cancelled";
+    ctl->ProgressPanel()->findChild<QPushButton*>("btnCancelExport")->click();
+    EXPECT_TRUE(ctl->Exports().Pending().isEmpty());
+    EXPECT_FALSE(QFile::exists(o.output));
+    EXPECT_TRUE(answers->messages.empty());
+}
+
+TEST_F(EvidenceControllerTest, SnapshotKeyWritesTheChosenChannelsIntoTheRememberedFolder)
+{
+    TEvidenceOptions o;
+    o.channels = TEvidenceChannels::Both;
+    o.snapshotFormat = "jpg";
+    SaveEvidenceChoices(Settings(), o, OutFolder());
+    position = 3'000'000;
+    EXPECT_TRUE(ctl->Key(Qt::Key_S));
+    ASSERT_TRUE(WaitFor([&] { return !answers->messages.empty(); }));
+    ASSERT_TRUE(answers->messages[0].startsWith(texts.Text(240))) << answers->messages[0].toStdString();
+    const QStringList files = QDir(OutFolder()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[0].endsWith("_00-03.000_FRONT.jpg"));
+    EXPECT_TRUE(files[1].endsWith("_00-03.000_REAR.jpg"));
+    for (int i = 0; i < 2; ++i) {
+        const QImage img(OutFolder() + "/" + files[i]);
+        EXPECT_EQ(cardgen::DecodeFrameNumber(img), 90);
+        EXPECT_EQ(cardgen::DecodeChannelMark(img), i);
+    }
+    EXPECT_FALSE(ctl->Key(Qt::Key_X));
+}
+
+TEST_F(EvidenceControllerTest, TelemetryOfTheMarkedRangeInEachFormat)
+{
+    in = 2'000'000;
+    out = 5'000'000;
+    struct Case {
+        const char* ext;
+        QByteArray perFix;
+    };
+    const Case cases[] = {{"gpx", "<trkpt "}, {"kml", "<gx:coord>"}, {"csv", "\n"}, {"geojson", "],["}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext);
+        const QString path = OutFolder() + "/t." + c.ext;
+        answers->answers.push_back(path);
+        ctl->btnTelemetry->click();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        // Seconds 2, 3 and 4: three fixes (CSV: a header and three lines;
+        // GeoJSON: three coordinates, two separators between them).
+        const int expected = QByteArray(c.ext) == "csv" ? 4 : QByteArray(c.ext) == "geojson" ? 2 : 3;
+        EXPECT_EQ(text.count(c.perFix), expected) << text.toStdString();
+    }
+    EXPECT_TRUE(answers->messages.empty());
+    // Nothing plays: nothing is asked.
+    front.clear();
+    const size_t asked = answers->saves.size();
+    ctl->TelemetryClick();
+    EXPECT_EQ(answers->saves.size(), asked);
+    EXPECT_EQ(answers->messages.size(), 1u);
+}
+
+} // namespace
+} // namespace vistrak

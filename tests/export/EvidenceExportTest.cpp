@@ -1,0 +1,386 @@
+// Evidence export and snapshots through the real ffmpeg tool on recordings of
+// the sample-card generator: picture sizes, exact first frames (the frame
+// numbers the generator draws), the overlay's values, the rear picture's
+// corner, packet-exact stream copies, cancelling, and EXIF positions.
+#include "EvidenceArguments.h"
+#include "EvidenceCard.h"
+#include "EvidenceJob.h"
+#include "EvidenceSource.h"
+#include "ExportFixture.h"
+#include "Snapshot.h"
+#include "WaitFor.h"
+
+#include "MediaGen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vistrak {
+namespace {
+
+using test::Card;
+using test::RunTool;
+using test::WaitFor;
+
+constexpr int kFps = 30;
+
+class EvidenceExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Card::Get().error.empty()) << Card::Get().error;
+        ASSERT_TRUE(out.isValid());
+    }
+
+    TEvidenceSource Source(const QString& front, const QString& rear = {})
+    {
+        TEvidenceSource s;
+        QString why;
+        EXPECT_TRUE(ProbeEvidenceSource(front, rear, &s, &why)) << why.toStdString();
+        return s;
+    }
+
+    // Runs one export to its end; false when it failed.
+    bool Export(const TEvidenceSource& s, const TEvidenceOptions& o, QString* error = nullptr)
+    {
+        TEvidenceJob job("ffmpeg", s, o, ReadRecordingGps(s.frontFile));
+        bool done = false, ok = false;
+        QObject::connect(&job, &TEvidenceJob::finished, [&](bool r) {
+            done = true;
+            ok = r;
+        });
+        job.Start();
+        EXPECT_TRUE(WaitFor([&] { return done; }));
+        if (error) *error = job.ErrorText();
+        return ok;
+    }
+
+    static QImage Frame(const QString& file, double at)
+    {
+        const QByteArray png = RunTool("ffmpeg", {"-v", "error", "-nostdin", "-ss", QString::number(at), "-i",
+                                                  file, "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"});
+        return QImage::fromData(png, "PNG");
+    }
+
+    static double Duration(const QString& file, const QString& stream = "v:0")
+    {
+        return RunTool("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "stream=duration",
+                                   "-of", "csv=p=0", file})
+            .trimmed()
+            .toDouble();
+    }
+
+    QTemporaryDir out;
+};
+
+TEST_F(EvidenceExportTest, SideBySideFromTheMiddleStartsAtTheMarkedFrameAndCarriesTheOverlay)
+{
+    const TEvidenceSource s = Source(Card::Get().mov);
+    ASSERT_EQ(s.frontSize, QSize(640, 360));
+    ASSERT_EQ(s.rearSize, QSize(320, 180));
+    TEvidenceOptions o;
+    o.from = 2.5;
+    o.to = 7.5;
+    o.channels = TEvidenceChannels::Both;
+    o.layout = TEvidenceLayout::SideBySide;
+    o.overlay = {true, true, true, TCorner::BottomRight, 1};
+    o.gpxBeside = true;
+    o.output = out.filePath("side.mp4");
+    QString why;
+    ASSERT_TRUE(Export(s, o, &why)) << why.toStdString();
+
+    EXPECT_NEAR(Duration(o.output), 5.0, 1.0 / kFps);
+    const QImage first = Frame(o.output, 0);
+    ASSERT_EQ(first.size(), QSize(1280, 360));
+    const QImage front = first.copy(0, 0, 640, 360), rear = first.copy(640, 0, 640, 360);
+    EXPECT_EQ(cardgen::DecodeFrameNumber(front), 75);  // 2.5 s at 30 frames a second
+    EXPECT_EQ(cardgen::DecodeFrameNumber(rear), 75);
+    EXPECT_EQ(cardgen::DecodeChannelMark(front), 0);
+    EXPECT_EQ(cardgen::DecodeChannelMark(rear), 1);
+
+    // The text track holds the values of each second: at 1.0 s of the export
+    // (3.5 s of the recording) those of fix 3.
+    const std::vector<TGPSDATA> gps = ReadRecordingGps(s.frontFile);
+    ASSERT_GE(gps.size(), 8u);
+    const QString srt = QString::fromUtf8(
+        RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", o.output, "-map", "0:s:0", "-f", "srt", "-"}))
+                            .replace("\r\n", "\n");
+    const QString expected = OverlayText(gps, 3, o.overlay);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(expected.contains(QString::number(SpeedInUnit(gps[3].usSpeed, 1)) + " mi/h"));
+    EXPECT_TRUE(srt.contains("00:00:00,500 --> 00:00:01,500\n" + expected + "\n")) << srt.toStdString();
+
+    // The box is burned into the picture in its corner: the bottom-right area
+    // of the rear half differs from the same picture exported without overlay.
+    TEvidenceOptions plain = o;
+    plain.overlay = {};
+    plain.gpxBeside = false;
+    plain.output = out.filePath("plain.mp4");
+    ASSERT_TRUE(Export(s, plain));
+    const QImage bare = Frame(plain.output, 1.2), boxed = Frame(o.output, 1.2);
+    ASSERT_EQ(bare.size(), boxed.size());
+    auto darkness = [](const QImage& img, int x0, int y0, int w, int h) {
+        double sum = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) sum += qGray(img.pixel(x, y));
+        return sum / (w * h);
+    };
+    // The dark box lowers the brightness under the text's corner.
+    EXPECT_LT(darkness(boxed, 1280 - 60, 360 - 50, 40, 30), darkness(bare, 1280 - 60, 360 - 50, 40, 30) - 20);
+    EXPECT_NEAR(darkness(boxed, 700, 200, 40, 40), darkness(bare, 700, 200, 40, 40), 8);
+
+    // The GPX of the range lies beside it: the fixes of seconds 2 to 7.
+    QFile gpx(out.filePath("side.gpx"));
+    ASSERT_TRUE(gpx.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gpx.readAll().count("<trkpt "), 6);
+}
+
+struct PipCase {
+    TCorner corner;
+    bool mirror;
+};
+
+TEST_F(EvidenceExportTest, PictureInPicturePutsTheRearInTheChosenCorner)
+{
+    const TEvidenceSource s = Source(Card::Get().mov);
+    const PipCase cases[] = {{TCorner::TopLeft, false},
+                             {TCorner::TopRight, true},
+                             {TCorner::BottomLeft, false},
+                             {TCorner::BottomRight, true}};
+    for (const PipCase& c : cases) {
+        SCOPED_TRACE(CornerName(c.corner).toStdString() + (c.mirror ? " mirrored" : ""));
+        TEvidenceOptions o;
+        o.from = 4;
+        o.to = 5;
+        o.channels = TEvidenceChannels::Both;
+        o.layout = TEvidenceLayout::PictureInPicture;
+        o.pipCorner = c.corner;
+        o.pipMirror = c.mirror;
+        o.output = out.filePath("pip-" + CornerName(c.corner) + ".mp4");
+        ASSERT_TRUE(Export(s, o));
+        const QImage first = Frame(o.output, 0);
+        ASSERT_EQ(first.size(), QSize(640, 360));
+        // A third of the width (214 x 120) at 10 pixels from the edges.
+        const bool left = c.corner == TCorner::TopLeft || c.corner == TCorner::BottomLeft;
+        const bool top = c.corner == TCorner::TopLeft || c.corner == TCorner::TopRight;
+        QImage inset = first.copy(left ? 10 : 640 - 10 - 214, top ? 10 : 360 - 10 - 120, 214, 120);
+        if (c.mirror) inset = inset.mirrored(true, false);
+        EXPECT_EQ(cardgen::DecodeFrameNumber(inset), 120);
+        EXPECT_EQ(cardgen::DecodeChannelMark(inset), 1);
+        // Unmirrored, a mirrored inset does not read: the mirror is real.
+        if (c.mirror) {
+            EXPECT_NE(cardgen::DecodeFrameNumber(inset.mirrored(true, false)), 120);
+        }
+    }
+}
+
+TEST_F(EvidenceExportTest, OneChannelWithoutOverlayIsAPacketExactCopyFromTheKeyFrame)
+{
+    // Rear of the MOV (second video stream) and front of an MP4 pair.
+    struct Case {
+        QString file, rear;
+        TEvidenceChannels channel;
+        QString sourceStream;
+    };
+    const Case cases[] = {{Card::Get().mov, {}, TEvidenceChannels::Rear, "0:2"},
+                          {Card::Get().mp4Front, Card::Get().mp4Rear, TEvidenceChannels::Front, "0:0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const TEvidenceSource s = Source(c.file, c.rear);
+        TEvidenceOptions o;
+        o.from = 2.5;
+        o.to = 7.5;
+        o.channels = c.channel;
+        o.overlay = {};
+        o.output = out.filePath("copy.mp4");
+        ASSERT_TRUE(IsStreamCopy(o));
+        ASSERT_TRUE(Export(s, o));
+        const QStringList source = test::ProbeStream(c.file, c.sourceStream).packetHashes;
+        const QStringList copied = test::ProbeStream(o.output, "0:0").packetHashes;
+        ASSERT_FALSE(copied.isEmpty());
+        // The copy begins at the key frame of second 2 (one a second) and its
+        // packets are the source's, byte for byte, in order.
+        const qsizetype at = source.indexOf(copied.first());
+        EXPECT_EQ(at, 2 * kFps);
+        ASSERT_GE(at, 0);
+        ASSERT_LE(at + copied.size(), source.size());
+        EXPECT_EQ(copied, source.mid(at, copied.size()));
+        EXPECT_GE(copied.size(), 5 * kFps);
+        QFile::remove(o.output);
+    }
+}
+
+TEST_F(EvidenceExportTest, CancelStopsTheToolAndLeavesNoFile)
+{
+    const TEvidenceSource s = Source(Card::Get().mov);
+    TEvidenceOptions o;
+    o.channels = TEvidenceChannels::Both;
+    o.quality = TQualityPreset::High;
+    o.overlay = {true, true, true, TCorner::BottomLeft, 0};
+    o.output = out.filePath("cancelled.mp4");
+    TEvidenceJob job("ffmpeg", s, o, ReadRecordingGps(s.frontFile));
+    double fraction = 0;
+    bool done = false, ok = true;
+    QObject::connect(&job, &TEvidenceJob::progress, [&](double f, double) { fraction = f; });
+    QObject::connect(&job, &TEvidenceJob::finished, [&](bool r) {
+        done = true;
+        ok = r;
+    });
+    job.Start();
+    ASSERT_TRUE(WaitFor([&] { return fraction > 0 || done; }));
+    ASSERT_FALSE(done) << "the export ended before it could be cancelled";
+    ASSERT_TRUE(QFile::exists(o.output));
+    job.Cancel();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(job.Running());
+    EXPECT_FALSE(QFile::exists(o.output));
+}
+
+TEST_F(EvidenceExportTest, QueuedExportsRunOneAfterTheOtherAndAWaitingOneCanBeCancelled)
+{
+    const TEvidenceSource s = Source(Card::Get().mov);
+    TEvidenceQueue queue;
+    QStringList started, finished;
+    int runningAtOnce = 0, mostAtOnce = 0;
+    QObject::connect(&queue, &TEvidenceQueue::jobStarted, [&](TEvidenceJob* j) {
+        started << QFileInfo(j->Options().output).fileName();
+        mostAtOnce = std::max(mostAtOnce, ++runningAtOnce);
+    });
+    QObject::connect(&queue, &TEvidenceQueue::jobFinished, [&](TEvidenceJob* j, bool ok) {
+        if (j->Running() == false && started.contains(QFileInfo(j->Options().output).fileName())) --runningAtOnce;
+        finished << QFileInfo(j->Options().output).fileName() + (ok ? "" : " failed");
+    });
+    QList<TEvidenceJob*> jobs;
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
+        TEvidenceOptions o;
+        o.from = 1;
+        o.to = 2;
+        o.channels = TEvidenceChannels::Both;
+        o.output = out.filePath(name);
+        jobs << new TEvidenceJob("ffmpeg", s, o, {});
+        queue.Add(jobs.last());
+    }
+    EXPECT_EQ(queue.Pending().size(), 3);
+    queue.Cancel(jobs[1]);  // waiting: never starts
+    ASSERT_TRUE(WaitFor([&] { return queue.Pending().isEmpty(); }));
+    EXPECT_EQ(started, (QStringList{"a.mp4", "c.mp4"}));
+    EXPECT_EQ(finished, (QStringList{"b.mp4 failed", "a.mp4", "c.mp4"}));
+    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_TRUE(QFile::exists(out.filePath("a.mp4")));
+    EXPECT_FALSE(QFile::exists(out.filePath("b.mp4")));
+    EXPECT_TRUE(QFile::exists(out.filePath("c.mp4")));
+}
+
+TEST_F(EvidenceExportTest, SnapshotIsTheFullPictureWithTheFixInItsExif)
+{
+    const TEvidenceSource s = Source(Card::Get().mov);
+    const std::vector<TGPSDATA> gps = ReadRecordingGps(s.frontFile);
+    ASSERT_GE(gps.size(), 7u);
+    const double at = 6.5;
+    QList<TSnapshotJob::TShot> shots{{false, out.filePath(SnapshotName(s.frontFile, at, false, "png"))},
+                                     {true, out.filePath(SnapshotName(s.frontFile, at, true, "jpg"))}};
+    EXPECT_TRUE(shots[0].output.endsWith("_00-06.500_FRONT.png"));
+    TSnapshotJob job("ffmpeg", s, at, shots, gps);
+    bool done = false, ok = false;
+    QObject::connect(&job, &TSnapshotJob::finished, [&](bool r) {
+        done = true;
+        ok = r;
+    });
+    job.Start();
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+    ASSERT_TRUE(ok) << job.ErrorText().toStdString();
+
+    const QSize sizes[] = {QSize(640, 360), QSize(320, 180)};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(shots[i].output.toStdString());
+        const QImage img(shots[i].output);
+        EXPECT_EQ(img.size(), sizes[i]);
+        EXPECT_EQ(cardgen::DecodeFrameNumber(img), 195);
+        EXPECT_EQ(cardgen::DecodeChannelMark(img), i);
+        const QJsonArray info =
+            QJsonDocument::fromJson(RunTool("exiftool", {"-json", "-n", "-GPSLatitude", "-GPSLongitude",
+                                                         "-GPSSpeed", "-GPSSpeedRef", "-DateTimeOriginal",
+                                                         "-GPSDateStamp", shots[i].output}))
+                .array();
+        ASSERT_EQ(info.size(), 1);
+        const QJsonObject o = info[0].toObject();
+        const TGPSDATA& fix = gps[6];
+        EXPECT_NEAR(o["GPSLatitude"].toDouble(), fix.dwLat, 1e-6);
+        EXPECT_NEAR(o["GPSLongitude"].toDouble(), fix.dwLon, 1e-6);
+        EXPECT_EQ(o["GPSSpeed"].toDouble(), fix.usSpeed);
+        EXPECT_EQ(o["GPSSpeedRef"].toString(), "K");
+        QString when = FixDateTimeText(fix);
+        EXPECT_EQ(o["DateTimeOriginal"].toString(), when.replace(0, 10, when.left(10).replace('-', ':')));
+    }
+}
+
+TEST(EvidenceTextTest, TimesAndOverlayCues)
+{
+    const std::pair<const char*, double> good[] = {{"75.5", 75.5}, {"1:15.5", 75.5}, {"0:01:15", 75}, {"0", 0}};
+    for (const auto& [text, seconds] : good) {
+        double v = -1;
+        EXPECT_TRUE(ParseTimeText(text, &v)) << text;
+        EXPECT_DOUBLE_EQ(v, seconds) << text;
+    }
+    for (const char* text : {"", "-1", "1:60", "a", "1.5:10", "1:2:3:4"}) {
+        double v = -1;
+        EXPECT_FALSE(ParseTimeText(text, &v)) << text;
+    }
+    std::vector<TGPSDATA> gps(4);
+    for (int k = 0; k < 4; ++k) gps[k].usSpeed = 10 * k;
+    TEvidenceOverlay speed;
+    speed.speed = true;
+    // From 1.25 s to 3 s: second 1 in part, second 2 whole; no fix past 3.
+    EXPECT_EQ(OverlaySubtitles(gps, 1.25, 3.0, speed),
+              "1\n00:00:00,000 --> 00:00:00,750\n10 km/h\n\n2\n00:00:00,750 --> 00:00:01,750\n20 km/h\n\n");
+    EXPECT_EQ(SpeedInUnit(300, 0), 0);
+    EXPECT_EQ(SpeedInUnit(100, 2), 54);
+}
+
+TEST(EvidenceCliTest, ExportAndSnapshotFromTheConsole)
+{
+    ASSERT_TRUE(Card::Get().error.empty()) << Card::Get().error;
+    QTemporaryDir out;
+    const QString cli = QStringLiteral(VISTRAK_BIN_DIR) + "/vistrak-cli";
+    int code = -1;
+    RunTool(cli, {"export", Card::Get().mov, "--channels", "sideways"}, &code);
+    EXPECT_EQ(code, 2);
+    RunTool(cli, {"export", out.filePath("missing.MOV")}, &code);
+    EXPECT_EQ(code, 2);
+    RunTool(cli, {"snapshot", Card::Get().mov}, &code);  // no --at
+    EXPECT_EQ(code, 2);
+
+    const QByteArray made = RunTool(cli, {"export", Card::Get().mp4Front, "--from", "0:01", "--to", "3", "--channels",
+                                          "both", "--layout", "pip", "--overlay", "time,speed", "--out", out.path()},
+                                    &code);
+    ASSERT_EQ(code, 0);
+    const QString file = QString::fromUtf8(made).trimmed();
+    // The default name: the recording's name and the range; the MP4 pair's
+    // rear file is found by the camera's naming rule.
+    EXPECT_EQ(QFileInfo(file).fileName(), QFileInfo(Card::Get().mp4Front).completeBaseName() + "_0001-0003.mp4");
+    EXPECT_EQ(test::StreamCount(file), 3);  // picture, sound, overlay text
+    const QImage first = QImage::fromData(
+        RunTool("ffmpeg", {"-v", "error", "-i", file, "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"}),
+        "PNG");
+    EXPECT_EQ(cardgen::DecodeFrameNumber(first), kFps);
+    const QImage inset = first.copy(640 - 10 - 214, 360 - 10 - 120, 214, 120);
+    EXPECT_EQ(cardgen::DecodeChannelMark(inset), 1);
+
+    const QByteArray still =
+        RunTool(cli, {"snapshot", Card::Get().mov, "--at", "2", "--format", "jpg", "--out", out.path()}, &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(cardgen::DecodeFrameNumber(QImage(QString::fromUtf8(still).trimmed())), 2 * kFps);
+}
+
+} // namespace
+} // namespace vistrak
