@@ -56,6 +56,7 @@ struct Answers : IExportDialogs {
     }
     std::optional<QString> AskFolder(QWidget*, const QString&) override { return Next(); }
     void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
+    void ShowWarning(QWidget*, const QString& text) override { messages.push_back(text); }
 };
 
 class EvidenceControllerTest : public ::testing::Test {

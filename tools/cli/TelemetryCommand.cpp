@@ -46,12 +46,9 @@ int RunTelemetry(const std::vector<std::string>& args)
 }
 
 vistrak::cli::CliCommand telemetryCommand{"telemetry", "telemetry FILE [--format json|csv|gpx|kml|geojson]", &RunTelemetry,
-    "Reads one recording's telemetry (speed, position, G-sensor) with the reader its
-"
-    "extension selects and prints it to stdout.
-"
-    "
-"
+    "Reads one recording's telemetry (speed, position, G-sensor) with the reader its\n"
+    "extension selects and prints it to stdout.\n"
+    "\n"
     "  --format NAME   json (the default), csv, gpx, kml or geojson"};
 
 } // namespace
