@@ -100,7 +100,7 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
     setObjectName("dlgEvidence");
     // The main window's dark style sheet makes labels light; this dialog keeps
     // the desktop's own colours.
-    setStyleSheet("QLabel { color: palette(window-text); } QLabel#lblMode { color: #1565a8; }");
+    setStyleSheet("QLabel { color: palette(window-text); } QLabel#lblMode { color: #8cc4ff; }");
     setWindowTitle(texts.Text(205));
     auto* form = new QFormLayout;
 
