@@ -5,6 +5,7 @@
 #include "ExportDialogs.h"
 #include "FileData.h"
 #include "ImageButton.h"
+#include "SettingsFolder.h"
 #include "TelemetryFormats.h"
 #include "TextTables.h"
 #include "ToolLocator.h"
@@ -38,6 +39,8 @@ TImageButton* TextButton(QWidget* parent, const char* name, const QString& text,
 }
 
 } // namespace
+
+QString TEvidenceController::SettingsPath() const { return SettingsFilePath(m_exePath); }
 
 TEvidenceController::TEvidenceController(TTextTables& texts, const QString& exePath, TEvidencePlayback playback,
                                          QWidget* window, std::unique_ptr<IExportDialogs> dialogs)

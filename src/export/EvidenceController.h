@@ -82,7 +82,7 @@ private:
     bool CurrentSource(TEvidenceSource* source);
     void QueueFrom(const TEvidenceSource& source, const TEvidenceOptions& options);
     std::pair<double, double> Range() const;
-    QString SettingsPath() const { return m_exePath + "env/conf.ini"; }
+    QString SettingsPath() const;  // the program's settings file, portable or the user's
     void AddRow(TEvidenceJob* job);
     void OnProgress(TEvidenceJob* job, double fraction, double left);
     void OnFinished(TEvidenceJob* job, bool ok);

@@ -4,6 +4,8 @@
 // grabs the whole screen after each step, so a window manager's frames show too.
 //
 //   vistrak-shots CARD OUTDIR LANG [PREFIX]
+#include "EvidenceController.h"
+#include "EvidenceDialog.h"
 #include "ImageButton.h"
 #include "MapWindow.h"
 #include "MediaSelectDialog.h"
@@ -123,6 +125,13 @@ int main(int argc, char** argv)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.show();
         Shot("save-dialog");
+    }
+    if (w.EvidenceCtl) {
+        if (QDialog* evidence = w.EvidenceCtl->OpenDialog()) {
+            Wait(500);
+            Shot("evidence-dialog");
+            evidence->close();
+        }
     }
     QTimer::singleShot(1200, [&] {
         Shot("media-dialog");
