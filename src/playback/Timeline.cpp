@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QThread>
 #include <QTimer>
 
@@ -80,19 +79,7 @@ bool TTimelineController::eventFilter(QObject* watched, QEvent* event)
 void TTimelineController::JumpToPoint(const QPoint& pos)
 {
     QSlider* bar = m_w.trkBar;
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    opt.upsideDown = bar->invertedAppearance();
-    opt.tickPosition = bar->tickPosition();
-    opt.tickInterval = bar->tickInterval();
-    opt.subControls = QStyle::SC_All;
+    const QStyleOptionSlider opt = SliderStyleOption(bar);
     const QRect handle = bar->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, bar);
     if (handle.contains(pos)) return;  // a press on the thumb starts a drag
     const QRect groove = bar->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, bar);

@@ -44,16 +44,28 @@ bool TTimelineShade::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QStyleOptionSlider SliderStyleOption(const QSlider* bar)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    opt.tickPosition = bar->tickPosition();
+    opt.tickInterval = bar->tickInterval();
+    opt.subControls = QStyle::SC_All;
+    return opt;
+}
+
 void TTimelineShade::paintEvent(QPaintEvent*)
 {
     if (m_selEnd <= m_bar->minimum() || m_bar->maximum() <= m_bar->minimum()) return;
-    QStyleOptionSlider opt;
-    opt.initFrom(m_bar);
-    opt.orientation = m_bar->orientation();
-    opt.minimum = m_bar->minimum();
-    opt.maximum = m_bar->maximum();
-    opt.sliderPosition = m_bar->sliderPosition();
-    opt.sliderValue = m_bar->value();
+    const QStyleOptionSlider opt = SliderStyleOption(m_bar);
     const QRect groove = m_bar->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, m_bar);
     const int span = groove.width();
     const int end = QStyle::sliderPositionFromValue(opt.minimum, opt.maximum, std::min(m_selEnd, opt.maximum), span);

@@ -2,11 +2,16 @@
 // The timeline's selection: a shaded band over the played part of the track bar
 // (selection start 0, end = the played position), drawn by a child widget that
 // lets the mouse through. Also hides the thumb when a recording has no duration.
+#include <QStyleOptionSlider>
 #include <QWidget>
 
 class QSlider;
 
 namespace vistrak {
+
+// The style option that draws the bar as it stands (range, position, ticks), for
+// asking the style where its groove and thumb are.
+QStyleOptionSlider SliderStyleOption(const QSlider* bar);
 
 class TTimelineShade : public QWidget {
     Q_OBJECT

@@ -258,15 +258,15 @@ TEST_F(ExportControllerTest, ClipsComeFromTheRecordingThatPlays)
 
 TEST_F(ExportControllerTest, RearClipOfAFileWithoutSoundIsItsSecondVideoStream)
 {
-    cardgen::TMediaSpec spec;
-    spec.dSeconds = 1;
-    spec.iFps = kFps;
-    spec.szFront = QSize(kFrontWidth, 180);
-    spec.szRear = QSize(kRearWidth, 90);
-    spec.bAudio = false;  // video, video
+    cardgen::TMediaSpec params;
+    params.dSeconds = 1;
+    params.iFps = kFps;
+    params.szFront = QSize(kFrontWidth, 180);
+    params.szRear = QSize(kRearWidth, 90);
+    params.bAudio = false;  // video, video
     const QString silent = root.path() + "/FILE190522-120000.AVI";
     QString why;
-    ASSERT_TRUE(cardgen::MakeMediaFile(silent, spec, &why)) << why.toStdString();
+    ASSERT_TRUE(cardgen::MakeMediaFile(silent, params, &why)) << why.toStdString();
     PlayFile(silent);
     QDir().mkpath(Out(""));
     dialogs->answers = {Out("rear.avi")};

@@ -30,13 +30,13 @@ namespace {
 
 cardgen::TMediaSpec SmallTwoChannel(double seconds)
 {
-    cardgen::TMediaSpec spec;
-    spec.dSeconds = seconds;
-    spec.iFps = 25;
-    spec.szFront = QSize(320, 180);
-    spec.szRear = QSize(256, 144);
-    spec.iGop = 12;
-    return spec;
+    cardgen::TMediaSpec params;
+    params.dSeconds = seconds;
+    params.iFps = 25;
+    params.szFront = QSize(320, 180);
+    params.szRear = QSize(256, 144);
+    params.iGop = 12;
+    return params;
 }
 
 // Overwrites `count` ranges of `length` bytes in the middle part of the file with noise.
@@ -184,14 +184,14 @@ TEST(RecordingKinds, TheLastRowThatCannotBePlayedStaysWithItsNotice)
 TEST(RecordingKinds, SpeedFollowsARecordingPastItsFirstMinute)
 {
     QTemporaryDir dir;
-    cardgen::TCardSpec spec;
-    spec.iSeconds = 130;
-    spec.iRecordings = 1;  // a two-channel AVI with the camera's GPS records
-    spec.szFront = QSize(160, 90);
-    spec.szRear = QSize(128, 72);
+    cardgen::TCardSpec params;
+    params.iSeconds = 130;
+    params.iRecordings = 1;  // a two-channel AVI with the camera's GPS records
+    params.szFront = QSize(160, 90);
+    params.szRear = QSize(128, 72);
     std::vector<cardgen::TCardRecording> made;
     QString why;
-    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", spec, &why, &made)) << why.toStdString();
+    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", params, &why, &made)) << why.toStdString();
     ASSERT_EQ(made.size(), 1u);
     TProgram p;
     ASSERT_TRUE(p.OpenFile(made[0].strFront));

@@ -22,13 +22,7 @@ int FrameAt(int64_t t) { return static_cast<int>(t * kSampleFps / 1000000); }
 
 QPoint HandleCenter(QSlider* bar)
 {
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
+    const QStyleOptionSlider opt = SliderStyleOption(bar);
     return bar->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, bar).center();
 }
 
