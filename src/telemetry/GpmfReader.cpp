@@ -193,7 +193,9 @@ void ParseList(const uint8_t* at, const uint8_t* end, int depth, TStream& s, TSa
         } else if (it.key == FourCC("GPSU")) {
             s.gpsTime = GpsuTime(it);
         } else if (it.key == FourCC("GPSF") && it.Bytes() >= 4) {
-            s.fix = static_cast<int>(Number('L', it.data));
+            // 0 none, 2 and 3 a fix; a value beyond any fix kind counts as none.
+            const double fix = Number('L', it.data);
+            s.fix = fix >= 0 && fix <= 3 ? static_cast<int>(fix) : 0;
         } else if (it.key == FourCC("GPS5")) {
             OnGps5(it, s, st, out);
         } else if (it.key == FourCC("GPS9")) {

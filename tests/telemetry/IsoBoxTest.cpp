@@ -287,15 +287,16 @@ TEST(IsoLayoutReaders, GpmfTrackKeepsSamplesAfterADamagedOne)
     cardgen::TTrackSpec t;
     t.handler = "meta";
     t.sampleEntry = IsoBox("gpmd", std::string(6, '\0') + "\x00\x01" + std::string(4, '\0'));
-    t.samples = {Gps5Sample(-338600000, 1512000000), damaged, Gps5Sample(515000000, -1200000, 0), Gps5Sample(515000000, -1200000)};
-    t.durations = {1000, 1000, 1000, 1000};
+    t.samples = {Gps5Sample(-338600000, 1512000000), damaged, Gps5Sample(515000000, -1200000, 0), Gps5Sample(515000000, -1200000),
+                 Gps5Sample(515000000, -1200000, -1)};
+    t.durations = {1000, 1000, 1000, 1000, 1000};
     std::string error;
     ASSERT_TRUE(cardgen::AddTrack(f.Path(), t, 1717322100, &error)) << error;
     Read r(f.Bytes());
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.rec.sLayout, kLayoutGpmf);
     const auto& g = r.rec.arrGPSDATA;
-    ASSERT_EQ(g.size(), 3u);  // the damaged sample held nothing readable
+    ASSERT_EQ(g.size(), 4u);  // the damaged sample held nothing readable
     EXPECT_DOUBLE_EQ(g[0].dwLat, -33.86);
     EXPECT_DOUBLE_EQ(g[0].dwLon, 151.2);
     EXPECT_EQ(g[0].usSpeed, 36);  // 10 m/s
@@ -304,7 +305,8 @@ TEST(IsoLayoutReaders, GpmfTrackKeepsSamplesAfterADamagedOne)
     EXPECT_TRUE(IsEmptyFix(g[1]));  // no lock (GPSF 0)
     EXPECT_DOUBLE_EQ(g[2].dwLat, 51.5);
     EXPECT_DOUBLE_EQ(g[2].dwLon, -0.12);
-    ASSERT_EQ(r.rec.arrGSENDATA.size(), 3u);
+    EXPECT_TRUE(IsEmptyFix(g[3]));  // a fix kind beyond any there is: none
+    ASSERT_EQ(r.rec.arrGSENDATA.size(), 4u);
     // 418 counts = 1 m/s^2; the first value is up-down.
     EXPECT_EQ(r.rec.arrGSENDATA[0].z, -102);
     EXPECT_EQ(r.rec.arrGSENDATA[0].y, 102);
