@@ -124,10 +124,10 @@ int Play(const QString& path, const TPlayOptions& o)
     rearPanel.show();
     TFFPlayer front;
     TFFPlayer rear;
-    QObject::connect(&front, &TFFPlayer::OnFileOpen, [&] {
-        rear.SetVideoStreamIndex(2);
-        rear.Seek(front.CurrentTime());
-    });
+    // As the main window does: the players start together, the rear shows the second
+    // picture stream from its open on and is sent to the front's time at the front's open.
+    front.StartTogetherWith(rear);
+    QObject::connect(&front, &TFFPlayer::OnFileOpen, [&] { rear.Seek(front.CurrentTime()); });
     QEventLoop loop;  // waits without spinning, so only the players' work is counted
     QObject::connect(&front, &TFFPlayer::OnEnd, &loop, &QEventLoop::quit);
     QObject::connect(&front, &TFFPlayer::OnOpenFailed, [&](const QString& why) {
@@ -192,6 +192,7 @@ int Play(const QString& path, const TPlayOptions& o)
     wall.start();
     front.TryOpen(path, &frontPanel, false);
     rear.TryOpen(path, &rearPanel, false);
+    rear.SetVideoStreamIndex(2);
     front.View()->installEventFilter(&paints);
     loop.exec();
     sampler.stop();

@@ -251,6 +251,9 @@ bool TPlayRunController::prSelectedFilePlay()
         if (!rear.AVLibLoaded() && !rear.LoadAVLib(libAV)) return false;
         rear.SetDisableAudio(true);  // before the open: it takes effect from the next open
         rear.TryOpen(m_state.gstrFrontFile, m_players.TheHandle(1), false);
+        // The rear's stream from the start, so the rear never decodes the front's.
+        const std::vector<int>& video = m_players.ProbedVideoStreams();
+        if (video.size() >= 2) rear.SetVideoStreamIndex(video[1]);
         rear.SetSyncType(stExternal);
         rearShown = true;
     } else if (m_state.gstrFrontFile.contains(QLatin1String("A.MP4")) || !m_state.gstrRearFile.isEmpty()) {

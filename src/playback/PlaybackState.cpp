@@ -6,7 +6,12 @@
 
 namespace vistrak {
 
-TPlayers::TPlayers(QWidget* pnlFront, QWidget* pnlRear) : m_pnlFront(pnlFront), m_pnlRear(pnlRear) {}
+TPlayers::TPlayers(QWidget* pnlFront, QWidget* pnlRear) : m_pnlFront(pnlFront), m_pnlRear(pnlRear)
+{
+    // Front and rear start in step after every open and seek, however long either
+    // channel's first picture takes to decode.
+    playFront.StartTogetherWith(playRear);
+}
 
 TPlayers::~TPlayers() { StopBoth(true); }
 

@@ -42,7 +42,8 @@ constexpr int64_t kFallbackFrameUs = 40000;
 constexpr int64_t kHandOverLeadUs = 2000;
 } // namespace
 
-TFFPlayer::TFFPlayer(QObject* parent) : QObject(parent), m_shared(std::make_shared<player::TPlayerShared>())
+TFFPlayer::TFFPlayer(QObject* parent)
+    : QObject(parent), m_shared(std::make_shared<player::TPlayerShared>()), m_gate(std::make_shared<player::TStartGate>())
 {
     // Damaged recordings make FFmpeg talk a lot; only fatal messages reach stderr
     // unless VISTRAK_AV_LOG asks for more.
@@ -116,6 +117,7 @@ bool TFFPlayer::TryOpen(const QString& fileName, QWidget* screen, bool paused)
     config.strFile = QFile::encodeName(fileName).toStdString();
     config.bPaused = paused;
     config.strAudioDevice = m_audioDevice.toStdString();
+    config.gate = m_gate;
     if (view) {
         const QSize size = view->TargetSize();
         config.iViewWidth = size.width();
@@ -279,6 +281,11 @@ void TFFPlayer::SetSyncType(TSyncType type)
     if (m_session) m_session->SyncTypeChanged();
 }
 
+void TFFPlayer::StartTogetherWith(TFFPlayer& other)
+{
+    other.m_gate = m_gate;
+}
+
 double TFFPlayer::PlaybackSpeed() const
 {
     return m_shared->dSpeed.load();
@@ -356,6 +363,7 @@ bool TFFPlayer::Preload(const QString& fileName, int videoStream)
     config.strFile = QFile::encodeName(fileName).toStdString();
     config.bPaused = true;
     config.strAudioDevice = m_audioDevice.toStdString();
+    config.gate = m_gate;
     if (m_view) {
         const QSize size = m_view->TargetSize();
         config.iViewWidth = size.width();

@@ -34,6 +34,7 @@ namespace player {
 class TPlaybackSession;
 class TAudioOutput;
 struct TPlayerShared;
+class TStartGate;
 } // namespace player
 
 // Which clock paces the picture. Without sound, stAudio paces by the external clock.
@@ -115,6 +116,10 @@ public:
 
     TSyncType SyncType() const;
     void SetSyncType(TSyncType type);  // applies at once and to later opens
+    // From the next open on, after an open or a seek this player and `other` start
+    // their clocks together, once each has its first pictures decoded (each player starts on
+    // its own otherwise, also once its first pictures are there).
+    void StartTogetherWith(TFFPlayer& other);
     double PlaybackSpeed() const;
     void SetPlaybackSpeed(double speed);  // 0.1..2.0; at once and for later opens
 
@@ -217,6 +222,7 @@ private:
     void Promote(int64_t now);
 
     std::shared_ptr<player::TPlayerShared> m_shared;
+    std::shared_ptr<player::TStartGate> m_gate;
     std::shared_ptr<player::TPlaybackSession> m_session;
     std::vector<std::shared_ptr<player::TPlaybackSession>> m_retired;
     struct TCloser {

@@ -52,6 +52,12 @@ bool TMediaClock::Held(int64_t now) const
     return m_set && !m_paused && now < m_baseTime;
 }
 
+void TMediaClock::StartEarlier(int serial, int64_t start)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_set && m_serial == serial && start < m_baseTime) m_baseTime = start;
+}
+
 void TMediaClock::Invalidate()
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -19,6 +19,8 @@ public:
     // From wall time `start` on, the clock runs from `pts`; before it, it holds `pts`.
     void Set(int64_t pts, int64_t start, int serial);
     bool Held(int64_t now) const;  // set, not paused, and not started yet
+    // A clock set for `serial` that starts later than `start` starts at `start`.
+    void StartEarlier(int serial, int64_t start);
     void Invalidate();
     void SetSpeed(double speed, int64_t now);  // keeps the current media time
     void SetPaused(bool paused, int64_t now);  // keeps the current media time

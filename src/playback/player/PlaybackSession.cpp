@@ -12,15 +12,9 @@
 
 namespace vistrak::player {
 
-namespace {
-// After an open or a seek the clocks hold at the start time for this long, so the
-// first pictures are decoded before they are due and none is skipped to catch up.
-// Players sent to one time at one moment start together.
-constexpr int64_t kStartHoldUs = 100000;
-} // namespace
-
 TPlaybackSession::TPlaybackSession(std::shared_ptr<TPlayerShared> shared, TSessionConfig config, TFFPlayer* owner)
-    : m_shared(std::move(shared)), m_config(std::move(config)), m_owner(owner)
+    : m_shared(std::move(shared)), m_config(std::move(config)), m_owner(owner),
+      m_gate(m_config.gate ? m_config.gate : std::make_shared<TStartGate>())
 {
     m_paused.store(m_config.bPaused);
     m_viewWidth.store(m_config.iViewWidth);
@@ -52,6 +46,7 @@ void TPlaybackSession::RequestStop()
         std::lock_guard<std::mutex> lock(m_reqLock);
         m_abort.store(true);
     }
+    m_gate->Leave(this, NowUs());
     m_reqCond.notify_all();
     m_videoPackets.Abort();
     m_audioPackets.Abort();
@@ -128,9 +123,7 @@ int TPlaybackSession::RequestSeek(int64_t pts, bool accurate)
     }
     m_reqCond.notify_all();
     m_frames.DropBefore(serial);
-    const int64_t start = NowUs() + kStartHoldUs;
-    m_extClock.Set(pts, start, serial);
-    m_videoClock.Set(pts, start, serial);
+    HoldClocks(pts, serial, true, true);
     m_audioClock.Invalidate();
     m_presenter.bEnded = false;
     m_presenter.iProgressTime = NowUs();
@@ -170,14 +163,30 @@ void TPlaybackSession::SyncTypeChanged()
 
 void TPlaybackSession::StartClocks()
 {
-    // The clocks start from the open report, after the hold (unless a seek has set them
-    // already), so a second player sent to this one's time at that moment runs in step
-    // with it.
-    const int64_t at = NowUs() + kStartHoldUs;
-    const int serial = m_serial.load();
-    const int64_t pos = m_shownPts.load();
-    if (!m_extClock.IsSet()) m_extClock.Set(pos, at, serial);
-    if (!m_videoClock.IsSet()) m_videoClock.Set(pos, at, serial);
+    // The clocks hold from the open report, so a second player sent to this one's
+    // time at that moment runs in step with it.
+    HoldClocks(m_shownPts.load(), m_serial.load(), !m_extClock.IsSet(), !m_videoClock.IsSet());
+}
+
+void TPlaybackSession::HoldClocks(int64_t pts, int serial, bool ext, bool video)
+{
+    if (!ext && !video) return;
+    const int64_t now = NowUs();
+    const int64_t latest = now + TStartGate::kMaxHoldUs;
+    if (ext) m_extClock.Set(pts, latest, serial);
+    if (video) m_videoClock.Set(pts, latest, serial);
+    m_gate->Arm(this, serial, now);
+}
+
+void TPlaybackSession::StartClocksAt(int serial, int64_t at)
+{
+    m_extClock.StartEarlier(serial, at);
+    m_videoClock.StartEarlier(serial, at);
+}
+
+void TPlaybackSession::PictureReady(int serial)
+{
+    m_gate->Ready(this, serial, NowUs());
 }
 
 void TPlaybackSession::StartNow(int64_t pts)
@@ -213,8 +222,7 @@ int64_t TPlaybackSession::MasterClock(int64_t now) const
 void TPlaybackSession::FrameShown(const TVideoFrame& frame, int64_t now, bool first)
 {
     m_shownPts.store(frame.pts);
-    if (first && !m_extClock.IsSet()) m_extClock.Set(frame.pts, now + kStartHoldUs, frame.serial);
-    if (first && !m_videoClock.IsSet()) m_videoClock.Set(frame.pts, now + kStartHoldUs, frame.serial);
+    if (first) HoldClocks(frame.pts, frame.serial, !m_extClock.IsSet(), !m_videoClock.IsSet());
     const int type = m_shared->iSyncType.load();
     if (type == stVideo && !first) {
         // Keep the video clock on the frame times, without adding the presenter's delay.

@@ -11,6 +11,7 @@
 #include "MediaClock.h"
 #include "PacketQueue.h"
 #include "PlayerShared.h"
+#include "StartGate.h"
 
 #include <QPointer>
 
@@ -37,6 +38,7 @@ struct TSessionConfig {
     std::string strAudioDevice;
     int iViewWidth = 0;
     int iViewHeight = 0;
+    std::shared_ptr<TStartGate> gate;  // players that start together; none: on its own
 };
 
 struct TStreamInfo {
@@ -69,7 +71,7 @@ struct TPresenterState {
     bool bPromoted = false;     // a preloaded file that took over at the end of the one before
 };
 
-class TPlaybackSession {
+class TPlaybackSession : public TStartGate::TMember {
 public:
     TPlaybackSession(std::shared_ptr<TPlayerShared> shared, TSessionConfig config, TFFPlayer* owner);
     ~TPlaybackSession();
@@ -90,7 +92,7 @@ public:
     void SetSpeed(double speed);
     void SyncTypeChanged();
     void SetViewSize(int w, int h);
-    void StartClocks();  // at the open report
+    void StartClocks();  // at the open report (unless a seek has set them already)
     // A preloaded session takes over: it plays from `pts` at once (no hold), as the
     // picture before it is over now.
     void StartNow(int64_t pts);
@@ -128,10 +130,16 @@ public:
     TPacketQueue& AudioPackets() { return m_audioPackets; }
     int ViewWidth() const { return m_viewWidth.load(); }
     int ViewHeight() const { return m_viewHeight.load(); }
+    // The first pictures of `serial` are queued, or no more are coming.
+    void PictureReady(int serial);
     int64_t DroppedFrames() const { return m_dropped.load(); }
     void CountDropped() { m_dropped.fetch_add(1); }
 
 private:
+    // After an open or a seek: the clocks that are not running hold at `pts` until
+    // the gate starts them.
+    void HoldClocks(int64_t pts, int serial, bool ext, bool video);
+    void StartClocksAt(int serial, int64_t at) override;
     void DemuxMain();
     bool OpenFile();
     void ReadLoop();
@@ -145,6 +153,7 @@ private:
     std::shared_ptr<TPlayerShared> m_shared;
     TSessionConfig m_config;
     TFFPlayer* m_owner;
+    std::shared_ptr<TStartGate> m_gate;
 
     av::FormatPtr m_ic;  // demux thread only (after open)
     std::vector<TStreamInfo> m_streams;  // fixed once opened

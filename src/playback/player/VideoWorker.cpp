@@ -51,6 +51,12 @@ int DecoderThreads(const AVCodecParameters* par)
 constexpr int64_t kCatchUpUs = 500000;
 constexpr int64_t kCatchUpKeyIntervalUs = 2000000;
 
+// Pictures queued after an open or a seek before the clocks may start: the first
+// and two to follow it, so the first frame times of a large picture (its decoder
+// threads filling up, the other channel decoding its own first pictures) are
+// behind the clock's start rather than late after it.
+constexpr int kPicturesBeforeStart = 3;
+
 // Pictures shown per second of wall time at most. Faster than the screen refreshes
 // a picture is never seen; at 2x a 60 fps recording would ask for 120.
 constexpr int64_t kMaxPicturesPerSecond = 60;
@@ -94,6 +100,7 @@ void TVideoWorker::Run()
             m_accurate = seek.iSerial == m_serial && seek.bAccurate;
             m_seekTarget = seek.iTarget;
             m_queuedForSerial = false;
+            m_queuedCount = 0;
             m_lastQueuedPts = AV_NOPTS_VALUE;
             m_skipToKey = false;
             m_lastKeyUs = AV_NOPTS_VALUE;
@@ -105,7 +112,7 @@ void TVideoWorker::Run()
         if (item.stream != m_stream) OpenDecoder(item.stream);
         if (!m_dec) {
             // Nothing of this stream can be shown, but its end still counts.
-            if (!item.pkt) m_s.Frames().MarkEnd(m_serial);
+            if (!item.pkt) EndOfStream();
             continue;
         }
         if (item.pkt && (item.pkt->flags & AV_PKT_FLAG_KEY) && item.pkt->pts != AV_NOPTS_VALUE) {
@@ -133,12 +140,18 @@ void TVideoWorker::Run()
                 av::FramePtr last = std::move(m_lastSkipped);
                 FilterAndQueue(last.get(), m_skippedPts, m_skippedDuration);
             }
-            m_s.Frames().MarkEnd(m_serial);
+            EndOfStream();
             avcodec_flush_buffers(m_dec.get());
             continue;
         }
         Decode(item.pkt.get());
     }
+}
+
+void TVideoWorker::EndOfStream()
+{
+    m_s.Frames().MarkEnd(m_serial);
+    m_s.PictureReady(m_serial);  // no picture is coming for this serial: nobody waits
 }
 
 void TVideoWorker::Decode(const AVPacket* pkt)
@@ -301,6 +314,7 @@ void TVideoWorker::FilterAndQueue(AVFrame* frame, int64_t pts, int64_t duration)
         const int64_t queuedPts = out.pts;
         if (m_s.Frames().Push(std::move(out), m_s.SerialRef())) {
             m_queuedForSerial = true;
+            if (++m_queuedCount == kPicturesBeforeStart) m_s.PictureReady(m_serial);
             m_lastQueuedPts = queuedPts;
         }
     }

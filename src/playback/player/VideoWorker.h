@@ -17,6 +17,7 @@ public:
 
 private:
     void Decode(const AVPacket* pkt);  // null: drain at the end of the stream
+    void EndOfStream();
     void HandleFrame(AVFrame* frame);
     void FilterAndQueue(AVFrame* frame, int64_t pts, int64_t duration);
     void UpdateGraph(const AVFrame* frame);
@@ -37,6 +38,7 @@ private:
     int64_t m_skippedPts = 0;
     int64_t m_skippedDuration = 0;
     bool m_queuedForSerial = false;
+    int m_queuedCount = 0;  // pictures queued for this serial
     int64_t m_lastQueuedPts = AV_NOPTS_VALUE;  // µs, of the last picture queued for this serial
     int64_t m_nextTs = AV_NOPTS_VALUE;  // where the next picture should start
     int64_t m_tsShift = 0;              // added to the timestamps after a leap
