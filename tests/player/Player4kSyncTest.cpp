@@ -16,7 +16,6 @@ namespace {
 constexpr int kFps = 30;
 constexpr double kSeconds = 3;
 constexpr double kSpeed = 0.1;
-constexpr int kSettleMs = 1500;
 
 int FrameAt(qint64 pts) { return static_cast<int>(pts * kFps / 1000000); }
 
@@ -66,8 +65,8 @@ struct SyncCase {
 class Player4kSync : public ::testing::TestWithParam<SyncCase> {};
 
 // Opens as the main window does: the front with sound, the rear without on the same
-// external clock; a two-stream file's rear picks stream 2 and the front's time once
-// the front reports the file open.
+// external clock, the two starting together; a two-stream file's rear picks stream 2
+// as it opens and the front's time once the front reports the file open.
 TEST_P(Player4kSync, FrontAndRearWithinOneFrameAfterOpenAndSeeks)
 {
     const T4kSamples& s = Samples4k();
@@ -78,11 +77,9 @@ TEST_P(Player4kSync, FrontAndRearWithinOneFrameAfterOpenAndSeeks)
     TFFPlayer front;
     TFFPlayer rear;
     bool opened = false;
+    front.StartTogetherWith(rear);
     QObject::connect(&front, &TFFPlayer::OnFileOpen, [&] {
-        if (!pair) {
-            rear.SetVideoStreamIndex(2);
-            rear.Seek(front.CurrentTime());
-        }
+        if (!pair) rear.Seek(front.CurrentTime());
         opened = true;
     });
     front.SetSyncType(stExternal);
@@ -94,6 +91,7 @@ TEST_P(Player4kSync, FrontAndRearWithinOneFrameAfterOpenAndSeeks)
     rear.SetDisableAudio(true);
     ASSERT_TRUE(front.TryOpen(pair ? s.strFrontMp4 : s.strMov, frontPanel.get(), false));
     ASSERT_TRUE(rear.TryOpen(pair ? s.strRearMp4 : s.strMov, rearPanel.get(), false));
+    if (!pair) rear.SetVideoStreamIndex(2);
     ASSERT_TRUE(WaitUntil([&] { return opened && ShownFrame(front) >= 0 && ShownFrame(rear) >= 0; }, 5000));
     EXPECT_EQ(rear.VideoStreamIndex(), pair ? 0 : 2);
 
@@ -113,10 +111,8 @@ TEST_P(Player4kSync, FrontAndRearWithinOneFrameAfterOpenAndSeeks)
             ++samples;
         }
     };
-    // The first pictures of a 4K file on a busy machine come later than the hold after
-    // the open lets them (a 4K picture costs about ten of a 360p one); the front then
-    // drops to catch up. In step is judged once both have settled.
-    Pump(kSettleMs);
+    // The front's 4K pictures take far longer to decode than the rear's: the clocks
+    // hold until both have theirs, so the two are in step from the first pictures on.
     check(2000);
     // The timeline sends a seek to both players, front first. Forward past a key
     // frame, then back before the first one.
@@ -128,7 +124,6 @@ TEST_P(Player4kSync, FrontAndRearWithinOneFrameAfterOpenAndSeeks)
             return f >= FrameAt(target) && f < FrameAt(target) + 10 && r >= FrameAt(target) &&
                    r < FrameAt(target) + 10;
         }, 8000)) << "seek to " << target << ": front " << ShownFrame(front) << ", rear " << ShownFrame(rear);
-        Pump(kSettleMs);
         check(1500);
     }
     EXPECT_GT(samples, 40);
