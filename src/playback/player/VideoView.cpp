@@ -52,6 +52,8 @@ void TFFVideoView::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::black);
         return;
     }
+    // The picture is opaque and covers the view: copied, not blended.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(rect(), m_image);
 }
 
