@@ -5,9 +5,9 @@
 #include "FileData.h"
 #include "FolderScan.h"
 #include "TextTables.h"
+#include "ToolRun.h"
 #include "TreeFixture.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <fstream>
@@ -16,11 +16,9 @@
 namespace vistrak {
 namespace {
 
-bool RunTool(const QString& program, const QStringList& args)
+bool RunsWell(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return test::RunTool(program, args, 20000).code == 0;
 }
 
 // Waits until the spy has seen `root` (other mounts of the machine may come and go meanwhile).
@@ -47,15 +45,15 @@ protected:
         image = QString::fromStdString(tree.Root() + "card.img");
         mountPoint = QString::fromStdString(tree.Root() + "card");
         tree.MakeDir("card");
-        ASSERT_TRUE(RunTool(mkfs, {"-C", image, "8192"}));
+        ASSERT_TRUE(RunsWell(mkfs, {"-C", image, "8192"}));
     }
     void TearDown() override
     {
-        if (mounted) RunTool(fusermount, {"-u", mountPoint});
+        if (mounted) RunsWell(fusermount, {"-u", mountPoint});
     }
     bool Mount()
     {
-        mounted = RunTool(fusefat, {"-o", "rw+", image, mountPoint});
+        mounted = RunsWell(fusefat, {"-o", "rw+", image, mountPoint});
         return mounted;
     }
 
@@ -98,7 +96,7 @@ TEST_F(FatCardTest, MountedCardIsSeenAndScanned)
     ASSERT_EQ(driveCat.Count(), 4);
     EXPECT_EQ(driveCat[0].Dir, r + "FILE190522-000000.AVI");
 
-    ASSERT_TRUE(RunTool(fusermount, {"-u", mountPoint}));
+    ASSERT_TRUE(RunsWell(fusermount, {"-u", mountPoint}));
     mounted = false;
     EXPECT_TRUE(SawRoot(removed, root));
 }

@@ -8,11 +8,11 @@
 #include "FileData.h"
 #include "FolderScan.h"
 #include "TextTables.h"
+#include "ToolRun.h"
 #include "TypeFilter.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -202,11 +202,9 @@ TEST(FamilyCard, EveryFamilyHasACaseAndUnknownOnesAreRefused)
 // vistrak-cli with arguments; its standard output, and the exit code in *code.
 std::string RunCli(const QStringList& args, int* code)
 {
-    QProcess p;
-    p.start(QString(VISTRAK_BIN_DIR) + "/vistrak-cli", args);
-    p.waitForFinished(600000);
-    *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput()).toStdString();
+    const test::ToolRun r = test::RunTool(test::Cli(), args, 600000);
+    *code = r.code;
+    return QString::fromUtf8(r.out).toStdString();
 }
 
 // The lines of a scan listing, each split at its tabs, with `root` cut from the

@@ -3,13 +3,13 @@
 // and vistrak-cli's telemetry export.
 #include "CardMaker.h"
 #include "TelemetryReaders.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,26 +20,13 @@
 using namespace vistrak;
 using namespace vistrak::cardgen;
 
+using vistrak::test::Cli;
+using vistrak::test::RunTool;
+using vistrak::test::ToolRun;
+
 namespace {
 
 constexpr int kSeconds = 2;
-
-struct ToolRun {
-    int code = -1;
-    QByteArray out, err;
-};
-
-ToolRun RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    ToolRun r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 class Card : public ::testing::Test {
 protected:
@@ -187,7 +174,7 @@ TEST_F(Card, ExifToolFindsTheSamePositions)
 
 TEST_F(Card, TelemetryCommandFormats)
 {
-    const QString cli = QString(VISTRAK_BIN_DIR) + "/vistrak-cli";
+    const QString cli = Cli();
     const TCardRecording& mov = (*s_made)[1];
     ASSERT_EQ(mov.strContainer, "MOV");
     const auto recPtr = Read(mov);
@@ -240,7 +227,7 @@ TEST_F(Card, TelemetryCommandFormats)
 
 TEST(MakeCardCommand, RejectsBadArguments)
 {
-    const QString cli = QString(VISTRAK_BIN_DIR) + "/vistrak-cli";
+    const QString cli = Cli();
     QTemporaryDir dir;
     for (const QStringList& args : {QStringList{"make-card"}, QStringList{"make-card", dir.path(), "--front", "12x"},
                                     QStringList{"make-card", dir.path(), "--seconds", "0"},

@@ -1,38 +1,24 @@
 // Cards whose MP4 recordings carry other cameras' "freeGPS" records, made and
 // read through the real tools: `vistrak-cli make-card --telemetry NAME --start
 // LAT,LON`, `vistrak-cli telemetry`, and ExifTool as the independent reader.
+#include "ToolRun.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
 
+using vistrak::test::Cli;
+using vistrak::test::RunTool;
+using vistrak::test::ToolRun;
+
 namespace {
-
-struct ToolRun {
-    int code = -1;
-    QByteArray out, err;
-};
-
-ToolRun RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    ToolRun r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
-QString Cli() { return QString(VISTRAK_BIN_DIR) + "/vistrak-cli"; }
 
 struct Fix {
     double lat, lon;

@@ -6,11 +6,11 @@
 #include "Fixture.h"
 #include "GraphPoints.h"
 #include "TelemetryReaders.h"
+#include "ToolRun.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -48,26 +48,7 @@ Bytes Repeat(const Bytes& unit, size_t total)
 
 constexpr size_t kTenMiB = 10u << 20;
 
-struct CliRun {
-    int code = -1;
-    QByteArray out, err;
-};
-
-CliRun Cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QString(VISTRAK_BIN_DIR) + "/vistrak-cli", args);
-    CliRun r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+ToolRun RunCli(const QStringList& args) { return RunTool(Cli(), args, 60000); }
 
 } // namespace
 
@@ -153,7 +134,7 @@ TEST(UndecodableGpsRecord, KeepsItsPlaceAsTheEmptyFix)
 
     // The CLI: JSON keeps the place (four fixes, the third all zero); the track
     // formats hold the three fixes only.
-    const CliRun json = Cli({"telemetry", QString::fromStdString(avi)});
+    const ToolRun json = RunCli({"telemetry", QString::fromStdString(avi)});
     ASSERT_EQ(json.code, 0) << json.err.toStdString();
     const QJsonArray fixes = QJsonDocument::fromJson(json.out).object()["gps"].toArray();
     ASSERT_EQ(fixes.size(), 4);
@@ -166,7 +147,7 @@ TEST(UndecodableGpsRecord, KeepsItsPlaceAsTheEmptyFix)
     };
     for (const Case& c : {Case{"gpx", "<trkpt "}, Case{"kml", "<gx:coord>"}, Case{"kml", "<when>"},
                           Case{"csv", "\n"}}) {
-        const CliRun r = Cli({"telemetry", QString::fromStdString(avi), "--format", c.format});
+        const ToolRun r = RunCli({"telemetry", QString::fromStdString(avi), "--format", c.format});
         ASSERT_EQ(r.code, 0) << c.format;
         const int header = std::string(c.format) == "csv" ? 1 : 0;
         EXPECT_EQ(r.out.count(c.perFix), 3 + header) << c.format << " " << c.perFix;
@@ -202,7 +183,7 @@ TEST(NotARegularFile, FifoAndDeviceAreRefusedAtOnceWithTheReason)
         EXPECT_FALSE(rec.IsComplete());  // as for any open failure: the loader marks it
         EXPECT_TRUE(rec.arrGPSDATA.empty());
 
-        const CliRun r = Cli({"telemetry", QString::fromStdString(c.path)});
+        const ToolRun r = RunCli({"telemetry", QString::fromStdString(c.path)});
         EXPECT_EQ(r.code, 1) << c.path;
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains("not a regular file")) << r.err.toStdString();

@@ -2,10 +2,11 @@
 // `vistrak-cli make-card --telemetry LAYOUT`, read back by `vistrak-cli
 // telemetry` and checked against ExifTool (-ee -n) on every position and on the
 // number of fixes; the tracks are seen by ffprobe.
+#include "ToolRun.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,28 +15,13 @@
 #include <cmath>
 #include <vector>
 
+using vistrak::test::Cli;
+using vistrak::test::RunTool;
+using vistrak::test::ToolRun;
+
 namespace {
 
 constexpr int kSeconds = 4;
-
-struct ToolRun {
-    int code = -1;
-    QByteArray out, err;
-};
-
-ToolRun RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    ToolRun r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(180000)) return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
-QString Cli() { return QString(VISTRAK_BIN_DIR) + "/vistrak-cli"; }
 
 // The files make-card wrote (one a line).
 QStringList MakeCard(const QString& dir, const QString& layout, const QString& hemispheres)
