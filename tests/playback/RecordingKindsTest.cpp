@@ -196,6 +196,9 @@ TEST(RecordingKinds, SpeedFollowsARecordingPastItsFirstMinute)
     TProgram p;
     ASSERT_TRUE(p.OpenFile(made[0].strFront));
     ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront));
+    // The open report sets the timeline up (and sends it to the start): the move
+    // below comes after it.
+    ASSERT_TRUE(WaitFor([&] { return p.Parts().state.FDuration > 0; }));
     const TFileData& record = p.Main().Catalogue[p.Main().PlayingRecordIndex()];
     ASSERT_EQ(record.arrGPSDATA.size(), 130u);
     QSlider* bar = p.Main().trkBar;

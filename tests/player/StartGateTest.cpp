@@ -80,6 +80,15 @@ TEST(StartGate, StartsHeldPlayersTogetherOnceEachHasItsPicture)
              g.Ready(&f, 5, T0 + TStartGate::kMaxHoldUs + 150 * kMs);
          },
          5, -1, T0 + TStartGate::kMaxHoldUs + 200 * kMs},
+        {"a player that left is not brought back by a late picture",
+         [](TStartGate& g, TFakeMember& f, TFakeMember& r) {
+             g.Leave(&r, T0);
+             g.Ready(&r, 9, T0);  // its decoder finishing a picture
+             g.Arm(&r, 9, T0);
+             g.Arm(&f, 1, T0);
+             g.Ready(&f, 1, T0 + 150 * kMs);
+         },
+         1, -1, T0 + 150 * kMs + TStartGate::kLeadUs},
         {"a player that runs already is not held back",
          [](TStartGate& g, TFakeMember& f, TFakeMember& r) {
              g.Arm(&f, 1, T0);
@@ -94,6 +103,8 @@ TEST(StartGate, StartsHeldPlayersTogetherOnceEachHasItsPicture)
         TStartGate gate;
         TFakeMember front;
         TFakeMember rear;
+        gate.Enter(&front);
+        gate.Enter(&rear);
         k.events(gate, front, rear);
         for (auto [m, serial, name] : {std::tuple{&front, k.frontSerial, "front"}, {&rear, k.rearSerial, "rear"}}) {
             if (serial < 0) {

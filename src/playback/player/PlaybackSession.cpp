@@ -16,6 +16,7 @@ TPlaybackSession::TPlaybackSession(std::shared_ptr<TPlayerShared> shared, TSessi
     : m_shared(std::move(shared)), m_config(std::move(config)), m_owner(owner),
       m_gate(m_config.gate ? m_config.gate : std::make_shared<TStartGate>())
 {
+    m_gate->Enter(this);
     m_paused.store(m_config.bPaused);
     m_viewWidth.store(m_config.iViewWidth);
     m_viewHeight.store(m_config.iViewHeight);

@@ -5,29 +5,36 @@
 
 namespace vistrak::player {
 
-TStartGate::TEntry& TStartGate::EntryLocked(TMember* member)
+TStartGate::TEntry* TStartGate::FindLocked(TMember* member)
 {
     for (TEntry& e : m_entries)
-        if (e.member == member) return e;
-    m_entries.push_back(TEntry{member});
-    return m_entries.back();
+        if (e.member == member) return &e;
+    return nullptr;
+}
+
+void TStartGate::Enter(TMember* member)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!FindLocked(member)) m_entries.push_back(TEntry{member});
 }
 
 void TStartGate::Arm(TMember* member, int serial, int64_t now)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    TEntry& e = EntryLocked(member);
-    e.iArmed = serial;
-    e.iArmTime = now;
-    e.bHolding = true;
+    TEntry* e = FindLocked(member);
+    if (!e) return;
+    e->iArmed = serial;
+    e->iArmTime = now;
+    e->bHolding = true;
     StartIfAllReadyLocked(now);
 }
 
 void TStartGate::Ready(TMember* member, int serial, int64_t now)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    TEntry& e = EntryLocked(member);
-    e.iReady = std::max(e.iReady, serial);
+    TEntry* e = FindLocked(member);
+    if (!e) return;  // gone already: its decoder may still be finishing a picture
+    e->iReady = std::max(e->iReady, serial);
     StartIfAllReadyLocked(now);
 }
 

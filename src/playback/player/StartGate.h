@@ -36,6 +36,9 @@ public:
     // Time given after the last member is ready.
     static constexpr int64_t kLeadUs = 20000;
 
+    // A member takes part from here until it leaves; calls for a member that is
+    // not in (any more) are ignored.
+    void Enter(TMember* member);
     // The member's clocks hold for `serial` from `now`, set to start at
     // now + kMaxHoldUs unless the gate starts them earlier.
     void Arm(TMember* member, int serial, int64_t now);
@@ -53,7 +56,7 @@ private:
         int64_t iArmTime = 0;
         bool bHolding = false;
     };
-    TEntry& EntryLocked(TMember* member);
+    TEntry* FindLocked(TMember* member);
     void StartIfAllReadyLocked(int64_t now);
 
     std::mutex m_lock;
