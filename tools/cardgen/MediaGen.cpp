@@ -51,19 +51,75 @@ QString ChannelFilter(const QString& in, const QString& out, const QString& name
     return chain.join(',') + out;
 }
 
-int BlockLuma(const uint8_t* rgb, int stride, int x0, int x1, int y0, int y1)
+// Mean luma of a block; `rgbAt(x, y)` gives the pixel's red, green and blue.
+template <typename RgbAt>
+int BlockLuma(const RgbAt& rgbAt, int x0, int x1, int y0, int y1)
 {
     int64_t sum = 0;
     int64_t count = 0;
     for (int y = y0; y < y1; ++y) {
-        const uint8_t* p = rgb + static_cast<int64_t>(y) * stride + x0 * 3;
-        for (int x = x0; x < x1; ++x, p += 3) {
-            sum += (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+        for (int x = x0; x < x1; ++x) {
+            const auto [r, g, b] = rgbAt(x, y);
+            sum += (r * 299 + g * 587 + b * 114) / 1000;
             ++count;
         }
     }
     return count ? static_cast<int>(sum / count) : -1;
 }
+
+// 1 for a light block, 0 for a dark one, -1 for one in between.
+int BlockBit(int luma)
+{
+    if (luma >= 160) return 1;
+    if (luma >= 0 && luma <= 96) return 0;
+    return -1;
+}
+
+template <typename RgbAt>
+int FrameNumberOf(const RgbAt& rgbAt, int width, int height)
+{
+    if (width < kFrameNumberBits * 2 || height < 20) return -1;
+    // Middle of the bar vertically, middle half of each block horizontally.
+    const int y0 = height / 40;
+    const int y1 = std::max(y0 + 1, height * 3 / 40);
+    int value = 0;
+    for (int k = 0; k < kFrameNumberBits; ++k) {
+        const int bx0 = k * width / kFrameNumberBits;
+        const int bx1 = (k + 1) * width / kFrameNumberBits;
+        const int margin = (bx1 - bx0) / 4;
+        const int bit = BlockBit(BlockLuma(rgbAt, bx0 + margin, std::max(bx0 + margin + 1, bx1 - margin), y0, y1));
+        if (bit < 0) return -1;
+        value = (value << 1) | bit;
+    }
+    return value;
+}
+
+struct TRgb {
+    int r, g, b;
+};
+
+// Reads the picture's pixels where they are: the readers look at a few blocks, so a
+// conversion of the whole picture would cost far more than the reading (the player
+// benchmark reads every painted picture).
+class TImagePixels {
+public:
+    explicit TImagePixels(const QImage& image)
+        : m_image(Is32Bit(image.format()) ? image : image.convertToFormat(QImage::Format_RGB32))
+    {
+    }
+    TRgb operator()(int x, int y) const
+    {
+        const QRgb p = reinterpret_cast<const QRgb*>(m_image.constScanLine(y))[x];
+        return {qRed(p), qGreen(p), qBlue(p)};
+    }
+
+private:
+    static bool Is32Bit(QImage::Format f)
+    {
+        return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    }
+    QImage m_image;
+};
 
 } // namespace
 
@@ -189,46 +245,27 @@ bool MakeMediaFile(const QString& path, const TMediaSpec& params, QString* error
 
 int DecodeFrameNumberRgb(const uint8_t* rgb, int width, int height, int stride)
 {
-    if (!rgb || width < kFrameNumberBits * 2 || height < 20) return -1;
-    // Middle of the bar vertically, middle half of each block horizontally.
-    const int y0 = height / 40;
-    const int y1 = std::max(y0 + 1, height * 3 / 40);
-    int value = 0;
-    for (int k = 0; k < kFrameNumberBits; ++k) {
-        const int bx0 = k * width / kFrameNumberBits;
-        const int bx1 = (k + 1) * width / kFrameNumberBits;
-        const int margin = (bx1 - bx0) / 4;
-        const int luma = BlockLuma(rgb, stride, bx0 + margin, std::max(bx0 + margin + 1, bx1 - margin), y0, y1);
-        int bit;
-        if (luma >= 160)
-            bit = 1;
-        else if (luma >= 0 && luma <= 96)
-            bit = 0;
-        else
-            return -1;
-        value = (value << 1) | bit;
-    }
-    return value;
+    if (!rgb) return -1;
+    const auto rgbAt = [&](int x, int y) {
+        const uint8_t* p = rgb + static_cast<int64_t>(y) * stride + x * 3;
+        return TRgb{p[0], p[1], p[2]};
+    };
+    return FrameNumberOf(rgbAt, width, height);
 }
 
 int DecodeChannelMark(const QImage& image)
 {
     if (image.isNull() || image.width() < 16 || image.height() < 20) return -1;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const int w = rgb.width(), h = rgb.height();
+    const int w = image.width(), h = image.height();
     // Middle of the mark: the left quarter of the bottom tenth.
-    const int luma = BlockLuma(rgb.constBits(), static_cast<int>(rgb.bytesPerLine()), w / 32, w * 7 / 32,
-                               h * 37 / 40, std::max(h * 37 / 40 + 1, h * 39 / 40));
-    if (luma >= 160) return 1;
-    if (luma >= 0 && luma <= 96) return 0;
-    return -1;
+    const int y0 = h * 37 / 40;
+    return BlockBit(BlockLuma(TImagePixels(image), w / 32, w * 7 / 32, y0, std::max(y0 + 1, h * 39 / 40)));
 }
 
 int DecodeFrameNumber(const QImage& image)
 {
     if (image.isNull()) return -1;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    return DecodeFrameNumberRgb(rgb.constBits(), rgb.width(), rgb.height(), static_cast<int>(rgb.bytesPerLine()));
+    return FrameNumberOf(TImagePixels(image), image.width(), image.height());
 }
 
 } // namespace vistrak::cardgen
