@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -40,6 +41,20 @@ constexpr int64_t kFallbackFrameUs = 40000;
 // is over: retiring the old session and presenting the new one's first picture take
 // about that long, which a picture inside a file does not pay.
 constexpr int64_t kHandOverLeadUs = 2000;
+// The presenter sleeps until the next picture is due, but at most this long, so a
+// change of speed or of the sound clock is followed within a picture at 50 fps.
+constexpr int kLongestWaitMs = 20;
+// The same while no picture is queued: the decoder is behind, and the presenter
+// looks again soon.
+constexpr int kEmptyQueueWaitMs = 10;
+
+// Milliseconds until `dueUs` of media time at `speed`, rounded up: a wake-up a
+// little early would only have to sleep again.
+int WaitMs(int64_t dueUs, int64_t clockUs, double speed)
+{
+    const double ms = std::ceil(static_cast<double>(dueUs - clockUs) / speed / 1000.0);
+    return static_cast<int>(std::clamp<double>(ms, 1, kLongestWaitMs));
+}
 } // namespace
 
 TFFPlayer::TFFPlayer(QObject* parent)
@@ -487,7 +502,7 @@ void TFFPlayer::Present()
     const double speed = std::max(0.1, m_shared->dSpeed.load());
     std::optional<player::TVideoFrame> show;
     bool first = false;
-    int delayMs = 10;
+    int delayMs = kEmptyQueueWaitMs;
     for (;;) {
         std::optional<player::TVideoFrame> f = queue.Peek(0);
         if (!f) break;
@@ -506,7 +521,7 @@ void TFFPlayer::Present()
         if (s->Paused()) break;
         const int64_t clock = s->MasterClock(now);
         if (f->pts > clock) {
-            delayMs = static_cast<int>(std::clamp<double>(static_cast<double>(f->pts - clock) / speed / 1000.0, 1, 10));
+            delayMs = WaitMs(f->pts, clock, speed);
             break;
         }
         std::optional<player::TVideoFrame> next = queue.Peek(1);
@@ -536,7 +551,11 @@ void TFFPlayer::Present()
         }
         report = first || p.iLastReport == INT64_MIN || std::llabs(show->pts - p.iLastReport) > 30000;
         if (report) p.iLastReport = show->pts;
-        delayMs = 1;
+        // Asleep until the next picture is due: the next one queued, or the end of
+        // this one when the decoder has not queued the next yet.
+        std::optional<player::TVideoFrame> next = queue.Peek(0);
+        const int64_t due = next && next->serial == serial ? next->pts : p.iShownEnd;
+        delayMs = s->Paused() || first ? 1 : WaitMs(due, s->MasterClock(now), speed);
     }
     if (!p.bEnded && ((queue.EndSerial() == serial && queue.Size() == 0 && s->Opened()) || Stalled(*s, now)))
         p.bEnded = true;

@@ -99,7 +99,6 @@ void TVideoWorker::Run()
             const TSeekTarget seek = m_s.SeekInfo();
             m_accurate = seek.iSerial == m_serial && seek.bAccurate;
             m_seekTarget = seek.iTarget;
-            m_queuedForSerial = false;
             m_queuedCount = 0;
             m_lastQueuedPts = AV_NOPTS_VALUE;
             m_skipToKey = false;
@@ -134,7 +133,7 @@ void TVideoWorker::Run()
         if (!item.pkt) {
             m_skipToKey = false;
             Decode(nullptr);
-            if (!m_queuedForSerial && m_lastSkipped) {
+            if (m_queuedCount == 0 && m_lastSkipped) {
                 // The target lies past the last frame: show the last one.
                 m_accurate = false;
                 av::FramePtr last = std::move(m_lastSkipped);
@@ -201,7 +200,7 @@ void TVideoWorker::HandleFrame(AVFrame* frame)
     frame->pts = ts;
     const int64_t pts = av_rescale_q(ts, m_timeBase, kMicro) - m_s.StartUs();
     const int64_t end = av_rescale_q(ts + durTicks, m_timeBase, kMicro) - m_s.StartUs();
-    if (m_accurate && !m_queuedForSerial && end <= m_seekTarget) {
+    if (m_accurate && m_queuedCount == 0 && end <= m_seekTarget) {
         // Before the target of an accurate seek: decoded, not shown.
         if (!m_lastSkipped) m_lastSkipped = av::MakeFrame();
         av_frame_unref(m_lastSkipped.get());
@@ -237,7 +236,7 @@ bool TVideoWorker::FarBehind(int64_t frameEnd) const
 {
     // Only where key frames come often (cameras write one a second or two): waiting
     // for a far one would leave the picture standing longer than it is behind.
-    if (!m_queuedForSerial || m_s.Paused() || m_keyInterval <= 0 || m_keyInterval > kCatchUpKeyIntervalUs)
+    if (m_queuedCount == 0 || m_s.Paused() || m_keyInterval <= 0 || m_keyInterval > kCatchUpKeyIntervalUs)
         return false;
     if (m_s.Shared().iSyncType.load() == stVideo) return false;
     return frameEnd < m_s.MasterClock(NowUs()) - kCatchUpUs;
@@ -247,7 +246,7 @@ bool TVideoWorker::Thinned(int64_t pts, int64_t duration) const
 {
     // Paused, a picture is asked for on its own (a refresh or a step), never thinned;
     // nor one whose time runs backwards from the last.
-    if (!m_queuedForSerial || m_lastQueuedPts == AV_NOPTS_VALUE || m_s.Paused() || pts < m_lastQueuedPts)
+    if (m_queuedCount == 0 || m_lastQueuedPts == AV_NOPTS_VALUE || m_s.Paused() || pts < m_lastQueuedPts)
         return false;
     const double speed = m_s.Shared().dSpeed.load();
     // Recording time between two pictures at the highest picture rate; a quarter of
@@ -258,7 +257,7 @@ bool TVideoWorker::Thinned(int64_t pts, int64_t duration) const
 
 bool TVideoWorker::IsLate(int64_t frameEnd) const
 {
-    if (!m_queuedForSerial || m_lateInRow >= 5 || m_s.Paused()) return false;
+    if (m_queuedCount == 0 || m_lateInRow >= 5 || m_s.Paused()) return false;
     if (m_s.Shared().iSyncType.load() == stVideo) return false;  // the picture is the clock
     return frameEnd < m_s.MasterClock(NowUs());
 }
@@ -313,7 +312,6 @@ void TVideoWorker::FilterAndQueue(AVFrame* frame, int64_t pts, int64_t duration)
         if (out.image.isNull()) continue;
         const int64_t queuedPts = out.pts;
         if (m_s.Frames().Push(std::move(out), m_s.SerialRef())) {
-            m_queuedForSerial = true;
             if (++m_queuedCount == kPicturesBeforeStart) m_s.PictureReady(m_serial);
             m_lastQueuedPts = queuedPts;
         }

@@ -37,7 +37,6 @@ private:
     av::FramePtr m_lastSkipped;   // of an accurate seek whose target lies past the last frame
     int64_t m_skippedPts = 0;
     int64_t m_skippedDuration = 0;
-    bool m_queuedForSerial = false;
     int m_queuedCount = 0;  // pictures queued for this serial
     int64_t m_lastQueuedPts = AV_NOPTS_VALUE;  // µs, of the last picture queued for this serial
     int64_t m_nextTs = AV_NOPTS_VALUE;  // where the next picture should start
