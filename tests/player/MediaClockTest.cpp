@@ -1,4 +1,5 @@
-// The playback clock: running, held, paused, speed changes, and a start in the future.
+// The playback clock: running, held, paused, speed changes, and a start in the future
+// (moved earlier when the players it runs with are ready sooner).
 #include "MediaClock.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,14 @@ TEST(MediaClock, LaterStartHoldsTheValueUntilThen)
              c.SetPaused(false, T0 + 30000);
          },
          T0 + 300000, 2200000, false},
+        {"an earlier start for its serial", [](TMediaClock& c) { c.StartEarlier(1, T0 + 50000); }, T0 + 300000,
+         2250000, false},
+        {"an earlier start ends the hold", [](TMediaClock& c) { c.StartEarlier(1, T0 + 50000); }, T0 + 60000,
+         2010000, false},
+        {"a later start is no earlier one", [](TMediaClock& c) { c.StartEarlier(1, T0 + 200000); }, T0 + 300000,
+         2200000, false},
+        {"another serial's start", [](TMediaClock& c) { c.StartEarlier(2, T0 + 50000); }, T0 + 300000, 2200000,
+         false},
     };
     for (const Case& k : cases) {
         TMediaClock c;

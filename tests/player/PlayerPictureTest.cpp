@@ -1,6 +1,6 @@
 // The picture: filter texts, runtime commands to "hue", vertical flip, unusable
-// texts, and the choice of video stream. Each shown picture is compared with the
-// same frame put through the same filters by the ffmpeg tool.
+// texts, the choice of video stream, and a view of odd width. Each shown picture is
+// compared with the same frame put through the same filters by the ffmpeg tool.
 #include "PlayerTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +171,21 @@ TEST(PlayerFilters, SettingsStayForTheNextFile)
     ASSERT_TRUE(p.player.Seek(kFramePts, sfAccurate, true));
     ASSERT_TRUE(p.Shows(Reference("hflip", 0, Samples().strMov)));
     EXPECT_EQ(p.player.VideoFilters(), QString("hflip"));
+}
+
+TEST(PlayerPicture, AnOddWidthViewIsPaintedPixelForPixelFromAPictureAColumnWider)
+{
+    auto panel = MakePanel(kW + 1, kH);
+    TFFPlayer player;
+    ASSERT_TRUE(OpenAndWait(player, Samples().strTwoAvi, panel.get(), true));
+    ASSERT_TRUE(player.Seek(kFramePts, sfAccurate, true));
+    ASSERT_TRUE(WaitUntil([&] { return ShownFrame(player) == kFrame; }, 3000));
+    const QImage shown = player.View()->CurrentImage();
+    ASSERT_EQ(shown.size(), QSize(kW + 2, kH));
+    EXPECT_LT(MeanAbsDiff(shown, ReferenceFrame(Samples().strTwoAvi, 0, kFrame, kW + 2, kH)), 2.0);
+    const QImage painted = player.View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(painted.size(), QSize(kW + 1, kH));
+    EXPECT_EQ(painted, shown.copy(0, 0, kW + 1, kH).convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(PlayerStreams, SwitchingTheVideoStreamOfAnOpenPlayer)

@@ -156,4 +156,10 @@ TEST(PlayerScale, TwoTapsOnlyWhenShrunkPastHalfBothWays)
                                                                                  << "x" << c.oh;
 }
 
+TEST(PlayerScale, ScaledWidthIsTheNextEvenOne)
+{
+    const int cases[][2] = {{487, 488}, {488, 488}, {1, 2}, {0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(player::ScaledWidth(c[0]), c[1]) << c[0];
+}
+
 } // namespace

@@ -42,6 +42,11 @@ const char* ViewScaleFlags(int inWidth, int inHeight, int outWidth, int outHeigh
     return shrunkMoreThanHalf ? "fast_bilinear" : "bilinear";
 }
 
+int ScaledWidth(int viewWidth)
+{
+    return viewWidth > 0 ? viewWidth + (viewWidth & 1) : viewWidth;
+}
+
 void TVideoFilterGraph::Reset()
 {
     m_graph.reset();
@@ -106,7 +111,7 @@ bool TVideoFilterGraph::Build(const std::string& userText, std::string* error)
     }
     char scaleArgs[128];
     if (m_settings.iOutWidth > 0 && m_settings.iOutHeight > 0)
-        std::snprintf(scaleArgs, sizeof scaleArgs, "w=%d:h=%d:flags=%s", m_settings.iOutWidth,
+        std::snprintf(scaleArgs, sizeof scaleArgs, "w=%d:h=%d:flags=%s", ScaledWidth(m_settings.iOutWidth),
                       m_settings.iOutHeight,
                       ViewScaleFlags(m_in.iWidth, m_in.iHeight, m_settings.iOutWidth, m_settings.iOutHeight));
     else

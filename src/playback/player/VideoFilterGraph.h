@@ -1,7 +1,7 @@
 #pragma once
 // The video filter graph of a player:
 //   buffer -> user text (may be empty) -> vflip (when on) -> scale to the view and
-//   convert to 32-bit RGB for drawing (see ViewScaleFlags) -> buffersink
+//   convert to 32-bit RGB for drawing (see ViewScaleFlags, ScaledWidth) -> buffersink
 // A user text that cannot be parsed or configured is left out (the picture stays
 // unfiltered) and the reason is kept.
 #include "AvHandles.h"
@@ -33,6 +33,13 @@ struct TVideoGraphSettings {
 // The swscale flags of the scale to the view: "bilinear", or the cheaper
 // "fast_bilinear" when the picture shrinks to less than half its size both ways.
 const char* ViewScaleFlags(int inWidth, int inHeight, int outWidth, int outHeight);
+
+// The width a picture is scaled to for a view `viewWidth` pixels wide: the next even
+// one. swscale's vector code writes RGB only in pairs of pixels; to an odd width it
+// falls back to code that costs two to three and a half times as much (1920x1080 to
+// 487x273 two taps: 2x; to 1001x600 bilinear: 3.5x). The view leaves the extra
+// column out.
+int ScaledWidth(int viewWidth);
 
 class TVideoFilterGraph {
 public:

@@ -1,6 +1,8 @@
 // The video view widget.
 #include "VideoView.h"
 
+#include "VideoFilterGraph.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -52,9 +54,13 @@ void TFFVideoView::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    // The picture is opaque and covers the view: copied, not blended.
+    // The picture is opaque and covers the view: copied, not blended. A picture
+    // scaled for this view may be a column wider (see ScaledWidth): that column is
+    // left out, and the rest is copied pixel for pixel.
+    const QSize target = TargetSize();
+    const bool forThisView = m_image.size() == QSize(player::ScaledWidth(target.width()), target.height());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(rect(), m_image);
+    painter.drawImage(rect(), m_image, forThisView ? QRect(QPoint(0, 0), target) : m_image.rect());
 }
 
 bool TFFVideoView::eventFilter(QObject* watched, QEvent* event)

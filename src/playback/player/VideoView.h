@@ -14,7 +14,8 @@ public:
     // The view inside `panel`, made on first use.
     static TFFVideoView* ForPanel(QWidget* panel);
 
-    // The picture shown now (a null image when empty). Window thread.
+    // The picture shown now as scaled for the view, perhaps a column wider (a null
+    // image when empty). Window thread.
     QImage CurrentImage() const { return m_image; }
     void SetImage(const QImage& image);
     void Clear();
