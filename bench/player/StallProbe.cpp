@@ -1,0 +1,101 @@
+// bench_stalls FRAME_MS
+//     runs beside a playback until SIGTERM or SIGINT and tells how long each CPU was
+//     taken from this system as a whole. One thread pinned to each CPU sleeps 1 ms at
+//     a time; when it wakes late, the part of the delay that it spent waiting for its
+//     CPU behind other threads (the kernel's run-queue wait, /proc/thread-self/schedstat)
+//     is ordinary scheduling, and the rest is time in which that CPU ran nothing of
+//     this system: a virtual machine's host had taken it. No player can show a picture
+//     on time across such a stall when it is longer than a frame. Prints one line:
+//       longest_stall_ms stalls_over_FRAME_MS
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> g_stop{false};
+
+// Nanoseconds this thread has waited on a run queue; 0 where the kernel keeps no count.
+long long RunQueueWaitNs()
+{
+    std::ifstream in("/proc/thread-self/schedstat");
+    long long ran = 0, waited = 0;
+    in >> ran >> waited;
+    return in ? waited : 0;
+}
+
+struct TCpuStalls {
+    double longestMs = 0;
+    int over = 0;
+};
+
+void Watch(int cpu, double frameMs, TCpuStalls& out)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    if (pthread_setaffinity_np(pthread_self(), sizeof set, &set) != 0) return;
+    constexpr auto kSleep = std::chrono::milliseconds(1);
+    Clock::time_point last = Clock::now();
+    long long waited = RunQueueWaitNs();
+    while (!g_stop.load()) {
+        std::this_thread::sleep_for(kSleep);
+        const Clock::time_point now = Clock::now();
+        const long long w = RunQueueWaitNs();
+        const double lateMs = std::chrono::duration<double, std::milli>(now - last - kSleep).count();
+        const double stallMs = lateMs - static_cast<double>(w - waited) / 1e6;
+        out.longestMs = std::max(out.longestMs, stallMs);
+        if (stallMs > frameMs) ++out.over;
+        last = now;
+        waited = w;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || std::atof(argv[1]) <= 0) {
+        std::fprintf(stderr, "usage: bench_stalls FRAME_MS\n");
+        return 2;
+    }
+    const double frameMs = std::atof(argv[1]);
+    // The signal is taken by sigwait below, not by any watching thread.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    const int cpus = std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    std::vector<TCpuStalls> stalls(static_cast<size_t>(cpus));
+    std::vector<std::thread> threads;
+    for (int cpu = 0; cpu < cpus; ++cpu)
+        threads.emplace_back(Watch, cpu, frameMs, std::ref(stalls[static_cast<size_t>(cpu)]));
+    int sig = 0;
+    sigwait(&signals, &sig);
+    g_stop.store(true);
+    for (std::thread& t : threads) t.join();
+
+    double longest = 0;
+    int over = 0;
+    for (const TCpuStalls& s : stalls) {
+        longest = std::max(longest, s.longestMs);
+        over += s.over;
+    }
+    std::printf("%.1f %d\n", longest, over);
+    return 0;
+}
