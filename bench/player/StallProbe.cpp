@@ -1,11 +1,14 @@
 // bench_stalls FRAME_MS
 //     runs beside a playback until SIGTERM or SIGINT and tells how long each CPU was
-//     taken from this system as a whole. One thread pinned to each CPU sleeps 1 ms at
+//     taken from this system as a whole. One thread pinned to each CPU sleeps 4 ms at
 //     a time; when it wakes late, the part of the delay that it spent waiting for its
 //     CPU behind other threads (the kernel's run-queue wait, /proc/thread-self/schedstat)
 //     is ordinary scheduling, and the rest is time in which that CPU ran nothing of
 //     this system: a virtual machine's host had taken it. No player can show a picture
-//     on time across such a stall when it is longer than a frame. Prints one line:
+//     on time across such a stall when it is longer than a frame. A stall is seen only
+//     from the moment the thread was due, so it may be counted up to one sleep short;
+//     the sleep is long enough that the probe's own wake-ups cost the playback beside
+//     it next to nothing. Prints one line:
 //       longest_stall_ms stalls_over_FRAME_MS
 #include <pthread.h>
 #include <sched.h>
@@ -48,7 +51,7 @@ void Watch(int cpu, double frameMs, TCpuStalls& out)
     CPU_ZERO(&set);
     CPU_SET(cpu, &set);
     if (pthread_setaffinity_np(pthread_self(), sizeof set, &set) != 0) return;
-    constexpr auto kSleep = std::chrono::milliseconds(1);
+    constexpr auto kSleep = std::chrono::milliseconds(4);
     Clock::time_point last = Clock::now();
     long long waited = RunQueueWaitNs();
     while (!g_stop.load()) {
