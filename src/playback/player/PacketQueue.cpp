@@ -1,6 +1,8 @@
 // Packet queue between the demux thread and the decoders.
 #include "PacketQueue.h"
 
+#include <algorithm>
+
 namespace vistrak::player {
 
 void TPacketQueue::Put(TPacketItem item)
@@ -26,7 +28,18 @@ bool TPacketQueue::Get(TPacketItem& out, bool block)
         m_bytes -= out.pkt->size;
         m_duration -= out.pkt->duration;
     }
+    const bool wake = m_wakeAtCount >= 0 && static_cast<int>(m_items.size()) <= m_wakeAtCount;
+    if (wake) m_wakeAtCount = -1;
+    lock.unlock();
+    if (wake && m_drained) m_drained();
     return true;
+}
+
+void TPacketQueue::WakeWhenDrained()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const int count = static_cast<int>(m_items.size());
+    m_wakeAtCount = count > 0 ? count - std::max(1, count / 4) : -1;
 }
 
 void TPacketQueue::Flush()
@@ -35,6 +48,7 @@ void TPacketQueue::Flush()
     m_items.clear();
     m_bytes = 0;
     m_duration = 0;
+    m_wakeAtCount = -1;
 }
 
 void TPacketQueue::Abort()

@@ -14,7 +14,8 @@ namespace vistrak::player {
 
 TPlaybackSession::TPlaybackSession(std::shared_ptr<TPlayerShared> shared, TSessionConfig config, TFFPlayer* owner)
     : m_shared(std::move(shared)), m_config(std::move(config)), m_owner(owner),
-      m_gate(m_config.gate ? m_config.gate : std::make_shared<TStartGate>())
+      m_gate(m_config.gate ? m_config.gate : std::make_shared<TStartGate>()),
+      m_videoPackets([this] { WakeReader(); }), m_audioPackets([this] { WakeReader(); })
 {
     m_gate->Enter(this);
     m_paused.store(m_config.bPaused);
@@ -52,6 +53,15 @@ void TPlaybackSession::RequestStop()
     m_videoPackets.Abort();
     m_audioPackets.Abort();
     m_frames.Abort();
+}
+
+void TPlaybackSession::WakeReader()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_reqLock);
+        m_readMore = true;
+    }
+    m_reqCond.notify_all();
 }
 
 void TPlaybackSession::Join()
@@ -464,9 +474,19 @@ void TPlaybackSession::ReadLoop()
                           (m_videoPackets.HasEnough(m_streams[static_cast<size_t>(vi)].timeBase) &&
                            (ai < 0 || m_audioPackets.HasEnough(m_streams[static_cast<size_t>(ai)].timeBase)));
         if (eof || full) {
+            // Full queues: sleep until a decoder has taken a quarter of either queue,
+            // and read on in one go; waking every few milliseconds to look cost more
+            // context switches than the two players' pictures did. The timeout only
+            // guards against a wish that was never met.
+            if (!eof) {
+                m_videoPackets.WakeWhenDrained();
+                m_audioPackets.WakeWhenDrained();
+            }
             std::unique_lock<std::mutex> lock(m_reqLock);
-            m_reqCond.wait_for(lock, std::chrono::milliseconds(eof ? 50 : 10),
-                               [this] { return m_abort.load() || m_seekPending || !m_switches.empty(); });
+            m_reqCond.wait_for(lock, std::chrono::milliseconds(eof ? 50 : 100), [this] {
+                return m_abort.load() || m_seekPending || !m_switches.empty() || m_readMore;
+            });
+            m_readMore = false;
             continue;
         }
         const int err = av_read_frame(ic, pkt.get());

@@ -148,6 +148,7 @@ private:
     bool ChooseStreams();
     void ApplyDiscard();
     void HandleSwitch(AVMediaType type, int index);
+    void WakeReader();  // from a consumer's thread
     static int Interrupt(void* opaque);
 
     std::shared_ptr<TPlayerShared> m_shared;
@@ -191,6 +192,7 @@ private:
     int m_wantVideo = -1;
     int m_wantAudio = -1;
     bool m_seekPending = false;
+    bool m_readMore = false;     // a decoder drained a full packet queue
     TSeekTarget m_seekTarget;    // the latest seek, also read by the decoders
     struct TSwitch {
         AVMediaType type;
