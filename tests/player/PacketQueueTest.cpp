@@ -9,11 +9,16 @@ namespace {
 using vistrak::player::TPacketItem;
 using vistrak::player::TPacketQueue;
 
+TPacketItem Item(int serial = 1)
+{
+    return TPacketItem{vistrak::av::MakePacket(), serial, 0};
+}
+
 TEST(PacketQueue, CallsBackOnceAQuarterOfTheQueueIsTaken)
 {
     struct Case {
         int queued;
-        int takenAtCallBack;
+        int getAtCallBack;  // the Get, from 1, that calls back
     };
     for (const Case c : {Case{8, 2}, Case{3, 1}, Case{1, 1}, Case{30, 7}}) {
         int calls = 0;
@@ -23,14 +28,14 @@ TEST(PacketQueue, CallsBackOnceAQuarterOfTheQueueIsTaken)
             ++calls;
             getAtCall = get;
         });
-        for (int i = 0; i < c.queued; ++i) q.Put(TPacketItem{vistrak::av::MakePacket(), 1, 0});
+        for (int i = 0; i < c.queued; ++i) q.Put(Item());
         q.WakeWhenDrained();
         TPacketItem item;
         for (get = 1; get <= c.queued; ++get) ASSERT_TRUE(q.Get(item, false));
-        q.Put(TPacketItem{vistrak::av::MakePacket(), 1, 0});  // refilled and taken without a new wish
+        q.Put(Item());  // refilled and taken without a new wish
         q.Get(item, false);
         EXPECT_EQ(calls, 1) << c.queued << " queued";
-        EXPECT_EQ(getAtCall, c.takenAtCallBack) << c.queued << " queued";
+        EXPECT_EQ(getAtCall, c.getAtCallBack) << c.queued << " queued";
     }
 }
 
@@ -40,12 +45,12 @@ TEST(PacketQueue, FlushAndAnEmptyQueueLeaveNoWish)
     TPacketQueue q([&] { ++calls; });
     TPacketItem item;
     q.WakeWhenDrained();  // empty: nothing to wait for
-    q.Put(TPacketItem{vistrak::av::MakePacket(), 1, 0});
+    q.Put(Item());
     q.Get(item, false);
-    for (int i = 0; i < 4; ++i) q.Put(TPacketItem{vistrak::av::MakePacket(), 1, 0});
+    for (int i = 0; i < 4; ++i) q.Put(Item());
     q.WakeWhenDrained();
     q.Flush();  // a seek: the reader is woken by the seek itself
-    q.Put(TPacketItem{vistrak::av::MakePacket(), 2, 0});
+    q.Put(Item(2));
     q.Get(item, false);
     EXPECT_EQ(calls, 0);
 }
