@@ -30,7 +30,7 @@ TPositionClock PositionClock(int64_t apts)
     if (t < 0) return c;  // before half a second: 00:00:00.000, second 0
     const int64_t whole = t / 1000000;
     const int64_t rest = t % 1000000;
-    c.elapsed = whole;
+    c.elapsed = FixIndexAt(apts);
     c.second = whole % 60;
     c.minutes = (whole / 60) % 60;
     c.hours = (whole / 60) / 60;

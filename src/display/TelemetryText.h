@@ -3,6 +3,8 @@
 // time text and GPS second of a playback position, the speed readout, the rule
 // that decides whether a GPS sample goes on the map, the graph marker's place and
 // the sensor value labels.
+#include "FixAtPosition.h"
+
 #include <QChar>
 #include <QString>
 #include <cstdint>
@@ -13,7 +15,7 @@ namespace vistrak {
 // The player's "no time" position.
 inline constexpr int64_t kNoTimePosition = INT64_MIN;
 // Subtracted from a position before its second and time text are computed (µs).
-inline constexpr int64_t kTimeOffsetUs = 500000;
+inline constexpr int64_t kTimeOffsetUs = kFixOffsetUs;
 // Stored speeds of this value or more are shown as 0.
 inline constexpr int kSpeedCap = 300;
 inline constexpr double kMilesPerKm = 0.621371;
