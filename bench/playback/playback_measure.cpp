@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     WaitFor([&] { return both.Showing(bigFront, bigRear); }, 120000);
     // Once more with the telemetry not read: a new source clears the catalogue.
     OpenCommandLineSource(w, big);
-    w.tmPlay.stop();
+    w.Playback->now->CancelPlayRequest();
     double gap = 0;
     const double ms = PlayRow(w, 0, bigFront, bigRear, &gap);
     std::printf("1 GB recording: play run to both first frames %.0f ms; longest event-loop gap %.1f ms\n", ms, gap);

@@ -112,7 +112,7 @@ int main(int argc, char** argv)
         w.trkSpeed->setValue(speed == 1.0 ? 0 : 3);
         front.SetPresentLog(true);
         rear.SetPresentLog(true);
-        WaitFor([&] { return parts.state.gintCurrentRow == kFiles - 1 && front.PlayState() != psPlay; },
+        WaitFor([&] { return parts.now->CurrentRow() == kFiles - 1 && front.PlayState() != psPlay; },
                 static_cast<int>(kFiles * kSeconds * 1000 / speed) + 30000);
         const double frameMs = 1000.0 / kFps / speed;
         for (int channel = 0; channel < 2; ++channel) {
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
         const int x = static_cast<int>(f * (bar->width() - 1) + 0.5);
         const int64_t target = bar->TimeAt(x);
         const int index = parts.trip->Trip().IndexAt(target);
-        const bool sameFile = index == parts.trip->Trip().IndexOfRow(parts.state.gintCurrentRow);
+        const bool sameFile = index == parts.trip->Trip().IndexOfRow(parts.now->CurrentRow());
         front.SetPresentLog(true);
         rear.SetPresentLog(true);
         const int64_t clicked = TFFPlayer::WallClockUs();

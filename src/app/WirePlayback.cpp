@@ -4,6 +4,7 @@
 #include "ImageButton.h"
 #include "PlaybackParts.h"
 #include "SettingsFolder.h"
+#include "FixAtPosition.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
 #include "GradientPanel.h"
@@ -28,31 +29,28 @@ void TfrmMain::WirePlayback()
     Playback.reset(new TPlaybackParts);
     TPlaybackParts& p = *Playback;
     p.players = std::make_unique<TPlayers>(pnlFront, pnlRear);
+    p.now = std::make_unique<TNowPlaying>(*p.players);
+    p.loaderReports = std::make_unique<TLoaderReports>(*dataThread);
     p.list = std::make_unique<TRecordingList>(grdFiles, CatalogueCtl->Model());
 
     TPlayRunWidgets run;
     run.frmMain = this;
-    run.tmPlay = &tmPlay;
     run.trkSpeed = trkSpeed;
     run.trkVolume = trkVolume;
-    run.btnPlay = btnPlay;
     run.pnlFront = pnlFront;
     run.pnlRear = pnlRear;
     run.pnlButtonRear = pnlButtonRear;
     TPlayRunShared shared;
     shared.catalogue = &Catalogue;
     shared.loader = dataThread.get();
+    shared.loaderReports = p.loaderReports.get();
     shared.display = TelemetryDisplay.get();
     shared.stlAudioDeviceList = &stlAudioDeviceList;
     shared.gstrMainCaption = &gstrMainCaption;
     shared.gstrExePath = gstrExePath;
     shared.logFile = ProgramFolders(gstrExePath).logFile;
     shared.texts = &Texts;
-    shared.resetReadouts = [&p, this] {
-        p.timeline->ResetReadouts();
-        if (TelemetryDisplay) TelemetryDisplay->ResetReadouts();
-    };
-    p.playRun = std::make_unique<TPlayRunController>(run, shared, p.state, *p.players, *p.list, CatalogueCtl.get());
+    p.playRun = std::make_unique<TPlayRunController>(run, shared, *p.now, *p.players, *p.list, CatalogueCtl.get());
 
     TTransportWidgets tr;
     tr.btnPlay = btnPlay;
@@ -62,16 +60,12 @@ void TfrmMain::WirePlayback()
     tr.trkSpeed = trkSpeed;
     tr.trkBar = trkBar;
     tr.lblDirFile = lblDirFile;
-    tr.tmPlay = &tmPlay;
-    p.transport = std::make_unique<TTransportController>(tr, p.state, *p.players, *p.list, TelemetryDisplay.get());
+    p.transport = std::make_unique<TTransportController>(tr, *p.now, *p.list, TelemetryDisplay.get());
 
     TTimelineWidgets tl;
     tl.trkBar = trkBar;
     tl.stxTimeStamp = stxTimeStamp;
-    tl.pnlButtonRear = pnlButtonRear;
-    tl.btnPlay = btnPlay;
-    tl.tmPlay = &tmPlay;
-    p.timeline = std::make_unique<TTimelineController>(tl, p.state, *p.players, *p.list, TelemetryDisplay.get());
+    p.timeline = std::make_unique<TTimelineController>(tl, *p.now, *p.players, *p.list, TelemetryDisplay.get());
 
     TPictureWidgets pic;
     pic.trkBright = trkBright;
@@ -114,14 +108,14 @@ void TfrmMain::WirePlayback()
     p.keyHelp = new TKeyHelpOverlay(this, Texts);
     TNavigationParts nav;
     nav.transport = p.transport.get();
+    nav.timeline = p.timeline.get();
     nav.sound = p.sound.get();
     nav.trkSpeed = trkSpeed;
     nav.trkBar = trkBar;
     nav.help = p.keyHelp;
-    p.navigation = std::make_unique<TNavigationController>(nav, p.state, *p.players);
+    p.navigation = std::make_unique<TNavigationController>(nav, *p.now);
     TTripWidgets trip;
     trip.frmMain = this;
-    trip.tmPlay = &tmPlay;
     trip.tripBar = tripBar;
     trip.trkBar = trkBar;
     trip.btnPrevEvent = btnPrevEvent;
@@ -131,12 +125,13 @@ void TfrmMain::WirePlayback()
     TTripShared tripShared;
     tripShared.catalogue = &Catalogue;
     tripShared.loader = dataThread.get();
+    tripShared.loaderReports = p.loaderReports.get();
     tripShared.display = TelemetryDisplay.get();
     tripShared.gstrMainCaption = &gstrMainCaption;
     tripShared.timeline = p.timeline.get();
     tripShared.joltThresholdG = [this] { return gdblJoltG; };
     tripShared.texts = &Texts;
-    p.trip = std::make_unique<TTripController>(trip, tripShared, p.state, *p.players, *p.list);
+    p.trip = std::make_unique<TTripController>(trip, tripShared, *p.now, *p.players, *p.list);
     p.navigation->OnPreviousEvent = [&p] { p.trip->PreviousEvent(); };
     p.navigation->OnNextEvent = [&p] { p.trip->NextEvent(); };
 
@@ -156,21 +151,6 @@ void TfrmMain::WirePlayback()
     connect(CatalogueCtl.get(), &TCatalogueController::StopPlaybackRequested, p.transport.get(),
             &TTransportController::btnStopClick);
 
-    // The window's hooks.
-    OnClosing = [&p] { p.players->StopBoth(true); };
-    OnEscape = [&p] {
-        p.keyHelp->hide();
-        p.layout->EscapeKey();
-    };
-    OnNavigationKey = [&p](int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
-        return p.navigation->Key(key, modifiers, autoRepeat);
-    };
-    OnFullViewKey = [&p] { p.layout->FullViewKey(); };
-    OnSpace = [&p] { p.transport->SpaceKey(); };
-    OnEnter = [&p, this] {
-        if (grdFiles->hasFocus() && grdFiles->isEnabled() && p.list->FocusedRow() >= 0)
-            CatalogueCtl->grdFilesTVCellDblClick();
-    };
     // A click on the map's track: both channels go to the middle of that fix's
     // second of the playing recording (the readouts show fix k from k + 0.5 s on),
     // and the readouts show that fix at once.
@@ -182,27 +162,10 @@ void TfrmMain::WirePlayback()
                 p.trip->SeekTrip(int64_t(second) * 1000 + 500);
                 return;
             }
-            if (p.players->playFront.PlayState() == psStop || p.state.FDuration <= 0) return;
-            const int64_t at = std::clamp<int64_t>(int64_t(second) * 1000000 + 500000, 0, p.state.FDuration);
-            p.players->SeekBoth(at);
-            // The speed, the map's marker and its position boxes show that second now,
-            // and the position reports go on from there.
-            if (TelemetryDisplay) {
-                TelemetryDisplay->gintSecs = std::min(TelemetryDisplay->gintSecs, second - 1);
-                TelemetryDisplay->ShowTelemetryAt(at);
-            }
+            if (!p.now->HasRecording()) return;
+            // The readouts follow the seek at once (the timeline observes it).
+            p.now->Seek(std::clamp<int64_t>(FixStartUs(second), 0, p.now->Duration()));
         });
-    VolumeChangeIsMute = [&p] { return p.sound && p.sound->Muting(); };
-    ApplyVolume = [&p](int volume) { p.sound->ApplyVolume(volume); };
-    OnFirstShow = [&p] {
-        p.players->playFront.SetAudioHook(true);
-        p.players->playRear.SetAudioHook(false);
-    };
-    PlayingFrontFile = [&p] { return p.state.gstrFrontFile; };
-    PlayingRecordIndex = [this] { return Catalogue.gintArrIndex; };
-    PlayingRearFile = [&p] { return p.state.gstrRearFile; };
-    PlayingPosition = [&p] { return p.players->playFront.CurrentTime(); };
-    PlayingDuration = [&p] { return p.state.FDuration; };
     // The volume already set at first show reaches the player.
     p.sound->ApplyVolume(trkVolume->value());
 }

@@ -13,7 +13,12 @@
 #include "TelemetryText.h"
 #include "Version.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -167,7 +172,10 @@ void TfrmMain::FormShow()
     if (TelemetryDisplay) TelemetryDisplay->SetSettings({gintSpeedUnit, gdblDefaultLAT, gdblDefaultLON});
 
     if (CatalogueCtl) CatalogueCtl->chkAllClick();
-    if (OnFirstShow) OnFirstShow();  // sound blocks come from the front player only
+    if (Playback) {  // sound blocks come from the front player only
+        Playback->players->playFront.SetAudioHook(true);
+        Playback->players->playRear.SetAudioHook(false);
+    }
     if (TelemetryDisplay) TelemetryDisplay->ClearSensorGraph();
 
     resize(1200, 620);
@@ -184,8 +192,10 @@ void TfrmMain::trkVolumeChange()
 {
     const int volume = trkVolume->value();
     btnSound->setImageIndex(volume == 0 ? 9 : 8);
-    if (ApplyVolume) ApplyVolume(volume);
-    if (VolumeChangeIsMute && VolumeChangeIsMute()) return;  // the stored volume stays for the next start
+    if (Playback && Playback->sound) {
+        Playback->sound->ApplyVolume(volume);
+        if (Playback->sound->Muting()) return;  // the stored volume stays for the next start
+    }
     WriteSettings([&] { TIniFile(SettingsPath()).WriteInteger("USER", "VOLUME", volume); });
 }
 
@@ -321,7 +331,7 @@ void TfrmMain::closeEvent(QCloseEvent* e)
 void TfrmMain::FormClose()
 {
     // An orderly end: every worker and both players are stopped by their owners here.
-    if (OnClosing) OnClosing();
+    if (Playback) Playback->now->Stop(true);
     ExportCtl.reset();  // ends exports still running
     EvidenceCtl.reset();  // ends evidence exports, removing their partial files
     if (dataThread) dataThread->Cancel();
@@ -331,17 +341,37 @@ void TfrmMain::FormClose()
 
 void TfrmMain::FormKeyPress(int key)
 {
+    TPlaybackParts* p = Playback.get();
     if (key == Qt::Key_Escape) {
-        if (OnEscape) OnEscape();
+        if (p) {
+            p->keyHelp->hide();
+            p->layout->EscapeKey();
+        }
     } else if (key == Qt::Key_Space) {
-        if (OnSpace) OnSpace();
+        if (p) p->transport->SpaceKey();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (OnEnter) OnEnter();
+        // Enter plays the highlighted row of the list.
+        if (p && CatalogueCtl && grdFiles->hasFocus() && grdFiles->isEnabled() && p->list->FocusedRow() >= 0)
+            CatalogueCtl->grdFilesTVCellDblClick();
     } else if (key == Qt::Key_F) {
-        if (OnFullViewKey) OnFullViewKey();
+        if (p) p->layout->FullViewKey();
     } else if (EvidenceCtl) {
         EvidenceCtl->Key(key);  // I, O: marks; S: snapshot
     }
+}
+
+bool TfrmMain::ShortcutsApply() const
+{
+    // Keys typed for another window (the map over this one, a dialog) are not
+    // this window's shortcuts, and text typed into a field is text.
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (focus && focus != windowHandle()) return false;
+    QWidget* field = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(field) || qobject_cast<QTextEdit*>(field) || qobject_cast<QPlainTextEdit*>(field) ||
+        qobject_cast<QAbstractSpinBox*>(field))
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->isEditable()) return false;
+    return true;
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
@@ -351,9 +381,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
         // A key travels from the focused control up through its parents: act once,
         // when it reaches its first target, and only for keys meant for this window.
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (watched == target && target->window() == this) {
+        if (watched == target && target->window() == this && ShortcutsApply()) {
             // Navigation keys first (some act again while held).
-            const bool kept = OnNavigationKey && OnNavigationKey(k->key(), k->modifiers(), k->isAutoRepeat());
+            const bool kept = Playback && Playback->navigation->Key(k->key(), k->modifiers(), k->isAutoRepeat());
             if (kept) return true;
             if (!k->isAutoRepeat()) FormKeyPress(k->key());
         }

@@ -92,24 +92,6 @@ public:
     std::unique_ptr<TEvidenceController> EvidenceCtl;  // evidence export, snapshots
     TTimelineMarks* Marks = nullptr;                    // mark in/out on trkBar
 
-    // What the playback controllers offer the rest of the window (set by WirePlayback).
-    std::function<void()> OnClosing;             // stop both players
-    std::function<void()> OnEscape;              // Esc: leave full view, clear filters
-    std::function<void()> OnFullViewKey;         // F: full view of the front place, or back
-    // The navigation keys (frame steps, jumps, speed, mute, help, ...): true when the
-    // key was one of them and is kept from the focused control.
-    std::function<bool(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)> OnNavigationKey;
-    std::function<void()> OnSpace;               // Space: toggle pause of both players
-    std::function<void()> OnEnter;               // Enter: play the highlighted row of the list
-    std::function<bool()> VolumeChangeIsMute;    // the sound button mutes: do not store the 0
-    std::function<void(int)> ApplyVolume;        // volume track bar to the front player
-    std::function<void()> OnFirstShow;           // audio hook on for front, off for rear
-    std::function<QString()> PlayingFrontFile;   // gstrFrontFile; empty before a play run
-    std::function<int()> PlayingRecordIndex;     // gintArrIndex; -1 before a play run
-    std::function<QString()> PlayingRearFile;    // gstrRearFile; empty for a one-file recording
-    std::function<int64_t()> PlayingPosition;    // front player's clock, µs
-    std::function<int64_t()> PlayingDuration;    // FDuration, µs
-
     QString SettingsPath() const;
 
     // State of the window.
@@ -189,7 +171,6 @@ public:
     QCheckBox* chkTrips = nullptr;    // groups the list by trip (off by default)
     QTableView* grdTrips = nullptr;   // the trips, over grdFiles while grouped
     // Components without a place on screen.
-    QTimer tmPlay;
     QMenu* AdvPopupMenu1 = nullptr;
     QActionGroup* mnuGroup = nullptr;
     QAction *mnuJap = nullptr, *mnuEng = nullptr, *mnuKor = nullptr;
@@ -207,6 +188,9 @@ private:
     void BuildListPanel();
     void ChooseLanguage(QAction* item, const QString& code);
     void FormKeyPress(int key);
+    // Keys act as this window's shortcuts only while it has the focus and no text
+    // field does.
+    bool ShortcutsApply() const;
     void ApplyColumnCaptions();
     // The filter radio buttons spread along their row, each as wide as its text.
     void LayoutFilterRadios();

@@ -136,10 +136,6 @@ void TfrmMain::BuildLayout()
     Panel9->setGeometry(705, 346, 485, 262);
     BuildListPanel();
 
-    tmPlay.setObjectName("tmPlay");
-    tmPlay.setInterval(100);
-    tmPlay.setSingleShot(true);  // the play run disables it first thing
-
     AdvPopupMenu1 = Named(new QMenu(this), "AdvPopupMenu1");
     mnuGroup = new QActionGroup(this);
     mnuGroup->setExclusive(true);

@@ -5,6 +5,7 @@
 #include "ImageButton.h"
 #include "MapWindow.h"
 #include "MediaSelectDialog.h"
+#include "PlaybackParts.h"
 #include "SettingsFolder.h"
 #include "SourceDrop.h"
 #include "TelemetryDisplay.h"
@@ -81,19 +82,20 @@ void TfrmMain::WireExport()
     w.btnSaveRear = btnSaveRear;
     w.btnImgSaveFront = btnImgSaveFront;
     w.btnImgSaveRear = btnImgSaveRear;
+    // The export layer reads what plays from its owner.
+    const TNowPlaying& now = *Playback->now;
     TExportPlayback playback;
-    playback.gstrFrontFile = [this] { return PlayingFrontFile ? PlayingFrontFile() : QString(); };
-    playback.CurrentRecordIndex = [this] { return PlayingRecordIndex ? PlayingRecordIndex() : -1; };
+    playback.gstrFrontFile = [&now] { return now.FrontFile(); };
+    playback.CurrentRecordIndex = [&now] { return now.RecordIndex(); };
     ExportCtl = std::make_unique<TExportController>(w, Texts, Catalogue, gstrExePath, playback, this);
 
     Marks = new TTimelineMarks(trkBar);
-    Marks->Follow([this] { return PlayingFrontFile ? PlayingFrontFile() : QString(); },
-                  [this] { return PlayingDuration ? PlayingDuration() : int64_t(0); });
+    Marks->Follow([&now] { return now.FrontFile(); }, [&now] { return now.Duration(); });
     TEvidencePlayback evidence;
-    evidence.frontFile = [this] { return PlayingFrontFile ? PlayingFrontFile() : QString(); };
-    evidence.rearFile = [this] { return PlayingRearFile ? PlayingRearFile() : QString(); };
-    evidence.position = [this] { return PlayingPosition ? PlayingPosition() : int64_t(0); };
-    evidence.duration = [this] { return PlayingDuration ? PlayingDuration() : int64_t(0); };
+    evidence.frontFile = [&now] { return now.FrontFile(); };
+    evidence.rearFile = [&now] { return now.RearFile(); };
+    evidence.position = [&now] { return now.Position(); };
+    evidence.duration = [&now] { return now.Duration(); };
     evidence.speedUnit = [this] { return gintSpeedUnit; };
     evidence.markIn = [this] { return Marks->In(); };
     evidence.markOut = [this] { return Marks->Out(); };

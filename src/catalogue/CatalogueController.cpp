@@ -237,7 +237,6 @@ void TCatalogueController::chkParkingClick() { RunFilterHandler(kFilterParking, 
 
 void TCatalogueController::grdFilesTVCellDblClick()
 {
-    m_w.grdFiles->setEnabled(false);
     emit PlayRequested(m_w.grdFiles->currentIndex().row());
 }
 

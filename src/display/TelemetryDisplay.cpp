@@ -36,7 +36,7 @@ QString TTelemetryDisplay::ShowTelemetryAt(int64_t APTS)
     const TPositionClock clock = PositionClock(APTS);
     const int s = static_cast<int>(std::min<int64_t>(clock.elapsed, INT32_MAX));
 
-    const int index = m_catalogue.gintArrIndex;
+    const int index = gintArrIndex;
     if (index >= 0 && index < m_catalogue.Count()) {
         const TFileData& fd = m_catalogue[index];
         // The loader writes the arrays until it marks the record complete.
@@ -65,9 +65,18 @@ QString TTelemetryDisplay::ShowTelemetryAt(int64_t APTS)
     return PositionTimeText(APTS);
 }
 
+void TTelemetryDisplay::ShowTelemetryNow(int64_t APTS)
+{
+    if (APTS == kNoTimePosition) return;
+    // A moment without a fix shows no speed rather than the speed of another one.
+    if (m_w.lblKMH) m_w.lblKMH->display(SpeedReadoutText(0));
+    gintSecs = static_cast<int>(std::min<int64_t>(FixIndexAt(APTS), INT32_MAX)) - 1;
+    ShowTelemetryAt(APTS);
+}
+
 void TTelemetryDisplay::FitMapToTrack()
 {
-    const int index = m_catalogue.gintArrIndex;
+    const int index = gintArrIndex;
     if (!m_frmMap || index < 0 || index >= m_catalogue.Count()) return;
     const TFileData& fd = m_catalogue[index];
     if (!fd.IsComplete() || !HasTelemetryExtension(QString::fromStdString(fd.Dir))) return;
@@ -145,7 +154,7 @@ void TTelemetryDisplay::DrawTripOnMap()
 void TTelemetryDisplay::ShowMarkerAt(int64_t P, int64_t Max)
 {
     if (m_w.shpLine) m_w.shpLine->move(MarkerLeft(P, Max, kGraphWidth), m_w.shpLine->y());
-    const int index = m_catalogue.gintArrIndex;
+    const int index = gintArrIndex;
     if (index < 0 || index >= m_catalogue.Count()) return;
     const TFileData& fd = m_catalogue[index];
     if (!fd.IsComplete()) return;

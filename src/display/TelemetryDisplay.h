@@ -41,9 +41,18 @@ public:
     TTelemetryDisplay(const TTelemetryWidgets& widgets, TCatalogue& catalogue, TfrmMap* frmMap,
                       const TTelemetrySettings& settings);
 
-    // Speed readout and map point for position APTS (µs) of the recording at
-    // the catalogue's gintArrIndex; returns the time label's text.
+    // The catalogue record of the recording shown (-1: none); the readouts show
+    // it from now on.
+    void SetRecord(int index) { gintArrIndex = index; }
+    int Record() const { return gintArrIndex; }
+
+    // Speed readout and map point for position APTS (µs) of the recording shown;
+    // returns the time label's text. The speed and the map move forward within a
+    // recording: a second is shown once.
     QString ShowTelemetryAt(int64_t APTS);
+    // The same, for a position that was just sought or opened: the fix of APTS is
+    // shown at once, also when it lies before the one shown last.
+    void ShowTelemetryNow(int64_t APTS);
     // Marker line and sensor values for timeline position P of a timeline with maximum Max.
     void ShowMarkerAt(int64_t P, int64_t Max);
 
@@ -93,6 +102,7 @@ public:
     int gintSecs = -1;
 
 private:
+    int gintArrIndex = -1;
     void DrawTripOnMap();
     std::vector<TTripPart> m_tripParts;
     std::vector<int64_t> m_tripEventsMs;

@@ -2,6 +2,7 @@
 
 #include "KeyHelpOverlay.h"
 #include "Sound.h"
+#include "Timeline.h"
 #include "Transport.h"
 
 #include <QSlider>
@@ -10,9 +11,8 @@
 
 namespace vistrak {
 
-TNavigationController::TNavigationController(const TNavigationParts& parts, TPlaybackState& state,
-                                             TPlayers& players, QObject* parent)
-    : QObject(parent), m_p(parts), m_state(state), m_players(players)
+TNavigationController::TNavigationController(const TNavigationParts& parts, TNowPlaying& now, QObject* parent)
+    : QObject(parent), m_p(parts), m_now(now)
 {
 }
 
@@ -60,45 +60,26 @@ void TNavigationController::Do(const TNavKey& row)
     }
 }
 
-bool TNavigationController::HasRecording() const
-{
-    const TPlayState s = m_players.playFront.PlayState();
-    return s != psStop && m_state.FDuration > 0;
-}
-
 void TNavigationController::StepFrame(int direction)
 {
-    if (!HasRecording()) return;
-    TFFPlayer& front = m_players.playFront;
-    TFFPlayer& rear = m_players.playRear;
-    const int64_t target = front.StepFrame(direction);
-    if (target < 0) return;
-    // The rear channel shows the picture of the same moment as the front one.
-    if (rear.PlayState() != psStop) {
-        rear.Pause();
-        rear.Seek(target, sfAccurate, false);
-    }
-    if (m_p.transport) m_p.transport->SyncPlayButton();
+    if (m_now.HasRecording()) m_now.StepFrame(direction);
 }
 
 void TNavigationController::SeekBy(int seconds)
 {
-    if (!HasRecording()) return;
-    const int64_t now = m_players.playFront.CurrentTime();
-    const int64_t target = std::clamp<int64_t>(now + int64_t(seconds) * 1000000, 0, m_state.FDuration);
-    m_players.SeekBoth(target);
+    if (!m_now.HasRecording()) return;
+    const int64_t target = std::clamp<int64_t>(m_now.Position() + int64_t(seconds) * 1000000, 0, m_now.Duration());
+    m_now.Seek(target);
 }
 
 void TNavigationController::GoToStart()
 {
-    if (!HasRecording()) return;
-    m_players.SeekBoth(0);
+    if (m_now.HasRecording()) m_now.Seek(0);
 }
 
 void TNavigationController::GoToEnd()
 {
-    if (!HasRecording() || !m_p.trkBar) return;
-    m_p.trkBar->setValue(m_p.trkBar->maximum());
+    if (m_p.timeline) m_p.timeline->GoToEnd();
 }
 
 } // namespace vistrak

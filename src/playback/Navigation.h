@@ -4,7 +4,7 @@
 // mute, the previous and next event, and the key-help overlay. The
 // keys themselves are in NavigationKeys.cpp; this class does what they say.
 #include "NavigationKeys.h"
-#include "PlaybackState.h"
+#include "NowPlaying.h"
 
 #include <QObject>
 #include <functional>
@@ -15,10 +15,12 @@ namespace vistrak {
 
 class TKeyHelpOverlay;
 class TSoundController;
+class TTimelineController;
 class TTransportController;
 
 struct TNavigationParts {
     TTransportController* transport = nullptr;
+    TTimelineController* timeline = nullptr;
     TSoundController* sound = nullptr;
     QSlider* trkSpeed = nullptr;  // -3..3
     QSlider* trkBar = nullptr;    // the timeline
@@ -28,11 +30,8 @@ struct TNavigationParts {
 class TNavigationController : public QObject {
     Q_OBJECT
 public:
-    TNavigationController(const TNavigationParts& parts, TPlaybackState& state, TPlayers& players,
-                          QObject* parent = nullptr);
+    TNavigationController(const TNavigationParts& parts, TNowPlaying& now, QObject* parent = nullptr);
 
-    // A key press on the main window: true when it was a navigation key and was
-    // handled (the caller then keeps it from the focused control).
     // A key press on the main window. Returns true when the key is one of the
     // table's; it is then kept from the focused control.
     bool Key(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
@@ -43,7 +42,8 @@ public:
     // Both channels jump by `seconds` from the current position, within the recording.
     void SeekBy(int seconds);
     void GoToStart();
-    // The timeline's end: the recording ends there as when the thumb is dragged to it.
+    // The last picture of the recording: paused it stays there; playing, the run
+    // goes on as at any end.
     void GoToEnd();
 
     // The previous and next event; empty until events are known to the window.
@@ -51,11 +51,8 @@ public:
     std::function<void()> OnNextEvent;
 
 private:
-    bool HasRecording() const;
-
     TNavigationParts m_p;
-    TPlaybackState& m_state;
-    TPlayers& m_players;
+    TNowPlaying& m_now;
 };
 
 } // namespace vistrak

@@ -3,8 +3,7 @@
 #include "CatalogueController.h"
 #include "DebugLog.h"
 #include "FileData.h"
-#include "ImageButton.h"
-#include "InputGate.h"
+#include "LoaderReports.h"
 #include "RecordingListModel.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
@@ -12,13 +11,9 @@
 #include "ViewNotice.h"
 #include "WaveOutDevices.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSlider>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -38,36 +33,50 @@ int RecordIndexOf(const TCatalogue& catalogue, const std::string& front, const s
     return first;
 }
 
+QString UpperExtension(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.isEmpty() ? QString() : "." + suffix.toUpper();
+}
+
 } // namespace
 
 TPlayRunController::TPlayRunController(const TPlayRunWidgets& widgets, const TPlayRunShared& shared,
-                                       TPlaybackState& state, TPlayers& players, TRecordingList& list,
+                                       TNowPlaying& now, TPlayers& players, TRecordingList& list,
                                        TCatalogueController* catalogueCtl, QObject* parent)
     : QObject(parent),
       m_w(widgets),
       m_shared(shared),
-      m_state(state),
+      m_now(now),
       m_players(players),
       m_list(list),
       m_catalogueCtl(catalogueCtl)
 {
-    connect(m_w.tmPlay, &QTimer::timeout, this, &TPlayRunController::tmPlayTimer);
-    if (m_catalogueCtl) connect(m_catalogueCtl, &TCatalogueController::SourceOpened, this, &TPlayRunController::PlayFirstRow);
-    ConnectDoubleClick();
-
-    m_status = new TViewNotice(m_w.pnlFront, "lblPlayRunStatus");
-    m_status->setText(WaitText());
+    connect(&m_now, &TNowPlaying::PlayRequested, this, &TPlayRunController::tmPlayTimer);
+    if (m_catalogueCtl) {
+        connect(m_catalogueCtl, &TCatalogueController::SourceOpened, this, &TPlayRunController::PlayFirstRow);
+        connect(m_catalogueCtl, &TCatalogueController::PlayRequested, this,
+                &TPlayRunController::grdFilesTVCellDblClick);
+    }
     m_notice[0] = new TViewNotice(m_w.pnlFront, "lblFrontNotice");
     if (m_w.pnlRear) m_notice[1] = new TViewNotice(m_w.pnlRear, "lblRearNotice");
 
     m_advance.setSingleShot(true);
     m_advance.setInterval(kAdvanceAfterFailureMs);
     connect(&m_advance, &QTimer::timeout, this, &TPlayRunController::AdvanceAfterFailure);
+    m_telemetryWait.setSingleShot(true);
+    m_telemetryWait.setInterval(kTelemetryWaitLimitMs);
+    connect(&m_telemetryWait, &QTimer::timeout, this, &TPlayRunController::TelemetryWaitOver);
+    if (m_shared.loaderReports)
+        connect(m_shared.loaderReports, &TLoaderReports::RecordRead, this, &TPlayRunController::RecordRead);
+    // The stream choice comes first: the owner then reports the open to everyone.
+    connect(&m_players.playFront, &TFFPlayer::OnFileOpen, this,
+            [this](qint64 duration, int, int, int, int) { playFrontFileOpen(duration); });
     connect(&m_players.playFront, &TFFPlayer::OnOpenFailed, this, &TPlayRunController::playFrontOpenFailed);
     connect(&m_players.playRear, &TFFPlayer::OnOpenFailed, this, &TPlayRunController::playRearOpenFailed);
+    for (TFFPlayer* player : {&m_players.playFront, &m_players.playRear})
+        connect(player, &TFFPlayer::OnClosed, this, &TPlayRunController::OpenWhenClosed);
 }
-
-QLabel* TPlayRunController::StatusLabel() const { return m_status; }
 
 QLabel* TPlayRunController::Notice(int channel) const { return m_notice[channel == 1 ? 1 : 0]; }
 
@@ -82,135 +91,109 @@ void TPlayRunController::Log(const QString& line) const
     if (!m_shared.logFile.isEmpty()) prWriteTextDebug(line.toStdString(), m_shared.logFile.toStdString());
 }
 
-void TPlayRunController::ConnectDoubleClick()
-{
-    if (m_catalogueCtl && !m_dblClick)
-        m_dblClick = connect(m_catalogueCtl, &TCatalogueController::PlayRequested, this,
-                             &TPlayRunController::grdFilesTVCellDblClick);
-}
-
-void TPlayRunController::DisconnectDoubleClick()
-{
-    if (m_dblClick) disconnect(m_dblClick);
-    m_dblClick = {};
-}
-
 void TPlayRunController::grdFilesTVCellDblClick(int focusedRow)
 {
-    m_list.SetEnabled(false);
-    m_players.StopBoth(false);
-    m_state.gintCurrentRow = focusedRow;
-    m_w.tmPlay->start();
+    m_now.Stop(false);
+    m_now.RequestPlay(focusedRow);
 }
 
-void TPlayRunController::PlayFirstRow()
-{
-    m_state.gintCurrentRow = 0;
-    m_w.tmPlay->start();
-}
+void TPlayRunController::PlayFirstRow() { m_now.RequestPlay(0); }
 
-void TPlayRunController::tmPlayTimer()
+void TPlayRunController::tmPlayTimer(int requestedRow)
 {
-    m_w.tmPlay->stop();
     m_advance.stop();
+    m_telemetryWait.stop();
+    m_awaitedRecord = -1;
     HideNotices();
-    if (m_state.bRunning) {  // armed again while a run works: run once it is over
-        m_rerun = true;
-        return;
-    }
-    m_state.bRunning = true;
-    DisconnectDoubleClick();
-    {
-        TInputGate gate;  // no user action reaches the windows until the run is over
-        RunSteps();
-        gate.Drain();
-    }
-    m_list.SetEnabled(true);
-    ConnectDoubleClick();
-    m_state.bRunning = false;
-    if (m_rerun) {
-        m_rerun = false;
-        m_w.tmPlay->start();
-    }
-}
-
-void TPlayRunController::RunSteps()
-{
     if (m_shared.display) m_shared.display->ClearSensorGraph();
-    m_state.gintOldAPTS = 0;
     const int count = m_list.Count();
     if (count == 0) return;
 
-    // Every starter of a run makes its row current (and focuses it where a row is
-    // focused); without a focused row the current row is still the one that plays,
-    // so the end of a recording and "next" go on from it.
-    const int row = std::clamp(m_state.gintCurrentRow, 0, count - 1);
-    m_state.gintCurrentRow = row;
+    // The row that plays is focused, so "next" and the end of a recording go on
+    // from it.
+    const int row = std::clamp(requestedRow, 0, count - 1);
     if (m_list.FocusedRow() != row) m_list.Focus(row);
-    m_state.gstrFrontFile = m_list.Row(row).Dir;
-    m_state.gstrRearFile = m_list.Row(row).sRearFile;
-    m_state.gstrNextFrontFile = m_state.gintCurrentRow < count - 1 && m_state.gintCurrentRow >= 0
-                                    ? m_list.Row(m_state.gintCurrentRow + 1).Dir
-                                    : QString();
+    TRecordingFiles files;
+    files.row = row;
+    files.front = m_list.Row(row).Dir;
+    files.rear = m_list.Row(row).sRearFile;
+    files.next = row < count - 1 ? m_list.Row(row + 1).Dir : QString();
     TCatalogue& catalogue = *m_shared.catalogue;
-    const int index =
-        RecordIndexOf(catalogue, m_state.gstrFrontFile.toStdString(), m_state.gstrRearFile.toStdString());
-    catalogue.gintArrIndex = index;
-    m_state.gintVideoStreamCount = m_players.ProbeVideoStreams(m_state.gstrFrontFile);
-    m_w.frmMain->setWindowTitle(*m_shared.gstrMainCaption + " - " + QFileInfo(m_state.gstrFrontFile).fileName());
+    files.recordIndex = RecordIndexOf(catalogue, files.front.toStdString(), files.rear.toStdString());
+    m_now.BeginOpen(files);
+    m_w.frmMain->setWindowTitle(*m_shared.gstrMainCaption + " - " + QFileInfo(files.front).fileName());
 
-    bool noTelemetry = false;
-    if (index >= 0) {
-        if (!catalogue[index].IsComplete()) {
-            m_shared.loader->Start(m_state.gstrFrontFile.toStdString(), index,
-                                   m_state.gstrNextFrontFile.toStdString());
-            noTelemetry = !WaitForTelemetry(index);
-            // The loader goes on with the next recording by itself; nothing to stop.
-        }
-        if (!noTelemetry) {
-            const std::string& layout = catalogue[index].sLayout;
-            Log("telemetry layout " + QString::fromStdString(layout.empty() ? "none" : layout) + ": " +
-                m_state.gstrFrontFile);
-        }
-        QThread::msleep(50);
-        if (!noTelemetry && !catalogue[index].arrGSENDATA.empty() && m_shared.display)
-            m_shared.display->DrawSensorGraph(index);
-        // The map's coloured track is this recording's (or none without telemetry).
-        if (m_shared.display) m_shared.display->ShowTrackOnMap(noTelemetry ? -1 : index);
+    // The readouts belong to this recording from now on: nothing of the last one
+    // stays while its telemetry is read.
+    TTelemetryDisplay* display = m_shared.display;
+    if (display) {
+        display->SetRecord(files.recordIndex);
+        display->ResetReadouts();
+    }
+    const int index = files.recordIndex;
+    if (index >= 0 && !catalogue[index].IsComplete()) {
+        // The recording opens at once; its telemetry shows when the loader reports it.
+        m_awaitedRecord = index;
+        m_shared.loader->Start(files.front.toStdString(), index, files.next.toStdString());
+        m_telemetryWait.start();
+        if (display) display->ShowTrackOnMap(-1);
     } else {
-        QThread::msleep(50);
-        if (m_shared.display) m_shared.display->ShowTrackOnMap(-1);
+        ShowTelemetry(index);
     }
     prSelectedFilePlay();
-    if (noTelemetry && m_shared.display) {
-        Log("no telemetry within the wait: " + m_state.gstrFrontFile);
-        const QString text = m_shared.texts ? m_shared.texts->Text(kTagNoTelemetry) : QString();
-        m_shared.display->ShowNoTelemetry(text.isEmpty() ? QStringLiteral("No telemetry") : text);
-    }
 }
 
-bool TPlayRunController::WaitForTelemetry(int index)
+void TPlayRunController::ShowTelemetry(int index)
 {
-    const TFileData& record = (*m_shared.catalogue)[index];
-    if (record.IsComplete()) return true;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_status->ShowText(WaitText());
-    QElapsedTimer waited;
-    waited.start();
-    const int limit = m_waitLimitMs;
-    WaitPainting([&] { return record.IsComplete() || waited.elapsed() >= limit; }, std::chrono::milliseconds(100));
-    m_status->hide();
-    QApplication::restoreOverrideCursor();
-    return record.IsComplete();
+    TTelemetryDisplay* display = m_shared.display;
+    if (index >= 0) {
+        const std::string& layout = (*m_shared.catalogue)[index].sLayout;
+        Log("telemetry layout " + QString::fromStdString(layout.empty() ? "none" : layout) + ": " +
+            QString::fromStdString((*m_shared.catalogue)[index].Dir));
+    }
+    if (!display) return;
+    if (index >= 0 && !(*m_shared.catalogue)[index].arrGSENDATA.empty()) display->DrawSensorGraph(index);
+    // The map's coloured track is this recording's (or none without telemetry).
+    display->ShowTrackOnMap(index);
+    // The readouts of the moment that shows now.
+    if (m_now.HasRecording()) display->ShowTelemetryNow(m_now.Position());
+    emit TelemetryShown(index);
+}
+
+void TPlayRunController::RecordRead(int index)
+{
+    if (index != m_awaitedRecord || index != m_now.RecordIndex()) return;
+    m_awaitedRecord = -1;
+    m_telemetryWait.stop();
+    if (m_shared.display) m_shared.display->ClearSensorGraph();  // also takes "No telemetry" away
+    ShowTelemetry(index);
+}
+
+void TPlayRunController::TelemetryWaitOver()
+{
+    if (m_awaitedRecord < 0 || !m_shared.display) return;
+    Log("no telemetry within the wait: " + m_now.FrontFile());
+    const QString text = m_shared.texts ? m_shared.texts->Text(kTagNoTelemetry) : QString();
+    m_shared.display->ShowNoTelemetry(text.isEmpty() ? QStringLiteral("No telemetry") : text);
 }
 
 bool TPlayRunController::prSelectedFilePlay()
 {
-    // Both players are stopped and their files closed before the next open, so the
-    // sound device of the last file is free again.
-    m_players.StopBoth(true);
+    // Both players stop and close their files on threads of their own, so the
+    // sound device of the last file is free again; the open follows when both
+    // have reported it (OnClosed), and nothing here waits.
+    m_players.playFront.Stop(false);
+    m_players.playRear.Stop(false);
     HideNotices();
-    QThread::msleep(100);
+    m_openWhenClosed = true;
+    return OpenWhenClosed();
+}
+
+bool TPlayRunController::OpenWhenClosed()
+{
+    if (!m_openWhenClosed || m_players.playFront.Closing() || m_players.playRear.Closing()) return false;
+    m_openWhenClosed = false;
+    if (m_now.Phase() != TPlayPhase::Opening) return false;  // stopped meanwhile
 
     if (m_shared.display) m_shared.display->gintSecs = -1;
     // The first recording of a program run plays at 1.0 on the external clock (the
@@ -220,14 +203,13 @@ bool TPlayRunController::prSelectedFilePlay()
         m_w.trkSpeed->setValue(0);
         m_speedSet = true;
     }
-    m_state.gstrLastFile = m_state.gstrFrontFile;
-    m_shared.catalogue->gintArrIndex = RecordIndexOf(*m_shared.catalogue, m_state.gstrFrontFile.toStdString(),
-                                                     m_state.gstrRearFile.toStdString());
 
     QStringList waveOut;
     ListWaveOutDeviceNames(waveOut);
     const int preferred = PreferredWaveOutDeviceId();
-    m_state.gintVideoStreamCount = m_players.ProbeVideoStreams(m_state.gstrFrontFile);
+    const QString frontFile = m_now.FrontFile();
+    const QString rearFile = m_now.RearFile();
+    m_now.SetVideoStreamCount(m_players.ProbeVideoStreams(frontFile));
 
     TFFPlayer& front = m_players.playFront;
     TFFPlayer& rear = m_players.playRear;
@@ -240,49 +222,96 @@ bool TPlayRunController::prSelectedFilePlay()
     }
 
     front.SetAudioVolume(m_w.trkVolume->value());
-    front.TryOpen(m_state.gstrFrontFile, m_players.TheHandle(0), false);
+    front.TryOpen(frontFile, m_players.TheHandle(0), false);
     front.SetAudioHook(true);
     front.SetMute(false);
 
-    // The rear view shows the file's second video stream (chosen when the front
-    // player reports the file open) or the pair's rear file.
+    // The rear view shows the file's second video stream or the pair's rear file.
     bool rearShown = false;
-    if (m_state.gintVideoStreamCount >= 2) {
+    if (m_now.VideoStreamCount() >= 2) {
         if (!rear.AVLibLoaded() && !rear.LoadAVLib(libAV)) return false;
         rear.SetDisableAudio(true);  // before the open: it takes effect from the next open
-        rear.TryOpen(m_state.gstrFrontFile, m_players.TheHandle(1), false);
+        rear.TryOpen(frontFile, m_players.TheHandle(1), false);
         // The rear's stream from the start, so the rear never decodes the front's.
         const std::vector<int>& video = m_players.ProbedVideoStreams();
         if (video.size() >= 2) rear.SetVideoStreamIndex(video[1]);
         rear.SetSyncType(stExternal);
         rearShown = true;
-    } else if (m_state.gstrFrontFile.contains(QLatin1String("A.MP4")) || !m_state.gstrRearFile.isEmpty()) {
+    } else if (frontFile.contains(QLatin1String("A.MP4")) || !rearFile.isEmpty()) {
         if (!rear.AVLibLoaded() && !rear.LoadAVLib(libAV)) return false;
         rear.SetDisableAudio(true);
-        if (!m_state.gstrRearFile.isEmpty() && QFileInfo(m_state.gstrRearFile).isFile()) {
-            rear.TryOpen(m_state.gstrRearFile, m_players.TheHandle(1), false);
+        if (!rearFile.isEmpty() && QFileInfo(rearFile).isFile()) {
+            rear.TryOpen(rearFile, m_players.TheHandle(1), false);
             rearShown = true;
-        } else {
-            rear.Stop(false);
         }
     }
     if (m_w.pnlButtonRear) m_w.pnlButtonRear->setEnabled(rearShown);
-    m_w.btnPlay->setImageIndex(4);
     return true;
+}
+
+void TPlayRunController::playFrontFileOpen(qint64 duration)
+{
+    // Which stream each player shows: an AVI names its streams by position; a MOV
+    // or MP4 that carries both channels shows its second video stream at the rear.
+    TFFPlayer& front = m_players.playFront;
+    TFFPlayer& rear = m_players.playRear;
+    const int videoCount = front.VideoStreamCount();
+    m_now.SetVideoStreamCount(videoCount);
+    const QString ext = UpperExtension(m_now.FrontFile());
+    if (ext == ".AVI") {
+        if (videoCount == 2) {
+            front.SetVideoStreamIndex(0);
+            front.SetAudioHook(true);
+            if (front.AudioStreamCount() == 0) {
+                rear.SetVideoStreamIndex(1);
+            } else {
+                front.SetAudioStreamIndex(1);
+                rear.SetVideoStreamIndex(2);
+            }
+            rear.SetAudioHook(false);
+        } else if (videoCount == 1) {
+            front.SetVideoStreamIndex(0);
+            front.SetAudioStreamIndex(1);
+            front.SetAudioHook(true);
+        }
+        if (videoCount == 1) {
+            rear.Stop(false);
+            if (m_w.pnlButtonRear) m_w.pnlButtonRear->setEnabled(false);
+        } else {
+            rear.Seek(front.CurrentTime(), sfAccurate, false);
+            if (m_w.pnlButtonRear) m_w.pnlButtonRear->setEnabled(true);
+        }
+    } else if (ext == ".MP4") {
+        front.SetVideoStreamIndex(0);
+        front.SetAudioHook(true);
+    }
+    const std::vector<int>& video = m_players.ProbedVideoStreams();
+    if (ext != ".AVI" && videoCount >= 2 && video.size() >= 2) {
+        front.SetVideoStreamIndex(video[0]);
+        front.SetAudioHook(true);
+        rear.SetVideoStreamIndex(video[1]);
+        rear.SetAudioHook(false);
+        rear.Seek(front.CurrentTime(), sfAccurate, false);
+    }
+    m_now.FrontOpened(duration);
+    // The readouts show the first moment at once, when the telemetry is there.
+    if (m_shared.display && m_awaitedRecord < 0) m_shared.display->ShowTelemetryNow(0);
 }
 
 void TPlayRunController::playFrontOpenFailed(const QString& reason)
 {
-    Log("cannot play " + m_state.gstrFrontFile + ": " + reason);
+    Log("cannot play " + m_now.FrontFile() + ": " + reason);
     m_players.playRear.Stop(false);
-    if (m_shared.resetReadouts) m_shared.resetReadouts();
-    m_w.btnPlay->setImageIndex(3);
+    m_now.OpenFailed();
+    m_telemetryWait.stop();
+    m_awaitedRecord = -1;
+    if (m_shared.display) m_shared.display->ResetReadouts();
     if (m_w.pnlButtonRear) m_w.pnlButtonRear->setEnabled(false);
     const QString text = m_shared.texts ? m_shared.texts->Text(kTagCannotPlay) : QString();
     m_notice[0]->ShowText(text.isEmpty() ? QStringLiteral("Cannot play this recording") : text);
     if (m_notice[1]) m_notice[1]->hide();
     // A play run goes on with the next row after a moment; the last row stays.
-    if (m_state.gintCurrentRow < m_list.Count() - 1) m_advance.start();
+    if (m_now.CurrentRow() < m_list.Count() - 1) m_advance.start();
 }
 
 void TPlayRunController::playRearOpenFailed(const QString& reason)
@@ -296,12 +325,10 @@ void TPlayRunController::playRearOpenFailed(const QString& reason)
 
 void TPlayRunController::AdvanceAfterFailure()
 {
-    if (m_state.bRunning || m_w.tmPlay->isActive()) return;  // something else starts already
-    if (m_state.gintCurrentRow >= m_list.Count() - 1) return;
+    if (m_now.PlayPending() || m_now.Phase() != TPlayPhase::Failed) return;  // something else starts already
+    if (m_now.CurrentRow() >= m_list.Count() - 1) return;
     HideNotices();
-    ++m_state.gintCurrentRow;
-    m_list.Focus(m_state.gintCurrentRow);
-    m_w.tmPlay->start();
+    m_now.RequestPlay(m_now.CurrentRow() + 1);
 }
 
 void TPlayRunController::ChooseSoundDevice(const QStringList& waveOut, int preferredId)

@@ -1,7 +1,10 @@
 #pragma once
-// The play run: turns the focused row of the recording list into a pair of open
-// players. tmPlay (100 ms, one shot) arms it; the run waits for the recording's
-// telemetry, draws the G-sensor graph and opens both channels.
+// The play run: turns a row of the recording list into a pair of open players.
+// It runs when the owner of what plays asks for it (TNowPlaying::PlayRequested),
+// opens both channels at once and never waits: the recording's telemetry is read
+// by the loader meanwhile, and the graph, the map and the readouts fill in when
+// the loader reports it (or show "No telemetry" after the wait limit).
+#include "NowPlaying.h"
 #include "PlaybackState.h"
 
 #include <QMetaObject>
@@ -9,15 +12,13 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <functional>
-
 class QLabel;
 class QSlider;
-class QTimer;
 
 namespace vistrak {
 
 class MyThreadData;
+class TLoaderReports;
 class TCatalogue;
 class TCatalogueController;
 class TImageButton;
@@ -31,57 +32,47 @@ inline constexpr int kTagNoTelemetry = 165;
 
 struct TPlayRunWidgets {
     QWidget* frmMain = nullptr;  // its caption shows the playing file
-    QTimer* tmPlay = nullptr;
     QSlider* trkSpeed = nullptr;
     QSlider* trkVolume = nullptr;
-    TImageButton* btnPlay = nullptr;
-    QWidget* pnlFront = nullptr;  // the short status text sits over it while waiting
+    QWidget* pnlFront = nullptr;  // the notices sit over the views
     QWidget* pnlRear = nullptr;
     QWidget* pnlButtonRear = nullptr;  // enabled while a rear picture shows
 };
 
-// What the run reads and writes beside its widgets.
+// What the run reads beside its widgets.
 struct TPlayRunShared {
     TCatalogue* catalogue = nullptr;
     MyThreadData* loader = nullptr;          // dataThread
+    TLoaderReports* loaderReports = nullptr; // its reports on the window thread
     TTelemetryDisplay* display = nullptr;    // may be null
     QStringList* stlAudioDeviceList = nullptr;
     const QString* gstrMainCaption = nullptr;
     QString gstrExePath;                     // with a trailing "/"
     QString logFile;                         // the diagnostic log; empty: no log lines
     const TTextTables* texts = nullptr;      // notices; may be null
-    // Puts the time, speed, timeline and caption back to "nothing playing".
-    std::function<void()> resetReadouts;
 };
 
 class TPlayRunController : public QObject {
     Q_OBJECT
 public:
-    TPlayRunController(const TPlayRunWidgets& widgets, const TPlayRunShared& shared, TPlaybackState& state,
+    TPlayRunController(const TPlayRunWidgets& widgets, const TPlayRunShared& shared, TNowPlaying& now,
                        TPlayers& players, TRecordingList& list, TCatalogueController* catalogueCtl,
                        QObject* parent = nullptr);
 
-    // Double click on a list row (the list is disabled already): stop both players
-    // without waiting, make the row current and arm the play run.
+    // Double click on a list row: stop both players without waiting and play the row.
     void grdFilesTVCellDblClick(int focusedRow);
-    // A new source is listed: row 0 becomes current and the play run is armed.
+    // A new source is listed: row 0 plays.
     void PlayFirstRow();
-    void tmPlayTimer();
-    // Opens the current recording in both players; false when it could not start.
-    bool prSelectedFilePlay();
+    // The run itself, for the row the owner was asked to play.
+    void tmPlayTimer(int row);
 
-    // The status text shown while the run waits for telemetry.
-    static QString WaitText() { return QStringLiteral("Reading telemetry\u2026"); }
-    QLabel* StatusLabel() const;
-    bool DoubleClickConnected() const { return bool(m_dblClick); }
-
-    // The longest wait for a recording's telemetry; after it the recording plays
-    // without (the loader goes on, and what it reads later still shows).
+    // The longest wait for a recording's telemetry before "No telemetry" shows
+    // over the graph (the loader goes on, and what it reads later still shows).
     static constexpr int kTelemetryWaitLimitMs = 10000;
     // How long the notice of a recording that cannot be played stays before the
     // run goes on with the next row.
     static constexpr int kAdvanceAfterFailureMs = 1500;
-    void SetTelemetryWaitLimit(int ms) { m_waitLimitMs = ms; }
+    void SetTelemetryWaitLimit(int ms) { m_telemetryWait.setInterval(ms); }
 
     // The notice over a channel's view ("cannot play this recording"); hidden when
     // nothing is to be said.
@@ -90,31 +81,40 @@ public:
     // A pending move to the next row after a failed open is dropped (Stop).
     void CancelPendingAdvance() { m_advance.stop(); }
     bool AdvancePending() const { return m_advance.isActive(); }
+    // True while the playing recording's telemetry is still being read.
+    bool AwaitingTelemetry() const { return m_awaitedRecord >= 0; }
+
+signals:
+    // The telemetry of the playing recording is read and shown (graph, map).
+    void TelemetryShown(int recordIndex);
 
 private:
-    void RunSteps();
-    bool WaitForTelemetry(int index);
+    // Opens the current recording in both players; false when it could not start.
+    bool prSelectedFilePlay();
+    // The open itself, once both players have closed their last files.
+    bool OpenWhenClosed();
+    void playFrontFileOpen(qint64 duration);
     void playFrontOpenFailed(const QString& reason);
     void playRearOpenFailed(const QString& reason);
+    void RecordRead(int index);
+    void ShowTelemetry(int index);
+    void TelemetryWaitOver();
     void AdvanceAfterFailure();
     void Log(const QString& line) const;
     void ChooseSoundDevice(const QStringList& waveOut, int preferredId);
-    void ConnectDoubleClick();
-    void DisconnectDoubleClick();
 
     TPlayRunWidgets m_w;
     TPlayRunShared m_shared;
-    TPlaybackState& m_state;
+    TNowPlaying& m_now;
     TPlayers& m_players;
     TRecordingList& m_list;
     TCatalogueController* m_catalogueCtl;
-    QMetaObject::Connection m_dblClick;
-    TViewNotice* m_status = nullptr;
     TViewNotice* m_notice[2] = {nullptr, nullptr};
     QTimer m_advance;
-    int m_waitLimitMs = kTelemetryWaitLimitMs;
-    bool m_rerun = false;
-    bool m_speedSet = false;  // the first open of the program run set the speed to 1.0
+    QTimer m_telemetryWait;
+    int m_awaitedRecord = -1;  // record whose telemetry the run waits for
+    bool m_openWhenClosed = false;
+    bool m_speedSet = false;   // the first open of the program run set the speed to 1.0
 };
 
 } // namespace vistrak

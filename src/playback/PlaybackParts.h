@@ -4,7 +4,9 @@
 // thread calls into a controller that is being destroyed.
 #include "Picture.h"
 #include "KeyHelpOverlay.h"
+#include "LoaderReports.h"
 #include "Navigation.h"
+#include "NowPlaying.h"
 #include "PlayRun.h"
 #include "PlaybackState.h"
 #include "Sound.h"
@@ -18,8 +20,9 @@
 namespace vistrak {
 
 struct TPlaybackParts {
-    TPlaybackState state;
     std::unique_ptr<TPlayers> players;
+    std::unique_ptr<TNowPlaying> now;  // what plays: the one owner
+    std::unique_ptr<TLoaderReports> loaderReports;
     std::unique_ptr<TRecordingList> list;
     std::unique_ptr<TPlayRunController> playRun;
     std::unique_ptr<TTransportController> transport;
@@ -33,7 +36,7 @@ struct TPlaybackParts {
 
     ~TPlaybackParts()
     {
-        if (players) players->StopBoth(true);
+        if (now) now->Stop(true);
     }
 };
 

@@ -1,40 +1,40 @@
 #include "Timeline.h"
 
-#include "ImageButton.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryText.h"
 #include "TimelineMath.h"
 #include "TimelineShade.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStyle>
-#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace vistrak {
 
-namespace {
-
-QString UpperExtension(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix();
-    return suffix.isEmpty() ? QString() : "." + suffix.toUpper();
-}
-
-} // namespace
-
-TTimelineController::TTimelineController(const TTimelineWidgets& widgets, TPlaybackState& state, TPlayers& players,
+TTimelineController::TTimelineController(const TTimelineWidgets& widgets, TNowPlaying& now, TPlayers& players,
                                          TRecordingList& list, TTelemetryDisplay* display, QObject* parent)
-    : QObject(parent), m_w(widgets), m_state(state), m_players(players), m_list(list), m_display(display)
+    : QObject(parent), m_w(widgets), m_now(now), m_players(players), m_list(list), m_display(display)
 {
     m_shade = new TTimelineShade(m_w.trkBar);
-    connect(&m_players.playFront, &TFFPlayer::OnFileOpen, this,
-            [this](qint64 duration, int, int, int, int) { playFrontFileOpen(duration); });
-    connect(&m_players.playFront, &TFFPlayer::OnPosition, this, &TTimelineController::playFrontPosition);
+    connect(&m_now, &TNowPlaying::Opened, this, &TTimelineController::playFrontFileOpen);
+    connect(&m_now, &TNowPlaying::FollowedOn, this, &TTimelineController::FollowOn);
+    connect(&m_now, &TNowPlaying::PositionChanged, this, &TTimelineController::playFrontPosition);
+    connect(&m_now, &TNowPlaying::Sought, this, &TTimelineController::Sought);
+    // Played again at the end where it was paused: the run goes on as at any end.
+    connect(&m_now, &TNowPlaying::PhaseChanged, this, [this](TPlayPhase phase) {
+        const bool resumed = phase == TPlayPhase::Playing && m_phase == TPlayPhase::Paused;
+        m_phase = phase;
+        if (phase == TPlayPhase::Failed) ResetReadouts();  // nothing of the last recording stays
+        if (resumed && m_now.PlayFinishedCount() == 0 && m_now.Duration() > 0 &&
+            IsNearEnd(m_lastApts, m_now.Duration()) && !FollowOnPending())
+            HandleEnd(m_players.playFront.PlayState() == psEnd);
+    });
+    connect(&m_now, &TNowPlaying::RecordingChanged, this, [this] { m_lastApts = 0; });
     connect(&m_players.playFront, &TFFPlayer::OnEnd, this, &TTimelineController::playFrontEnd);
     connect(m_w.trkBar, &QSlider::valueChanged, this, &TTimelineController::trkBarChange);
     m_w.trkBar->installEventFilter(this);
@@ -101,150 +101,124 @@ void TTimelineController::ResetReadouts()
 
 void TTimelineController::playFrontFileOpen(qint64 ADuration)
 {
-    TFFPlayer& front = m_players.playFront;
-    TFFPlayer& rear = m_players.playRear;
-    m_state.gintPlayFinishedCount = 0;
-    m_state.gintVideoStreamCount = front.VideoStreamCount();
-    const QString ext = UpperExtension(m_state.gstrFrontFile);
-    if (ext == ".AVI") {
-        if (m_state.gintVideoStreamCount == 2) {
-            front.SetVideoStreamIndex(0);
-            front.SetAudioHook(true);
-            if (front.AudioStreamCount() == 0) {
-                rear.SetVideoStreamIndex(1);
-            } else {
-                front.SetAudioStreamIndex(1);
-                rear.SetVideoStreamIndex(2);
-            }
-            rear.SetAudioHook(false);
-        } else if (m_state.gintVideoStreamCount == 1) {
-            front.SetVideoStreamIndex(0);
-            front.SetAudioStreamIndex(1);
-            front.SetAudioHook(true);
-        }
-        if (m_state.gintVideoStreamCount == 1) {
-            rear.Stop(false);
-            m_w.pnlButtonRear->setEnabled(false);
-        } else {
-            rear.Seek(front.CurrentTime(), sfAccurate, false);
-            m_w.pnlButtonRear->setEnabled(true);
-        }
-    } else if (ext == ".MP4") {
-        front.SetVideoStreamIndex(0);
-        front.SetAudioHook(true);
-    }
-    // A .MOV or .MP4 that carries both channels: the rear view shows its second
-    // video stream (the rear player opened the same file).
-    const std::vector<int>& video = m_players.ProbedVideoStreams();
-    if (ext != ".AVI" && m_state.gintVideoStreamCount >= 2 && video.size() >= 2) {
-        front.SetVideoStreamIndex(video[0]);
-        front.SetAudioHook(true);
-        rear.SetVideoStreamIndex(video[1]);
-        rear.SetAudioHook(false);
-        rear.Seek(front.CurrentTime(), sfAccurate, false);
-    }
-
-    QThread::msleep(50);
-    m_state.FDuration = ADuration;
-    m_state.FTrackChanging = false;
+    // The streams are chosen and the owner holds the duration: the bar starts again.
+    FTrackChanging = false;
     m_w.trkBar->setTickInterval(5);
     m_w.trkBar->setMaximum(m_w.trkBar->width());
     m_w.trkBar->setValue(0);  // seeks both players to the start unless the mouse is held
     m_shade->SetSelectionEnd(0);
     m_shade->SetThumbVisible(ADuration > 0);
-    m_w.btnPlay->setImageIndex(4);
-    m_state.gintOldAPTS = 0;
+    gintOldAPTS = 0;
     m_lastApts = 0;
     m_w.stxTimeStamp->setText(TimeLabelText(0));
 }
 
 void TTimelineController::SetPositionQuietly(int position)
 {
-    m_state.FTrackChanging = true;
+    FTrackChanging = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
-    } reset{m_state.FTrackChanging};
+    } reset{FTrackChanging};
     m_w.trkBar->setValue(position);
 }
 
 void TTimelineController::playFrontPosition(qint64 APTS)
 {
-    const QString ext = UpperExtension(m_state.gstrFrontFile);
-    if ((ext == ".MOV" || ext == ".AVI" || ext == ".MP4") && EntersAnotherSecond(APTS, m_state.gintOldAPTS)) {
+    // The telemetry of each moment: the readouts change when the position enters
+    // another fix's time.
+    if (HasTelemetryExtension(m_now.FrontFile()) && FixIndexAt(APTS) != FixIndexAt(gintOldAPTS)) {
         if (m_display) m_display->ShowTelemetryAt(APTS);
-        m_state.gintOldAPTS = APTS;
+        gintOldAPTS = APTS;
     }
+    // The end shows the end: reports of the paused players that land there after
+    // it leave the label and the thumb alone.
+    if (m_now.Phase() == TPlayPhase::Ended) return;
     // The label shows the position the picture and the thumb show.
     if (APTS != kNoTimePosition) m_lastApts = APTS;
     m_w.stxTimeStamp->setText(TimeLabelText(APTS));
-    if (APTS < 0 || m_state.FDuration <= 0) return;
-    const int64_t thumb = ThumbForTime(m_w.trkBar->maximum(), APTS, m_state.FDuration);
+    const int64_t duration = m_now.Duration();
+    if (APTS < 0 || duration <= 0) return;
+    const int64_t thumb = ThumbForTime(m_w.trkBar->maximum(), APTS, duration);
     m_shade->SetSelectionEnd(static_cast<int>(thumb));
-    if (!m_state.FTrackChanging && !UserHoldsTimeline()) SetPositionQuietly(static_cast<int>(thumb));
-    if (IsNearEnd(APTS, m_state.FDuration) && m_state.gintPlayFinishedCount <= 1 &&
-        !(FollowOnPending && FollowOnPending()))
+    if (!FTrackChanging && !UserHoldsTimeline()) SetPositionQuietly(static_cast<int>(thumb));
+    if (IsNearEnd(APTS, duration) && m_now.PlayFinishedCount() <= 1 && !FollowOnPending())
         HandleEnd(false);
+}
+
+void TTimelineController::Sought(qint64 us)
+{
+    if (us < 0) return;
+    gintOldAPTS = us;
+    m_lastApts = us;
+    m_w.stxTimeStamp->setText(TimeLabelText(us));
+    if (HasTelemetryExtension(m_now.FrontFile()) && m_display) m_display->ShowTelemetryNow(us);
+    const int64_t duration = m_now.Duration();
+    if (duration <= 0) return;
+    const int thumb = static_cast<int>(ThumbForTime(m_w.trkBar->maximum(), us, duration));
+    m_shade->SetSelectionEnd(thumb);
+    if (!FTrackChanging && !UserHoldsTimeline()) SetPositionQuietly(thumb);
 }
 
 void TTimelineController::playFrontEnd()
 {
     // The position reports may have handled this end already.
-    if (m_state.gintPlayFinishedCount == 0) HandleEnd(true);
+    if (m_now.PlayFinishedCount() == 0) HandleEnd(true);
 }
 
 void TTimelineController::FollowOn(qint64 duration)
 {
-    m_state.FDuration = duration;
-    m_state.gintPlayFinishedCount = 0;
-    m_state.gintOldAPTS = 0;
+    gintOldAPTS = 0;
     m_lastApts = 0;
     m_shade->SetSelectionEnd(0);
     m_shade->SetThumbVisible(duration > 0);
     SetPositionQuietly(0);
     m_w.stxTimeStamp->setText(TimeLabelText(0));
-    m_w.btnPlay->setImageIndex(4);
+}
+
+void TTimelineController::GoToEnd()
+{
+    const int64_t duration = m_now.Duration();
+    if (!m_now.HasRecording() || duration <= 0) return;
+    // An accurate seek shows the picture that covers its target: just before the
+    // end is the last picture.
+    SetPositionQuietly(m_w.trkBar->maximum());
+    m_now.Seek(std::max<int64_t>(0, duration - 1));
 }
 
 void TTimelineController::HandleEnd(bool byPlayer)
 {
-    if (byPlayer) {
-        // The player stopped where its data ended: the thumb and the label stay
-        // on that position, and nothing seeks.
+    const int64_t duration = m_now.Duration();
+    // Paused by the user (a pause, a frame step, End while paused): the picture
+    // stays where it is, and nothing goes on until the user plays again.
+    const bool paused = m_now.Phase() == TPlayPhase::Paused;
+    if (byPlayer || paused) {
+        // The thumb and the label stay on the position shown, and nothing seeks.
         const int64_t at = m_lastApts;
         m_w.stxTimeStamp->setText(TimeLabelText(at));
-        if (m_state.FDuration > 0) {
-            const int thumb = static_cast<int>(ThumbForTime(m_w.trkBar->maximum(), at, m_state.FDuration));
+        if (duration > 0) {
+            const int thumb = static_cast<int>(ThumbForTime(m_w.trkBar->maximum(), at, duration));
             m_shade->SetSelectionEnd(thumb);
             if (!UserHoldsTimeline()) SetPositionQuietly(thumb);
         }
+        if (paused) return;
     } else {
-        m_w.stxTimeStamp->setText(TimeLabelText(m_state.FDuration));
+        m_w.stxTimeStamp->setText(TimeLabelText(duration));
         m_w.trkBar->setValue(m_w.trkBar->maximum());  // seeks to the end when it moves
         trkBarChange();                                // and once more in any case
     }
-    m_w.btnPlay->setImageIndex(3);
-    ++m_state.gintPlayFinishedCount;
+    const int count = m_now.CountEnd();
     const int last = m_list.Count() - 1;
-    if (m_state.gintCurrentRow == last) {
-        m_players.StopBoth(false);
-    } else if (m_state.gintPlayFinishedCount <= 1) {
-        m_players.PauseBoth();
-        if (m_state.gintCurrentRow < last && m_state.gintPlayFinishedCount == 1) {
-            QThread::msleep(100);
-            ++m_state.gintCurrentRow;
-            m_list.Focus(m_state.gintCurrentRow);
-            m_w.tmPlay->start();
-        }
-    }
+    const int row = m_now.CurrentRow();
+    if (count <= 1 || row == last) m_now.EndAt();
+    if (row < last && count == 1) m_now.RequestPlay(row + 1);
 }
 
 void TTimelineController::trkBarChange()
 {
     const int max = m_w.trkBar->maximum();
     const int position = m_w.trkBar->value();
-    if (!m_state.FTrackChanging && !IsPrimaryMouseButtonDown())
-        m_players.SeekBoth(TimeForThumb(max, position, m_state.FDuration));
+    if (!FTrackChanging && !IsPrimaryMouseButtonDown()) m_now.Seek(TimeForThumb(max, position, m_now.Duration()));
     if (m_display) m_display->ShowMarkerAt(position, max);
 }
 

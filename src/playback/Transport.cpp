@@ -7,64 +7,61 @@
 
 #include <QLabel>
 #include <QSlider>
-#include <QTimer>
 
 namespace vistrak {
 
-TTransportController::TTransportController(const TTransportWidgets& widgets, TPlaybackState& state,
-                                           TPlayers& players, TRecordingList& list, TTelemetryDisplay* display,
-                                           QObject* parent)
-    : QObject(parent), m_w(widgets), m_state(state), m_players(players), m_list(list), m_display(display)
+TTransportController::TTransportController(const TTransportWidgets& widgets, TNowPlaying& now,
+                                           TRecordingList& list, TTelemetryDisplay* display, QObject* parent)
+    : QObject(parent), m_w(widgets), m_now(now), m_list(list), m_display(display)
 {
     connect(m_w.btnPlay, &QToolButton::clicked, this, &TTransportController::btnPlayClick);
     connect(m_w.btnStop, &QToolButton::clicked, this, &TTransportController::btnStopClick);
     connect(m_w.btnNextFrame, &QToolButton::clicked, this, &TTransportController::btnNextFrameClick);
     connect(m_w.btnPlayBackward, &QToolButton::clicked, this, &TTransportController::btnPlayBackwardClick);
     connect(m_w.trkSpeed, &QSlider::valueChanged, this, &TTransportController::trkSpeedChange);
+    connect(&m_now, &TNowPlaying::PhaseChanged, this, &TTransportController::ShowPhase);
+}
+
+void TTransportController::ShowPhase(TPlayPhase phase)
+{
+    m_w.btnPlay->setImageIndex(phase == TPlayPhase::Opening || phase == TPlayPhase::Playing ? 4 : 3);
 }
 
 void TTransportController::btnPlayClick()
 {
     if (m_list.Count() == 0) return;
-    if (m_w.btnPlay->imageIndex() == 3) {
-        m_w.btnPlay->setImageIndex(4);
-        if (m_players.playFront.PlayState() == psStop) {
-            // Nothing open: the focused row's recording opens from its beginning
-            // (without a focused row, the current one).
-            if (m_list.FocusedRow() >= 0) m_state.gintCurrentRow = m_list.FocusedRow();
-            m_w.tmPlay->start();
-            return;
-        }
-    } else {
-        m_w.btnPlay->setImageIndex(3);
+    const TPlayPhase phase = m_now.Phase();
+    if (phase == TPlayPhase::Playing || phase == TPlayPhase::Paused) {
+        m_now.TogglePause();
+        return;
     }
-    m_players.TogglePauseBoth();
+    if (phase == TPlayPhase::Opening) return;
+    // Nothing open (or the recording ended or failed): the focused row's recording
+    // opens from its beginning (without a focused row, the current one).
+    m_w.btnPlay->setImageIndex(4);
+    m_now.RequestPlay(m_list.FocusedRow() >= 0 ? m_list.FocusedRow() : m_now.CurrentRow());
 }
 
 void TTransportController::SpaceKey()
 {
-    m_players.TogglePauseBoth();
-    SyncPlayButton();
-}
-
-void TTransportController::SyncPlayButton()
-{
-    m_w.btnPlay->setImageIndex(m_players.playFront.PlayState() == psPlay ? 4 : 3);
+    const TPlayPhase phase = m_now.Phase();
+    if (phase == TPlayPhase::Playing || phase == TPlayPhase::Paused) m_now.TogglePause();
+    else if (phase == TPlayPhase::Ended) m_now.RequestPlay(m_now.CurrentRow());  // from its start again
 }
 
 void TTransportController::NewSource()
 {
-    m_players.StopBoth(false);
-    m_w.btnPlay->setImageIndex(3);
+    m_now.CancelPlayRequest();
+    m_now.Stop(false);
     if (OnResetReadouts) OnResetReadouts();
 }
 
 void TTransportController::btnStopClick()
 {
-    m_players.StopBoth(true);
+    m_now.CancelPlayRequest();
+    m_now.Stop(false);  // the players close their files on threads of their own
     if (auto* shade = TTimelineShade::Of(m_w.trkBar)) shade->SetSelectionEnd(0);
     m_w.trkBar->setValue(0);  // its change handler moves the graph marker to the start
-    m_w.btnPlay->setImageIndex(3);
     m_w.lblDirFile->clear();
     if (m_display) m_display->ClearSensorGraph();
     if (OnResetReadouts) OnResetReadouts();
@@ -72,29 +69,22 @@ void TTransportController::btnStopClick()
 
 void TTransportController::btnNextFrameClick()
 {
-    if (m_state.gintCurrentRow >= m_list.Count() - 1) return;
-    ++m_state.gintCurrentRow;
-    m_list.Focus(m_state.gintCurrentRow);
-    m_players.PauseBoth();
-    m_w.tmPlay->start();
+    const int row = m_now.PlayPending() ? m_now.PendingRow() : m_now.CurrentRow();
+    if (row >= m_list.Count() - 1) return;
+    m_list.Focus(row + 1);
+    m_now.Pause();
+    m_now.RequestPlay(row + 1);
 }
 
 void TTransportController::btnPlayBackwardClick()
 {
-    if (m_state.gintCurrentRow <= 0) return;
-    --m_state.gintCurrentRow;
-    m_list.Focus(m_state.gintCurrentRow);
-    m_players.StopBoth(true);
-    m_w.tmPlay->start();
+    const int row = m_now.PlayPending() ? m_now.PendingRow() : m_now.CurrentRow();
+    if (row <= 0) return;
+    m_list.Focus(row - 1);
+    m_now.Stop(false);
+    m_now.RequestPlay(row - 1);
 }
 
-void TTransportController::trkSpeedChange()
-{
-    const double factor = SpeedFactor(m_w.trkSpeed->value());
-    m_players.playFront.SetPlaybackSpeed(factor);
-    m_players.playRear.SetPlaybackSpeed(factor);
-    m_players.playFront.SetSyncType(stExternal);
-    m_players.playRear.SetSyncType(stExternal);
-}
+void TTransportController::trkSpeedChange() { m_now.SetRate(SpeedFactor(m_w.trkSpeed->value())); }
 
 } // namespace vistrak

@@ -1,7 +1,8 @@
 #pragma once
-// The transport buttons of both players: play/pause, stop, next and previous
-// recording, the speed steps and the Space key. Every command goes to the front
-// player first, then to the rear one.
+// The transport buttons: play/pause, stop, next and previous recording, the speed
+// steps and the Space key. They ask the owner of what plays for each change, and
+// the play button shows its state.
+#include "NowPlaying.h"
 #include "PlaybackState.h"
 
 #include <QObject>
@@ -10,7 +11,6 @@
 
 class QLabel;
 class QSlider;
-class QTimer;
 
 namespace vistrak {
 
@@ -25,35 +25,33 @@ struct TTransportWidgets {
     QSlider* trkSpeed = nullptr;  // -3..3
     QSlider* trkBar = nullptr;    // the timeline
     QLabel* lblDirFile = nullptr;
-    QTimer* tmPlay = nullptr;
 };
 
 class TTransportController : public QObject {
     Q_OBJECT
 public:
-    TTransportController(const TTransportWidgets& widgets, TPlaybackState& state, TPlayers& players,
-                         TRecordingList& list, TTelemetryDisplay* display, QObject* parent = nullptr);
+    TTransportController(const TTransportWidgets& widgets, TNowPlaying& now, TRecordingList& list,
+                         TTelemetryDisplay* display, QObject* parent = nullptr);
 
     void btnPlayClick();
     void btnStopClick();
     void btnNextFrameClick();
     void btnPlayBackwardClick();
     void trkSpeedChange();
-    void SpaceKey();  // toggles pause of both players; the play button follows
-    // A new source was chosen: both players stop, the readouts are reset and the
-    // play button shows "play".
+    void SpaceKey();  // toggles pause of both players
+    // A new source was chosen: both players stop and the readouts are reset.
     void NewSource();
-    // The play button shows the front player's real state: "pause" while it plays,
-    // "play" when it is paused, ended or closed.
-    void SyncPlayButton();
 
     // Puts the caption, time, speed, timeline and notices back to "nothing playing".
     std::function<void()> OnResetReadouts;
 
 private:
+    // The play button shows the real state: "pause" while a recording opens or
+    // plays, "play" when it is paused, ended, failed or stopped.
+    void ShowPhase(TPlayPhase phase);
+
     TTransportWidgets m_w;
-    TPlaybackState& m_state;
-    TPlayers& m_players;
+    TNowPlaying& m_now;
     TRecordingList& m_list;
     TTelemetryDisplay* m_display;
 };

@@ -1,6 +1,7 @@
 #include "TripController.h"
 
 #include "FileData.h"
+#include "LoaderReports.h"
 #include "ImageButton.h"
 #include "NamingRules.h"
 #include "RecordingLength.h"
@@ -25,17 +26,19 @@ namespace vistrak {
 namespace {
 // Rows looked at on each side of the current one when the trip is worked out.
 constexpr int kTripReach = 500;
-constexpr int kTelemetryPollMs = 250;
 } // namespace
 
-TTripController::TTripController(const TTripWidgets& widgets, const TTripShared& shared, TPlaybackState& state,
+TTripController::TTripController(const TTripWidgets& widgets, const TTripShared& shared, TNowPlaying& now,
                                  TPlayers& players, TRecordingList& list, QObject* parent)
-    : QObject(parent), m_w(widgets), m_shared(shared), m_state(state), m_players(players), m_list(list)
+    : QObject(parent), m_w(widgets), m_shared(shared), m_now(now), m_players(players), m_list(list)
 {
     TFFPlayer& front = m_players.playFront;
-    connect(&front, &TFFPlayer::OnFileOpen, this, [this](qint64, int, int, int, int) { FrontOpened(); });
+    connect(&m_now, &TNowPlaying::Opened, this, &TTripController::FrontOpened);
     connect(&front, &TFFPlayer::OnNextFile, this, &TTripController::FrontNextFile);
-    connect(&front, &TFFPlayer::OnPosition, this, &TTripController::FrontPosition);
+    connect(&m_now, &TNowPlaying::PositionChanged, this, &TTripController::FrontPosition);
+    connect(&m_now, &TNowPlaying::Sought, this, &TTripController::FrontPosition);
+    if (m_shared.loaderReports)
+        connect(m_shared.loaderReports, &TLoaderReports::RecordRead, this, &TTripController::RecordRead);
     // The rear's next file is preloaded when the rear plays the current recording:
     // after its own follow-on, and after its open (which drops any standby it had).
     connect(&m_players.playRear, &TFFPlayer::OnNextFile, this, [this] { PreloadNextRear(); });
@@ -47,8 +50,6 @@ TTripController::TTripController(const TTripWidgets& widgets, const TTripShared&
     if (m_w.btnPrevEvent) connect(m_w.btnPrevEvent, &QToolButton::clicked, this, [this] { PreviousEvent(); });
     if (m_w.btnNextEvent) connect(m_w.btnNextEvent, &QToolButton::clicked, this, [this] { NextEvent(); });
     if (m_w.trkBar) m_ticks = new TTimelineEventTicks(m_w.trkBar);
-    if (m_shared.timeline)
-        m_shared.timeline->FollowOnPending = [this] { return !m_players.playFront.PreloadedFile().isEmpty(); };
     m_tripList = new TTripListModel(this);
     if (m_w.grdTrips) {
         m_w.grdTrips->setModel(m_tripList);
@@ -61,8 +62,6 @@ TTripController::TTripController(const TTripWidgets& widgets, const TTripShared&
         });
     }
     if (m_w.chkTrips) connect(m_w.chkTrips, &QAbstractButton::toggled, this, &TTripController::SetListGrouping);
-    m_poll.setInterval(kTelemetryPollMs);
-    connect(&m_poll, &QTimer::timeout, this, &TTripController::ReadTripTelemetry);
     Reset();
 }
 
@@ -82,7 +81,7 @@ void TTripController::Reset()
     m_pendingSeekUs = -1;
     m_pendingRow = -1;
     m_graphIndex = -1;
-    m_poll.stop();
+    m_eventSearchRow = -1;
     m_players.playFront.CancelPreload();
     m_players.playRear.CancelPreload();
     if (m_w.tripBar) {
@@ -117,9 +116,9 @@ int64_t TTripController::TripStartOf(int row) const
 
 int64_t TTripController::Position() const
 {
-    const int64_t start = TripStartOf(m_state.gintCurrentRow);
-    if (start < 0 || m_players.playFront.PlayState() == psStop) return -1;
-    return start + m_players.playFront.CurrentTime() / 1000;
+    const int64_t start = TripStartOf(m_now.CurrentRow());
+    if (start < 0 || !m_now.HasRecording()) return -1;
+    return start + m_now.Position() / 1000;
 }
 
 void TTripController::BuildTripAround(int row)
@@ -156,39 +155,57 @@ void TTripController::BuildTripAround(int row)
     m_events.clear();  // the bar's events went with the old trip: all are new
     m_mapDirty = true;
     RefreshEvents();  // and the distance from the GPS fixes read so far
-    if (m_trip.Count() > 1) m_poll.start();
+    if (m_trip.Count() > 1) ReadTripTelemetry();
 }
 
 void TTripController::FrontOpened()
 {
-    const int row = m_state.gintCurrentRow;
+    const int row = m_now.CurrentRow();
     if (m_trip.IndexOfRow(row) < 0) BuildTripAround(row);
-    if (m_pendingSeekUs >= 0 && m_pendingRow == row) m_players.SeekBoth(m_pendingSeekUs);
+    if (m_pendingSeekUs >= 0 && m_pendingRow == row) m_now.Seek(m_pendingSeekUs);
     m_pendingSeekUs = -1;
     m_pendingRow = -1;
     UpdateTicks();
     PreloadNext();
 }
 
+const std::vector<int>& TTripController::VideoStreamsOf(const QString& file)
+{
+    auto it = m_videoStreams.find(file);
+    if (it == m_videoStreams.end()) {
+        m_players.FFDecoder.LoadFile(file);
+        it = m_videoStreams.emplace(file, m_players.FFDecoder.VideoStreamIndices()).first;
+        m_players.FFDecoder.CloseFile();
+    }
+    return it->second;
+}
+
+TTripController::TRearSource TTripController::RearSourceOf(int row)
+{
+    if (row < 0 || row >= m_list.Count()) return {};
+    const TListRow& r = m_list.Row(row);
+    if (!r.sRearFile.isEmpty()) return QFileInfo(r.sRearFile).isFile() ? TRearSource{r.sRearFile, -1} : TRearSource{};
+    const std::vector<int>& video = VideoStreamsOf(r.Dir);
+    if (video.size() >= 2) return {r.Dir, video[1]};
+    return {};
+}
+
 void TTripController::PreloadNext()
 {
     TFFPlayer& front = m_players.playFront;
-    TFFPlayer& rear = m_players.playRear;
-    const int i = m_trip.IndexOfRow(m_state.gintCurrentRow);
-    if (i < 0 || i + 1 >= m_trip.Count() || m_trip.rows[static_cast<size_t>(i) + 1] != m_state.gintCurrentRow + 1) {
+    const int row = m_now.CurrentRow();
+    const int i = m_trip.IndexOfRow(row);
+    if (i < 0 || i + 1 >= m_trip.Count() || m_trip.rows[static_cast<size_t>(i) + 1] != row + 1) {
         front.CancelPreload();
         PreloadNextRear();  // a rear still on its way to this recording keeps its preload
         return;
     }
-    const TListRow& next = m_list.Row(m_state.gintCurrentRow + 1);
-    // Recordings whose two channels are streams of one file change the rear
-    // player's stream on the open report; those open as before, without a preload.
-    if (m_players.ProbedVideoStreams().size() >= 2 && m_state.gstrRearFile.isEmpty()) {
-        front.CancelPreload();
-        rear.CancelPreload();
-        return;
-    }
-    if (front.PreloadedFile() != next.Dir) front.Preload(next.Dir);
+    const QString next = m_list.Row(row + 1).Dir;
+    // A file that carries both channels shows its first video stream in front and
+    // its second at the rear, also when it takes over from a pair of files.
+    const std::vector<int>& video = VideoStreamsOf(next);
+    const int stream = video.size() >= 2 ? video[0] : -1;
+    if (front.PreloadedFile() != next) front.Preload(next, stream);
     PreloadNextRear();
 }
 
@@ -196,31 +213,30 @@ void TTripController::PreloadNextRear()
 {
     // The rear player goes on by its own preload, at the end of its own file, which
     // may come a little before or after the front's: its next file is preloaded once
-    // it plays the current recording's rear file.
+    // it plays the current recording's rear channel.
     TFFPlayer& rear = m_players.playRear;
-    const int i = m_trip.IndexOfRow(m_state.gintCurrentRow);
-    if (m_state.gstrRearFile.isEmpty() || rear.PlayState() == psStop) {
+    const int row = m_now.CurrentRow();
+    const TRearSource current = RearSourceOf(row);
+    if (current.file.isEmpty() || rear.PlayState() == psStop) {
         rear.CancelPreload();
         return;
     }
-    if (rear.FileName() != m_state.gstrRearFile) return;  // its own follow-on is still to come
-    if (i < 0 || i + 1 >= m_trip.Count() || m_trip.rows[static_cast<size_t>(i) + 1] != m_state.gintCurrentRow + 1) {
+    if (rear.FileName() != current.file) return;  // its own follow-on is still to come
+    const int i = m_trip.IndexOfRow(row);
+    if (i < 0 || i + 1 >= m_trip.Count() || m_trip.rows[static_cast<size_t>(i) + 1] != row + 1) {
         rear.CancelPreload();
         return;
     }
-    const QString next = m_list.Row(m_state.gintCurrentRow + 1).sRearFile;
-    if (next.isEmpty() || !QFileInfo(next).isFile()) {
-        rear.CancelPreload();
-    } else if (rear.PreloadedFile() != next) {
-        rear.Preload(next);
-    }
+    const TRearSource next = RearSourceOf(row + 1);
+    if (next.file.isEmpty()) rear.CancelPreload();
+    else if (rear.PreloadedFile() != next.file) rear.Preload(next.file, next.stream);
 }
 
 void TTripController::FrontNextFile(const QString& file, qint64 duration)
 {
     // The front player went on to the next recording of the trip by itself: the
     // run's fields, the list, the caption, the timeline and the readouts follow.
-    int row = m_state.gintCurrentRow + 1;
+    int row = m_now.CurrentRow() + 1;
     if (row >= m_list.Count() || m_list.Row(row).Dir != file) {
         row = -1;
         for (int r = 0; r < m_list.Count(); ++r)
@@ -228,24 +244,33 @@ void TTripController::FrontNextFile(const QString& file, qint64 duration)
         if (row < 0) return;
     }
     const TListRow& r = m_list.Row(row);
-    m_state.gintCurrentRow = row;
-    m_state.gstrFrontFile = r.Dir;
-    m_state.gstrRearFile = r.sRearFile;
-    m_state.gstrLastFile = r.Dir;
-    m_state.gstrNextFrontFile = row + 1 < m_list.Count() ? m_list.Row(row + 1).Dir : QString();
+    TRecordingFiles files;
+    files.row = row;
+    files.front = r.Dir;
+    files.rear = r.sRearFile;
+    files.next = row + 1 < m_list.Count() ? m_list.Row(row + 1).Dir : QString();
+    files.recordIndex = m_shared.catalogue ? m_shared.catalogue->FindFileDataIndex(r.Dir.toStdString()) : -1;
+    m_now.SetVideoStreamCount(static_cast<int>(VideoStreamsOf(r.Dir).size()));
+    m_now.FollowOn(files, duration);
     m_list.Focus(row);
     if (m_w.frmMain && m_shared.gstrMainCaption)
         m_w.frmMain->setWindowTitle(*m_shared.gstrMainCaption + " - " + QFileInfo(r.Dir).fileName());
-    if (m_shared.timeline) m_shared.timeline->FollowOn(duration);
 
+    // The rear follows by its own preload; one that has none opens the new
+    // recording's rear channel now, and a recording without one leaves it dark.
     TFFPlayer& rear = m_players.playRear;
-    if (r.sRearFile.isEmpty()) {
-        if (m_state.gintVideoStreamCount < 2) rear.Stop(false);
-    } else if (rear.FileName() != r.sRearFile && rear.PreloadedFile() != r.sRearFile) {
-        rear.TryOpen(r.sRearFile, m_players.TheHandle(1), false);
+    const TRearSource source = RearSourceOf(row);
+    if (source.file.isEmpty()) {
+        rear.Stop(false);
+    } else if (rear.FileName() != source.file && rear.PreloadedFile() != source.file) {
+        rear.SetDisableAudio(true);
+        rear.TryOpen(source.file, m_players.TheHandle(1), false);
+        if (source.stream >= 0) rear.SetVideoStreamIndex(source.stream);
+        rear.SetSyncType(stExternal);
+        rear.Seek(m_players.playFront.CurrentTime(), sfAccurate, false);
     }
     if (m_trip.IndexOfRow(row) < 0) BuildTripAround(row);
-    ShowTelemetryOf(m_shared.catalogue ? m_shared.catalogue->FindFileDataIndex(r.Dir.toStdString()) : -1);
+    ShowTelemetryOf(files.recordIndex);
     UpdateTicks();
     PreloadNext();
 }
@@ -253,24 +278,24 @@ void TTripController::FrontNextFile(const QString& file, qint64 duration)
 void TTripController::ShowTelemetryOf(int index)
 {
     if (!m_shared.catalogue) return;
-    m_shared.catalogue->gintArrIndex = index;
     TTelemetryDisplay* display = m_shared.display;
     if (display) {
+        display->SetRecord(index);
         display->ClearSensorGraph();
-        display->gintSecs = -1;
+        display->ResetReadouts();
     }
     m_graphIndex = -1;
     if (index < 0) return;
     TFileData& record = (*m_shared.catalogue)[index];
     if (record.IsComplete()) {
         if (display && !record.arrGSENDATA.empty()) display->DrawSensorGraph(index);
+        if (display) display->ShowTelemetryNow(0);
         return;
     }
     // Not read yet: the loader reads it now and the graph is drawn when it is done.
-    if (m_shared.loader) m_shared.loader->Start(m_state.gstrFrontFile.toStdString(), index,
-                                                m_state.gstrNextFrontFile.toStdString());
+    if (m_shared.loader)
+        m_shared.loader->Start(m_now.FrontFile().toStdString(), index, m_now.NextFrontFile().toStdString());
     m_graphIndex = index;
-    m_poll.start();
 }
 
 void TTripController::ReadTripTelemetry()
@@ -278,8 +303,11 @@ void TTripController::ReadTripTelemetry()
     TCatalogue* catalogue = m_shared.catalogue;
     if (!catalogue) return;
     if (m_graphIndex >= 0 && m_graphIndex < catalogue->Count() && (*catalogue)[m_graphIndex].IsComplete()) {
-        if (m_shared.display && catalogue->gintArrIndex == m_graphIndex && !(*catalogue)[m_graphIndex].arrGSENDATA.empty())
-            m_shared.display->DrawSensorGraph(m_graphIndex);
+        TTelemetryDisplay* display = m_shared.display;
+        if (display && display->Record() == m_graphIndex) {
+            if (!(*catalogue)[m_graphIndex].arrGSENDATA.empty()) display->DrawSensorGraph(m_graphIndex);
+            if (m_now.HasRecording()) display->ShowTelemetryNow(m_now.Position());
+        }
         m_graphIndex = -1;
     }
     // The events of the whole trip need every recording's G-sensor data: the
@@ -292,8 +320,8 @@ void TTripController::ReadTripTelemetry()
         if (m_shared.loader && !m_shared.loader->Busy()) m_shared.loader->Start(f.front.toStdString(), index, "");
         break;
     }
+    (void)missing;
     RefreshEvents();
-    if (!missing && m_graphIndex < 0) m_poll.stop();
 }
 
 void TTripController::RefreshEvents()
@@ -349,7 +377,7 @@ void TTripController::ShowTripOnMap(size_t fixes)
 void TTripController::UpdateTicks()
 {
     if (!m_ticks) return;
-    const int i = m_trip.IndexOfRow(m_state.gintCurrentRow);
+    const int i = m_trip.IndexOfRow(m_now.CurrentRow());
     if (i < 0) {
         m_ticks->SetTicks({}, 0);
         return;
@@ -359,13 +387,13 @@ void TTripController::UpdateTicks()
     std::vector<int64_t> ticks;
     for (const TTripEvent& e : m_events)
         if (e.iAtMs >= from && e.iAtMs <= from + length) ticks.push_back((e.iAtMs - from) * 1000);
-    m_ticks->SetTicks(ticks, m_state.FDuration > 0 ? m_state.FDuration : length * 1000);
+    m_ticks->SetTicks(ticks, m_now.Duration() > 0 ? m_now.Duration() : length * 1000);
 }
 
 void TTripController::FrontPosition(qint64 pts)
 {
     if (!m_w.tripBar || pts < 0) return;
-    const int64_t start = TripStartOf(m_state.gintCurrentRow);
+    const int64_t start = TripStartOf(m_now.CurrentRow());
     if (start >= 0) m_w.tripBar->SetPosition(start + pts / 1000);
 }
 
@@ -378,22 +406,24 @@ void TTripController::SeekTrip(int64_t ms)
     const int64_t within = std::clamp<int64_t>(ms - m_trip.offsetsMs[static_cast<size_t>(i)], 0,
                                                std::max<int64_t>(0, m_trip.lengthsMs[static_cast<size_t>(i)] - 1));
     if (m_w.tripBar) m_w.tripBar->SetPosition(ms);
-    if (row == m_state.gintCurrentRow && m_players.playFront.PlayState() != psStop &&
-        m_players.playFront.FileName() == m_state.gstrFrontFile && !m_state.bRunning) {
-        m_players.SeekBoth(within * 1000);
+    if (row == m_now.CurrentRow() && m_now.HasRecording() && !m_now.PlayPending()) {
+        m_now.Seek(within * 1000);
         return;
     }
     // Another recording: it plays as a double click would start it, and the seek
     // follows its open report.
+    PlayRowAt(row, within);
+}
+
+void TTripController::PlayRowAt(int row, int64_t ms)
+{
     m_pendingRow = row;
-    m_pendingSeekUs = within * 1000;
+    m_pendingSeekUs = ms * 1000;
     m_players.playFront.CancelPreload();
     m_players.playRear.CancelPreload();
-    m_list.SetEnabled(false);
-    m_players.StopBoth(false);
-    m_state.gintCurrentRow = row;
+    m_now.Stop(false);
     m_list.Focus(row);
-    if (m_w.tmPlay) m_w.tmPlay->start();
+    m_now.RequestPlay(row);
 }
 
 bool TTripController::JumpToEvent(int index)
@@ -412,7 +442,52 @@ bool TTripController::PreviousEvent()
 bool TTripController::NextEvent()
 {
     const int64_t pos = Position();
-    return JumpToEvent(NextEventIndex(m_events, pos < 0 ? -1000 : pos));
+    if (JumpToEvent(NextEventIndex(m_events, pos < 0 ? -1000 : pos))) return true;
+    // Past the trip's last event: the recordings after the trip.
+    const int after = m_trip.Count() > 0 ? m_trip.rows.back() + 1 : m_now.CurrentRow() + 1;
+    return NextEventFromRow(after);
+}
+
+bool TTripController::NextEventFromRow(int from)
+{
+    m_eventSearchRow = -1;
+    TCatalogue* catalogue = m_shared.catalogue;
+    const double threshold = m_shared.joltThresholdG ? m_shared.joltThresholdG() : kDefaultJoltG;
+    for (int row = std::max(0, from); row < m_list.Count(); ++row) {
+        const QString front = m_list.Row(row).Dir;
+        const std::string path = front.toStdString();
+        if (RecordingTypeTag(QFileInfo(front).fileName().toStdString(), WithTrailingSep(FolderOfPath(path))) ==
+            kTagTypeEvent) {
+            PlayRowAt(row, 0);
+            return true;
+        }
+        const int index = catalogue ? catalogue->FindFileDataIndex(path) : -1;
+        if (index < 0) continue;
+        if (!(*catalogue)[index].IsComplete()) {
+            // Its jolts are known once it is read: the search goes on then.
+            if (!m_shared.loader) return false;
+            m_eventSearchRow = row;
+            m_shared.loader->Start(path, index, "");
+            return true;
+        }
+        const std::vector<int64_t> jolts =
+            JoltTimesMs((*catalogue)[index].arrGSENDATA, LengthMs(front), CountsPerG(path), threshold);
+        if (!jolts.empty()) {
+            PlayRowAt(row, jolts.front());
+            return true;
+        }
+    }
+    return false;
+}
+
+void TTripController::RecordRead(int index)
+{
+    TCatalogue* catalogue = m_shared.catalogue;
+    if (m_eventSearchRow >= 0 && m_eventSearchRow < m_list.Count() && catalogue &&
+        catalogue->FindFileDataIndex(m_list.Row(m_eventSearchRow).Dir.toStdString()) == index)
+        NextEventFromRow(m_eventSearchRow);
+    // The trip's events and the sensor graph waiting for this record.
+    if (m_trip.Count() > 1 || m_graphIndex >= 0) ReadTripTelemetry();
 }
 
 std::vector<TTrip> TTripController::ListTrips()

@@ -5,6 +5,7 @@
 // bar shows the whole trip and jumps to any moment of it; G-sensor jolts and event
 // recordings are marked on the trip bar and the timeline, with moves to the
 // previous and the next event.
+#include "NowPlaying.h"
 #include "PlaybackState.h"
 #include "TripEvents.h"
 #include "TripGrouping.h"
@@ -26,6 +27,7 @@ class QTableView;
 namespace vistrak {
 
 class MyThreadData;
+class TLoaderReports;
 class TCatalogue;
 class TImageButton;
 class TTelemetryDisplay;
@@ -37,7 +39,6 @@ class TTripBar;
 
 struct TTripWidgets {
     QWidget* frmMain = nullptr;  // its caption names the playing file
-    QTimer* tmPlay = nullptr;
     TTripBar* tripBar = nullptr;
     QSlider* trkBar = nullptr;  // the recording's timeline: its events are ticked on it
     TImageButton* btnPrevEvent = nullptr;
@@ -49,6 +50,7 @@ struct TTripWidgets {
 struct TTripShared {
     TCatalogue* catalogue = nullptr;
     MyThreadData* loader = nullptr;
+    TLoaderReports* loaderReports = nullptr;  // the loader's reports on the window thread
     TTelemetryDisplay* display = nullptr;  // may be null
     const QString* gstrMainCaption = nullptr;
     TTimelineController* timeline = nullptr;
@@ -68,7 +70,7 @@ struct TTripFile {
 class TTripController : public QObject {
     Q_OBJECT
 public:
-    TTripController(const TTripWidgets& widgets, const TTripShared& shared, TPlaybackState& state,
+    TTripController(const TTripWidgets& widgets, const TTripShared& shared, TNowPlaying& now,
                     TPlayers& players, TRecordingList& list, QObject* parent = nullptr);
 
     // The playing trip's recordings in order, each with its offset in the trip.
@@ -83,7 +85,9 @@ public:
     bool MapShowsTrip() const { return m_trip.Count() > 1; }
     // Plays the trip from `ms` after its start, in whichever recording holds it.
     void SeekTrip(int64_t ms);
-    // The previous and the next event of the trip; false when there is none.
+    // The previous and the next event of the trip; false when there is none. Past
+    // the trip's last event, the next event is looked for in the recordings that
+    // follow in the list (their telemetry is read as the search reaches them).
     bool PreviousEvent();
     bool NextEvent();
 
@@ -108,6 +112,20 @@ signals:
 private:
     void FrontOpened();
     void FrontNextFile(const QString& file, qint64 duration);
+    void RecordRead(int index);
+    // The next event at or after row `from` outside the trip: plays it, or waits
+    // for the loader when a recording's telemetry has to be read first.
+    bool NextEventFromRow(int from);
+    // Plays `row` from `ms` after its start (the seek follows its open report).
+    void PlayRowAt(int row, int64_t ms);
+    // The rear channel of a row: its rear file, or the second video stream of a
+    // front file that carries both channels; an empty file when it has none.
+    struct TRearSource {
+        QString file;
+        int stream = -1;
+    };
+    TRearSource RearSourceOf(int row);
+    const std::vector<int>& VideoStreamsOf(const QString& file);
     void FrontPosition(qint64 pts);
     void BuildTripAround(int row);
     void PreloadNext();
@@ -121,12 +139,14 @@ private:
 
     TTripWidgets m_w;
     TTripShared m_shared;
-    TPlaybackState& m_state;
+    TNowPlaying& m_now;
     TPlayers& m_players;
     TRecordingList& m_list;
     TTrip m_trip;
     std::vector<TTripEvent> m_events;
     std::map<QString, int64_t> m_lengths;
+    std::map<QString, std::vector<int>> m_videoStreams;
+    int m_eventSearchRow = -1;  // the next event is looked for from this row once it is read
     int64_t m_pendingSeekUs = -1;
     int m_pendingRow = -1;
     int m_graphIndex = -1;  // record whose sensor graph waits for its telemetry
@@ -135,7 +155,6 @@ private:
     void ShowTripOnMap(size_t fixes);
     bool m_mapDirty = false;
     size_t m_mapFixes = 0;
-    QTimer m_poll;          // reads the trip's telemetry one record at a time
     QPointer<TTimelineEventTicks> m_ticks;
     TTripListModel* m_tripList = nullptr;
     QRect m_listGeometry;  // the recording list's place before it was grouped

@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QScreen>
-#include <QThread>
 
 namespace vistrak {
 
@@ -78,8 +77,6 @@ void TViewLayoutController::ShowMaxView(const QString& code)
         hint->raise();
         m_hintTimer->start();
     }
-    big->repaint();
-    QThread::msleep(100);
 }
 
 void TViewLayoutController::RestoreNormalView()
@@ -89,8 +86,6 @@ void TViewLayoutController::RestoreNormalView()
         w->show();
     m_w.pnlFront->raise();
     m_w.pnlRear->raise();
-    m_w.pnlControl->repaint();
-    m_w.Panel9->repaint();
     if (!*m_f.gblSwitch) {
         m_w.pnlFront->setGeometry(*m_f.FFrontRect);
         m_w.pnlRear->setGeometry(*m_f.FRearRect);
@@ -98,8 +93,6 @@ void TViewLayoutController::RestoreNormalView()
         m_w.pnlFront->setGeometry(*m_f.FRearRect);
         m_w.pnlRear->setGeometry(*m_f.FFrontRect);
     }
-    m_w.pnlFront->repaint();
-    m_w.pnlRear->repaint();
     if (m_w.lblFullViewHint) {
         m_hintTimer->stop();
         m_w.lblFullViewHint->hide();
@@ -113,7 +106,6 @@ void TViewLayoutController::RestoreNormalView()
     // Back to exactly where the window was (without a window manager nothing else
     // would put it there).
     if (m_windowRect.isValid()) m_w.frmMain->setGeometry(m_windowRect);
-    QThread::msleep(100);
     m_w.btnMaxFront->setEnabled(true);
     m_w.btnMaxRear->setEnabled(true);
 }
@@ -134,7 +126,6 @@ void TViewLayoutController::FullViewKey()
 
 void TViewLayoutController::btnSwitchClick()
 {
-    QThread::msleep(50);
     if (!*m_f.gblSwitch) {
         m_w.pnlFront->setGeometry(*m_f.FRearRect);
         m_w.pnlRear->setGeometry(*m_f.FFrontRect);
@@ -154,7 +145,6 @@ void TViewLayoutController::btnSwitchClick()
 void TViewLayoutController::EscapeKey()
 {
     if (*m_f.gblMaxView) RestoreNormalView();
-    QThread::msleep(50);
     m_players.playFront.SetVideoFilters(QString());
     m_players.playRear.SetVideoFilters(QString());
 }

@@ -82,7 +82,6 @@ public:
 
     std::deque<TFileData> arrFileData;
     int gintFileIndex = 0;  // records appended since the last clear
-    int gintArrIndex = -1;  // record being played
 
 private:
     std::unordered_set<std::string> m_byName;

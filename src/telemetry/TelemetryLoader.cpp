@@ -67,6 +67,18 @@ void MyThreadData::ReapFinished()
     }
 }
 
+void MyThreadData::SetOnRecordRead(std::function<void(int index)> report)
+{
+    std::lock_guard<std::mutex> lock(m_reportMutex);
+    m_report = std::move(report);
+}
+
+void MyThreadData::Report(int index)
+{
+    std::lock_guard<std::mutex> lock(m_reportMutex);
+    if (m_report) m_report(index);
+}
+
 void MyThreadData::Log(const std::string& line) const
 {
     // A line that cannot be written does not stop the reading.
@@ -94,18 +106,21 @@ bool MyThreadData::ReadRecord(const std::string& path, int index)
         // Another pass reads this record: wait for it instead of reading it twice.
         while (!rec.IsComplete() && !m_stop.load(std::memory_order_relaxed))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (rec.IsComplete()) Report(index);  // whoever waited for this pass hears of it too
         return true;
     }
     TReaderEnv env{m_exePath, &m_stop, &m_sensorCount};
+    bool read = true;
     try {
         ReadTelemetryByExtension(path, rec, env);
-        return true;
     } catch (...) {
         // The file could not be opened or the reading was cancelled: the record
         // is complete all the same, since the play control waits for it.
         if (!rec.IsComplete()) rec.SetComplete();
-        return false;
+        read = false;
     }
+    Report(index);
+    return read;
 }
 
 } // namespace vistrak

@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,11 @@ public:
     // True while some pass is still working.
     bool Busy() const;
 
+    // Called on the loader's thread after a pass has read a record (its index;
+    // the record is complete). Set it while no pass runs; an empty function
+    // ends the reports, and returns only once no report is being made.
+    void SetOnRecordRead(std::function<void(int index)> report);
+
     // gintSensorCount: the G-sensor sample count of the recording read last
     // (after a read-ahead, the next recording's).
     int SensorCount() const { return m_sensorCount.load(std::memory_order_acquire); }
@@ -71,12 +77,16 @@ private:
     void Log(const std::string& line) const;
     void ReapFinished();  // caller holds m_mutex
 
+    void Report(int index);
+
     TCatalogue& m_catalogue;
     const std::string m_exePath;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_sensorCount{0};
     mutable std::mutex m_mutex;
     std::list<std::unique_ptr<Pass>> m_passes;
+    std::mutex m_reportMutex;  // held while a report is made
+    std::function<void(int)> m_report;
 };
 
 } // namespace vistrak

@@ -92,8 +92,6 @@ TEST(MainWindow, FirstStartWritesDefaultsAndSpeaksJapanese)
     EXPECT_EQ(w->pnlFront->geometry(), QRect(0, 70, 700, 393));
     EXPECT_EQ(w->FFrontRect, QRect(0, 70, 700, 393));
     EXPECT_EQ(w->FRearRect, QRect(705, 70, 487, 273));
-    EXPECT_FALSE(w->tmPlay.isActive());
-    EXPECT_EQ(w->tmPlay.interval(), 100);
     EXPECT_TRUE(QDir(p.Path() + "temp").exists());
 }
 

@@ -281,7 +281,7 @@ TEST_F(MapWindowTest, SpeedReadoutDrivesTheMap)
         fd.arrGPSDATA.push_back(g);
     }
     fd.SetComplete();
-    catalogue.gintArrIndex = 0;
+    display.SetRecord(0);
     auto at = [](int s) { return int64_t(s) * 1000000 + 500000; };
 
     // Hidden window: no point, number boxes unchanged, the second advances.

@@ -52,7 +52,7 @@ TEST(RealRecordings, ReadoutAndGraphFollowTheTelemetry)
         ASSERT_FALSE(fd.arrGPSDATA.empty()) << path;
         ASSERT_FALSE(fd.arrGSENGraph.empty()) << path;
         containers.insert(rec.strContainer);
-        catalogue.gintArrIndex = catalogue.Count() - 1;
+        display.SetRecord(catalogue.Count() - 1);
         display.gintSecs = -1;
 
         // Speed of each second as the record says, capped and in km/h.

@@ -70,7 +70,7 @@ TEST(TelemetryDisplay, SpeedReadoutFollowsSecondsForwardOnly)
     std::vector<int> speeds(60);
     for (int i = 0; i < 60; ++i) speeds[i] = i + 1;
     f.Add("/c/REC_1.MOV", speeds);
-    f.catalogue.gintArrIndex = 0;
+    f.display.SetRecord(0);
 
     EXPECT_EQ(f.display.ShowTelemetryAt(AtSecond(0)), QStringLiteral("00:00:00.000"));
     EXPECT_EQ(f.Speed(), 1);
@@ -97,7 +97,7 @@ TEST(TelemetryDisplay, LongRecordingsAreFollowedPastTheFirstMinute)
     std::vector<int> speeds(180);
     for (int i = 0; i < 180; ++i) speeds[i] = i % 100 + 1;
     f.Add("/c/REC_1.MP4", speeds);
-    f.catalogue.gintArrIndex = 0;
+    f.display.SetRecord(0);
     for (int s : {0, 59, 60, 61, 119, 150, 179}) {
         EXPECT_EQ(f.display.ShowTelemetryAt(AtSecond(s)), PositionTimeText(AtSecond(s)));
         EXPECT_EQ(f.Speed(), s % 100 + 1) << s;
@@ -114,7 +114,7 @@ TEST(TelemetryDisplay, AnUnreadableRecordKeepsItsSecondAndShowsNothing)
     Fixture f;
     f.Add("/c/REC_1.MOV", {10, 20, 30, 40});
     f.catalogue[0].arrGPSDATA[2] = TGPSDATA{};  // the reader's empty sample
-    f.catalogue.gintArrIndex = 0;
+    f.display.SetRecord(0);
     f.display.ShowTelemetryAt(AtSecond(1));
     EXPECT_EQ(f.Speed(), 20);
     f.display.ShowTelemetryAt(AtSecond(2));
@@ -132,7 +132,7 @@ TEST(TelemetryDisplay, UnitsCapAndLeadingZeros)
     for (const auto& c : cases) {
         Fixture f(TTelemetrySettings{c.unit, 0, 0});
         f.Add("/c/a.avi", {c.stored});
-        f.catalogue.gintArrIndex = 0;
+        f.display.SetRecord(0);
         f.lblKMH->display(777);
         f.display.ShowTelemetryAt(AtSecond(0));
         EXPECT_EQ(f.Speed(), c.shown) << c.unit << " " << c.stored;
@@ -140,7 +140,7 @@ TEST(TelemetryDisplay, UnitsCapAndLeadingZeros)
     // An unknown unit leaves the readout; the second still advances.
     Fixture f(TTelemetrySettings{7, 0, 0});
     f.Add("/c/a.avi", {100});
-    f.catalogue.gintArrIndex = 0;
+    f.display.SetRecord(0);
     f.lblKMH->display(QStringLiteral("123"));
     f.display.ShowTelemetryAt(AtSecond(0));
     EXPECT_EQ(f.Speed(), 123);
@@ -156,7 +156,7 @@ TEST(TelemetryDisplay, NoTelemetryCases)
     for (const auto& c : cases) {
         Fixture f;
         f.Add(c.path, std::vector<int>(static_cast<size_t>(c.samples), 88));
-        f.catalogue.gintArrIndex = c.arrIndex;
+        f.display.SetRecord(c.arrIndex);
         f.lblKMH->display(QStringLiteral("012"));
         EXPECT_EQ(f.display.ShowTelemetryAt(AtSecond(c.second) + 250000),
                   QStringLiteral("00:00:0%1.250").arg(c.second));
@@ -171,7 +171,7 @@ TEST(TelemetryDisplay, MarkerAndLabels)
 {
     Fixture f;
     f.Add("/c/a.MOV", {}, 300);
-    f.catalogue.gintArrIndex = 0;
+    f.display.SetRecord(0);
     f.display.ShowMarkerAt(306, 613);
     EXPECT_EQ(f.shpLine->x(), 310);
     EXPECT_EQ(f.shpLine->y(), 75);
@@ -192,7 +192,7 @@ TEST(TelemetryDisplay, LabelsUseTheLocaleDecimalSeparator)
 {
     Fixture f;
     f.Add("/c/a.MOV", {}, 300);
-    f.catalogue.gintArrIndex = 0;
+    f.display.SetRecord(0);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     f.display.ShowMarkerAt(306, 613);
     QLocale::setDefault(QLocale::c());
@@ -203,11 +203,11 @@ TEST(TelemetryDisplay, MarkerWithoutPointsOrRecord)
 {
     Fixture f;
     f.Add("/c/a.MOV", {});
-    f.catalogue.gintArrIndex = 0;
+    f.display.SetRecord(0);
     f.display.ShowMarkerAt(100, 200);
     EXPECT_EQ(f.shpLine->x(), 310);
     EXPECT_EQ(f.lblLR->text(), QStringLiteral("LR"));
-    f.catalogue.gintArrIndex = -1;
+    f.display.SetRecord(-1);
     f.display.ShowMarkerAt(200, 200);
     EXPECT_EQ(f.shpLine->x(), 575);
     EXPECT_EQ(f.lblLR->text(), QStringLiteral("LR"));

@@ -73,7 +73,7 @@ TEST(Controls, EnterPlaysTheHighlightedRow)
     list->setCurrentIndex(list->model()->index(2, 1));
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[2]));
-    EXPECT_EQ(p.Parts().state.gintCurrentRow, 2);
+    EXPECT_EQ(p.Parts().now->CurrentRow(), 2);
 }
 
 TEST(Controls, StopLeavesNothingOfTheLastRecordingShown)
@@ -103,8 +103,8 @@ TEST(Controls, TheTimeLabelShowsTheTimelinePosition)
     p.Main().btnPlay->click();  // pause
     QSlider* bar = p.Main().trkBar;
     // The duration comes with the open report, which may follow the first picture.
-    ASSERT_TRUE(WaitFor([&] { return p.Parts().state.FDuration > 0; }));
-    const int64_t duration = p.Parts().state.FDuration;
+    ASSERT_TRUE(WaitFor([&] { return p.Parts().now->Duration() > 0; }));
+    const int64_t duration = p.Parts().now->Duration();
     for (int percent : {30, 65}) {
         bar->setValue(bar->maximum() * percent / 100);
         const int64_t target = TimeForThumb(bar->maximum(), bar->value(), duration);
@@ -116,6 +116,6 @@ TEST(Controls, TheTimeLabelShowsTheTimelinePosition)
     // At the end the label shows the end, in the same format.
     p.Main().btnPlay->click();
     bar->setValue(bar->maximum() * 9 / 10);
-    ASSERT_TRUE(WaitFor([&] { return p.Parts().state.gintPlayFinishedCount > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return p.Parts().now->PlayFinishedCount() > 0; }));
     EXPECT_EQ(p.Main().stxTimeStamp->text(), TimeLabelText(duration));
 }

@@ -86,7 +86,7 @@ TEST(MapClick, AClickNearAFixOnTheDrawnTrackSeeksToThatFixsSecond)
     ASSERT_TRUE(WaitFor([&] { return Eval(map, "speedLineCount()").toInt() > 0; }, kPageWaitMs));
 
     // Paused, so the position stays where the click put it.
-    p.Parts().players->PauseBoth();
+    p.Parts().now->Pause();
     ASSERT_EQ(p.Front().PlayState(), psPause);
 
     const QVector<TMapTrackPoint> track = map.Track();
@@ -153,7 +153,7 @@ TEST(MapClick, TheMapOfATripShowsTheWholeDriveAndAClickPlaysTheRecordingThatHold
     ASSERT_TRUE(p.OpenFile(card.path() + "/trip"));
     ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront, 20000));
     // Paused in the first recording while the map and the trip's telemetry load.
-    p.Parts().players->PauseBoth();
+    p.Parts().now->Pause();
     TfrmMap& map = *p.Main().frmMap;
     p.Main().btnMapClick();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
@@ -171,7 +171,7 @@ TEST(MapClick, TheMapOfATripShowsTheWholeDriveAndAClickPlaysTheRecordingThatHold
     QTest::keyClick(p.Main().grdFiles, Qt::Key_BracketRight);
     ASSERT_TRUE(p.WaitPlaying(0, made[3].strFront, 15000))
         << "events " << p.Parts().trip->Events().size() << " trip " << p.Parts().trip->Trip().Count() << " pos "
-        << p.Parts().trip->Position() << " row " << p.Parts().state.gintCurrentRow << " file "
+        << p.Parts().trip->Position() << " row " << p.Parts().now->CurrentRow() << " file "
         << p.Front().FileName().toStdString();
 
     // A fix of a recording after the first, apart from its neighbours on the map
@@ -192,7 +192,7 @@ TEST(MapClick, TheMapOfATripShowsTheWholeDriveAndAClickPlaysTheRecordingThatHold
     }();
     const TMapTrackPoint fix = track[k];
     const int file = fix.index / params.iSeconds;
-    p.Parts().players->PauseBoth();
+    p.Parts().now->Pause();
     Eval(map, QStringLiteral("map.setView([%1,%2], 19, {animate:false}); 1").arg(fix.lat, 0, 'g', 12).arg(fix.lon, 0, 'g', 12));
     const QPoint at = PagePoint(map, fix.lat, fix.lon) + QPoint(2, 1);
     ASSERT_TRUE(map.WebBrowser->rect().contains(at));

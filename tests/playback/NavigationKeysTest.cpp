@@ -45,7 +45,7 @@ void PausedAt(TProgram& p, int frame)
     FocusList(p);
     QTest::keyClick(p.Main().grdFiles, Qt::Key_Space);
     ASSERT_EQ(p.Front().PlayState(), psPause);
-    p.Parts().players->SeekBoth(frame * kFrameUs + kFrameUs / 2);
+    p.Parts().now->Seek(frame * kFrameUs + kFrameUs / 2);
     ASSERT_TRUE(BothShow(p, frame)) << p.ShownFrame(0) << " / " << p.ShownFrame(1);
 }
 
@@ -89,7 +89,7 @@ TEST(NavigationKeys, AStepBackFromThePictureAfterAKeyFrameAndAtTheStart)
     QTest::keyClick(p.Main().grdFiles, Qt::Key_Comma);
     EXPECT_TRUE(BothShow(p, 11));
     // At the first picture a step back stays there.
-    p.Parts().players->SeekBoth(kFrameUs / 2);
+    p.Parts().now->Seek(kFrameUs / 2);
     ASSERT_TRUE(BothShow(p, 0));
     QTest::keyClick(p.Main().grdFiles, Qt::Key_Comma);
     Spin(300);

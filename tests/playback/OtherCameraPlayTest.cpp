@@ -52,8 +52,8 @@ TEST(OtherCameraCard, PairAndInteriorChannelPlayFrontAndRear)
     ASSERT_TRUE(p.WaitPlaying(1, record + "20240522_123456_NR.mp4"));
     EXPECT_TRUE(WaitFor([&] { return MarkShown(p, 0) == 0 && MarkShown(p, 1) == 1; }));
     const TCatalogue& catalogue = p.Main().Catalogue;
-    ASSERT_GE(catalogue.gintArrIndex, 0);
-    EXPECT_EQ(catalogue[catalogue.gintArrIndex].FileName, "20240522_123456_NF");
+    ASSERT_GE(p.Parts().now->RecordIndex(), 0);
+    EXPECT_EQ(catalogue[p.Parts().now->RecordIndex()].FileName, "20240522_123456_NF");
 
     const int interior = RowNamed(list, "20240522_123456_NI");
     ASSERT_GE(interior, 0);
@@ -63,10 +63,10 @@ TEST(OtherCameraCard, PairAndInteriorChannelPlayFrontAndRear)
     p.ReleaseMouse();
     ASSERT_TRUE(p.WaitPlaying(1, record + "20240522_123456_NI.mp4"));
     ASSERT_TRUE(p.WaitPlaying(0, record + "20240522_123456_NF.mp4"));
-    EXPECT_EQ(p.Parts().state.gintCurrentRow, interior);
+    EXPECT_EQ(p.Parts().now->CurrentRow(), interior);
     EXPECT_TRUE(WaitFor([&] { return MarkShown(p, 0) == 0 && MarkShown(p, 1) == 1; }));
     // The record in the players is the interior row's (its rear is what an export takes).
-    ASSERT_GE(catalogue.gintArrIndex, 0);
-    EXPECT_EQ(catalogue[catalogue.gintArrIndex].FileName, "20240522_123456_NI");
-    EXPECT_EQ(catalogue[catalogue.gintArrIndex].sRearFile, (record + "20240522_123456_NI.mp4").toStdString());
+    ASSERT_GE(p.Parts().now->RecordIndex(), 0);
+    EXPECT_EQ(catalogue[p.Parts().now->RecordIndex()].FileName, "20240522_123456_NI");
+    EXPECT_EQ(catalogue[p.Parts().now->RecordIndex()].sRearFile, (record + "20240522_123456_NI.mp4").toStdString());
 }

@@ -1,6 +1,6 @@
 // The play run on the real window and the real players: choosing the card, a
-// double click, next and previous, the end of a recording, and a double click
-// while the run waits for telemetry.
+// double click, next and previous, the end of a recording, and a recording that
+// opens while its telemetry is still being read.
 #include "CatalogueController.h"
 #include "ImageButton.h"
 #include "PlaybackFixture.h"
@@ -9,7 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
 #include <QTest>
@@ -25,7 +25,7 @@ TEST(PlayRun, ChoosingTheCardPlaysTheFirstRowInBothViews)
     TProgram p;
     EXPECT_EQ(p.Main().trkSpeed->value(), -2);  // nothing moved it yet
     ASSERT_TRUE(p.OpenCard());
-    EXPECT_TRUE(p.Main().tmPlay.isActive());
+    EXPECT_TRUE(p.Parts().now->PlayPending());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[0]));
     EXPECT_EQ(p.Front().VideoStreamIndex(), 0);
@@ -42,12 +42,12 @@ TEST(PlayRun, ChoosingTheCardPlaysTheFirstRowInBothViews)
     EXPECT_EQ(p.Rear().SyncType(), stExternal);
     EXPECT_TRUE(p.Main().grdFiles->isEnabled());
     EXPECT_TRUE(p.Main().pnlButtonRear->isEnabled());
-    EXPECT_EQ(p.Main().PlayingFrontFile(), card.rows[0]);
-    EXPECT_EQ(p.Main().PlayingRecordIndex(), p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString()));
-    EXPECT_EQ(p.Parts().state.gstrNextFrontFile, card.rows[1]);
+    EXPECT_EQ(p.Parts().now->FrontFile(), card.rows[0]);
+    EXPECT_EQ(p.Parts().now->RecordIndex(), p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString()));
+    EXPECT_EQ(p.Parts().now->NextFrontFile(), card.rows[1]);
     EXPECT_EQ(p.Main().trkBar->maximum(), p.Main().trkBar->width());
     // The telemetry of the row was read and the next one read ahead.
-    EXPECT_TRUE(p.Main().Catalogue[p.Main().PlayingRecordIndex()].IsComplete());
+    EXPECT_TRUE(p.Main().Catalogue[p.Parts().now->RecordIndex()].IsComplete());
 }
 
 TEST(PlayRun, DoubleClickPlaysThatRow)
@@ -63,8 +63,8 @@ TEST(PlayRun, DoubleClickPlaysThatRow)
     p.ReleaseMouse();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[2]));
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[2]));
-    EXPECT_EQ(p.Parts().state.gintCurrentRow, 2);
-    EXPECT_TRUE(p.Parts().state.gstrNextFrontFile.isEmpty());  // the last row
+    EXPECT_EQ(p.Parts().now->CurrentRow(), 2);
+    EXPECT_TRUE(p.Parts().now->NextFrontFile().isEmpty());  // the last row
     EXPECT_EQ(p.Main().windowTitle(), "Vistrak - FILE190522-120200.AVI");
     EXPECT_TRUE(list->isEnabled());
 }
@@ -76,7 +76,7 @@ TEST(PlayRun, NextAndPreviousRecording)
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     p.Main().btnPlayBackward->click();  // row 0: nothing
-    EXPECT_FALSE(p.Main().tmPlay.isActive());
+    EXPECT_FALSE(p.Parts().now->PlayPending());
     p.Main().btnNextFrame->click();
     EXPECT_EQ(p.Main().grdFiles->currentIndex().row(), 1);
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
@@ -84,14 +84,14 @@ TEST(PlayRun, NextAndPreviousRecording)
     p.Main().btnNextFrame->click();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[2]));
     p.Main().btnNextFrame->click();  // the last row: nothing
-    EXPECT_FALSE(p.Main().tmPlay.isActive());
-    EXPECT_EQ(p.Parts().state.gintCurrentRow, 2);
+    EXPECT_FALSE(p.Parts().now->PlayPending());
+    EXPECT_EQ(p.Parts().now->CurrentRow(), 2);
     p.Main().btnPlayBackward->click();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
-    EXPECT_EQ(p.Parts().state.gintCurrentRow, 1);
+    EXPECT_EQ(p.Parts().now->CurrentRow(), 1);
 }
 
-TEST(PlayRun, EndOfARecordingAdvancesAndTheLastRowStops)
+TEST(PlayRun, EndOfARecordingAdvancesAndTheLastRowHoldsItsLastPicture)
 {
     const TSampleCard& card = TSampleCard::Get();
     TProgram p;
@@ -103,102 +103,74 @@ TEST(PlayRun, EndOfARecordingAdvancesAndTheLastRowStops)
     QSlider* bar = p.Main().trkBar;
     bar->setValue(bar->maximum() * 8 / 10);
     ASSERT_TRUE(WaitFor([&] { return p.Front().FileName() == card.rows[2]; }, 10000));
-    EXPECT_EQ(p.Parts().state.gintCurrentRow, 2);
+    EXPECT_EQ(p.Parts().now->CurrentRow(), 2);
     EXPECT_EQ(p.Main().grdFiles->currentIndex().row(), 2);
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[2]));
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[2]));
     bar->setValue(bar->maximum() * 8 / 10);
-    ASSERT_TRUE(WaitFor([&] { return p.Front().PlayState() == psStop; }, 10000));
-    EXPECT_EQ(p.Rear().PlayState(), psStop);
+    ASSERT_TRUE(WaitFor([&] { return p.Parts().now->Phase() == TPlayPhase::Ended; }, 10000));
+    // Both views keep the last picture of the recording; the button offers play.
+    const int last = static_cast<int>(kSampleSeconds * kSampleFps) - 1;
+    EXPECT_TRUE(WaitFor([&] { return p.ShownFrame(0) >= last - 1 && p.ShownFrame(1) >= last - 1; }))
+        << p.ShownFrame(0) << " " << p.ShownFrame(1);
+    EXPECT_NE(p.Front().PlayState(), psStop);
+    EXPECT_NE(p.Rear().PlayState(), psStop);
     EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
     EXPECT_EQ(p.Main().stxTimeStamp->text(), "00:00:04.000");
     EXPECT_EQ(bar->value(), bar->maximum());
-    Spin(400);
-    EXPECT_FALSE(p.Main().tmPlay.isActive());
-    EXPECT_EQ(p.Parts().state.gintCurrentRow, 2);
+    EXPECT_FALSE(p.Parts().now->PlayPending());
+    EXPECT_EQ(p.Parts().now->CurrentRow(), 2);
+    // Play starts the recording again from its beginning.
+    p.Main().btnPlay->click();
+    ASSERT_TRUE(WaitFor([&] { return p.Parts().now->Phase() == TPlayPhase::Playing; }));
+    EXPECT_TRUE(WaitFor([&] { return p.ShownFrame(0) >= 0 && p.ShownFrame(0) < last / 2; }));
 }
 
-TEST(PlayRun, DoubleClickWhileTheRunWaitsForTelemetryDoesNothing)
+TEST(PlayRun, ARecordingOpensAtOnceWhileItsTelemetryIsRead)
 {
     const TSampleCard& card = TSampleCard::Get();
     TProgram p;
     ASSERT_TRUE(p.OpenCard());
-    // Hold the first record "being read": the run waits until the test releases it.
+    // Hold the first record "being read": the loader waits until the test releases it.
     const int first = p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString());
     ASSERT_GE(first, 0);
     TFileData& record = p.Main().Catalogue[first];
     record.bClaimed = true;
-    QTableView* list = p.Main().grdFiles;
-    QLabel* status = p.Parts().playRun->StatusLabel();
-    int ticks = 0, paintsWhileWaiting = 0;
-    bool sawWait = false, busyCursor = false, listDisabled = false, dblClickConnected = true;
-    struct PaintCounter : QObject {
-        int* count;
-        bool* active;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint && *active) ++*count;
-            return false;
-        }
-    } counter;
-    counter.count = &paintsWhileWaiting;
-    counter.active = &sawWait;
-    p.Main().stxTimeStamp->installEventFilter(&counter);
-    QTimer poke;
-    QObject::connect(&poke, &QTimer::timeout, [&] {
-        if (!p.Parts().state.bRunning || !status->isVisible()) return;
-        sawWait = true;
-        busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-        listDisabled = !list->isEnabled();
-        dblClickConnected = p.Parts().playRun->DoubleClickConnected();
-        p.Main().stxTimeStamp->update();
-        if (++ticks == 3) {
-            const QRect cell = list->visualRect(list->model()->index(2, 1));
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-            p.Main().CatalogueCtl->grdFilesTVCellDblClick();  // the list's action itself
-        }
-        if (ticks == 6) record.SetComplete();
-    });
-    poke.start(30);
-    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0], 15000));
-    poke.stop();
-    p.ReleaseMouse();
-    EXPECT_TRUE(sawWait);
-    EXPECT_TRUE(busyCursor);
-    EXPECT_TRUE(listDisabled);
-    EXPECT_FALSE(dblClickConnected);
-    EXPECT_GT(paintsWhileWaiting, 0);  // the window kept painting
-    EXPECT_EQ(status->text(), TPlayRunController::WaitText());
-    EXPECT_FALSE(status->isVisible());
-    EXPECT_FALSE(QApplication::overrideCursor());
-    EXPECT_TRUE(list->isEnabled());
-    EXPECT_TRUE(p.Parts().playRun->DoubleClickConnected());
-    Spin(500);
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
+    ASSERT_TRUE(p.WaitPlaying(1, card.rows[0]));
+    EXPECT_TRUE(p.Parts().playRun->AwaitingTelemetry());
+    EXPECT_TRUE(p.Main().grdFiles->isEnabled());
+    const QImage empty = p.Main().TelemetryDisplay->Graph().Image();
+    // Read now: the graph and the readouts fill in while the recording plays.
+    QSignalSpy shown(p.Parts().playRun.get(), &TPlayRunController::TelemetryShown);
+    record.arrGSENGraph.assign(50, TGSensorData{16, 0, 0});
+    record.arrGSENDATA.assign(50, TGSensorData{16, 0, 0});
+    record.SetComplete();
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(shown.takeFirst().at(0).toInt(), first);
+    EXPECT_FALSE(p.Parts().playRun->AwaitingTelemetry());
+    EXPECT_NE(p.Main().TelemetryDisplay->Graph().Image(), empty);  // the curves are drawn
     EXPECT_EQ(p.Front().FileName(), card.rows[0]);
-    EXPECT_EQ(p.Parts().state.gintCurrentRow, 0);
-    EXPECT_FALSE(p.Main().tmPlay.isActive());
 }
 
-TEST(PlayRun, AMessageShownWhileTheRunWaitsCanBeAnswered)
+TEST(PlayRun, ADoubleClickWhileTelemetryIsReadPlaysThatRowAtOnce)
 {
     const TSampleCard& card = TSampleCard::Get();
     TProgram p;
-    // The wait runs below the test's own event loop: it ends by its limit.
-    p.Parts().playRun->SetTelemetryWaitLimit(2000);
     ASSERT_TRUE(p.OpenCard());
-    TFileData& record = p.Main().Catalogue[p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString())];
-    record.bClaimed = true;  // never read: the run waits
-    bool answered = false, waitingWhenShown = false;
-    QTimer::singleShot(300, [&] {
-        QMessageBox box(QMessageBox::Information, "Vistrak", "Successfully saved !", QMessageBox::Ok, &p.Main());
-        waitingWhenShown = p.Parts().state.bRunning;
-        QTimer::singleShot(200, [&box] { QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); });
-        box.exec();
-        answered = true;
-    });
-    EXPECT_TRUE(WaitFor([&] { return answered; }, 5000));
-    EXPECT_TRUE(waitingWhenShown);
-    EXPECT_TRUE(p.WaitPlaying(0, card.rows[0], 15000));
+    const int first = p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString());
+    p.Main().Catalogue[first].bClaimed = true;  // never read
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
+    QTableView* list = p.Main().grdFiles;
+    const QRect cell = list->visualRect(list->model()->index(2, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    p.ReleaseMouse();
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[2]));
+    ASSERT_TRUE(p.WaitPlaying(1, card.rows[2]));
+    EXPECT_EQ(p.Parts().now->CurrentRow(), 2);
+    EXPECT_FALSE(p.Parts().playRun->AwaitingTelemetry());  // that row's telemetry was read
+    p.Main().Catalogue[first].SetComplete();
 }
 
 TEST(PlayRun, WithoutTelemetryInTimeTheRecordingPlaysAndSaysSo)
@@ -213,7 +185,7 @@ TEST(PlayRun, WithoutTelemetryInTimeTheRecordingPlaysAndSaysSo)
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0], 15000));
     QLabel* label = p.Main().TelemetryDisplay->NoTelemetryLabel();
     ASSERT_NE(label, nullptr);
-    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return label->isVisible(); }));
     EXPECT_EQ(label->text(), "No telemetry");
     // The next recording's telemetry is there: the notice goes.
     p.Main().btnNextFrame->click();
@@ -233,5 +205,5 @@ TEST(PlayRun, WithoutAFocusedRowNextGoesOnFromTheRowThatPlays)
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     p.Main().btnNextFrame->click();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
-    EXPECT_EQ(p.Parts().state.gintCurrentRow, 1);
+    EXPECT_EQ(p.Parts().now->CurrentRow(), 1);
 }

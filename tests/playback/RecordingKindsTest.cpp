@@ -141,7 +141,7 @@ TEST(RecordingKinds, ACardWithBadFilesPlaysThroughToItsLastRow)
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (notice->isVisible()) {
-            noticed.insert(p.Parts().state.gintCurrentRow);
+            noticed.insert(p.Parts().now->CurrentRow());
             EXPECT_EQ(notice->text(), "Cannot play this recording");
             EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
             EXPECT_EQ(p.Main().stxTimeStamp->text(), "00:00:00.000");
@@ -151,14 +151,14 @@ TEST(RecordingKinds, ACardWithBadFilesPlaysThroughToItsLastRow)
     p.Main().Texts.gstrDefaultLang = "ENG";
     ASSERT_TRUE(p.OpenFile(card.folder));
     ASSERT_EQ(p.Parts().list->Count(), card.rows.size());
-    // Every row is reached in turn, the last one plays to its end and stops.
+    // Every row is reached in turn, the last one plays to its end and holds its last picture.
     ASSERT_TRUE(WaitFor([&] { return p.Front().FileName() == card.rows.last() && p.Front().Stats().iFramesShown > 0; },
                         60000))
-        << "stuck at row " << p.Parts().state.gintCurrentRow;
-    ASSERT_TRUE(WaitFor([&] { return p.Front().PlayState() == psStop; }, 15000));
+        << "stuck at row " << p.Parts().now->CurrentRow();
+    ASSERT_TRUE(WaitFor([&] { return p.Parts().now->Phase() == TPlayPhase::Ended; }, 15000));
     watch.stop();
     EXPECT_EQ(noticed, card.unplayable);
-    EXPECT_EQ(p.Parts().state.gintCurrentRow, card.rows.size() - 1);
+    EXPECT_EQ(p.Parts().now->CurrentRow(), card.rows.size() - 1);
     EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
     EXPECT_FALSE(notice->isVisible());
 }
@@ -176,7 +176,7 @@ TEST(RecordingKinds, TheLastRowThatCannotBePlayedStaysWithItsNotice)
     ASSERT_TRUE(WaitFor([&] { return notice->isVisible(); }));
     Spin(TPlayRunController::kAdvanceAfterFailureMs + 300);
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_FALSE(p.Main().tmPlay.isActive());
+    EXPECT_FALSE(p.Parts().now->PlayPending());
     EXPECT_EQ(p.Front().PlayState(), psStop);
     EXPECT_FALSE(p.Main().pnlButtonRear->isEnabled());
 }
@@ -198,8 +198,8 @@ TEST(RecordingKinds, SpeedFollowsARecordingPastItsFirstMinute)
     ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront));
     // The open report sets the timeline up (and sends it to the start): the move
     // below comes after it.
-    ASSERT_TRUE(WaitFor([&] { return p.Parts().state.FDuration > 0; }));
-    const TFileData& record = p.Main().Catalogue[p.Main().PlayingRecordIndex()];
+    ASSERT_TRUE(WaitFor([&] { return p.Parts().now->Duration() > 0; }));
+    const TFileData& record = p.Main().Catalogue[p.Parts().now->RecordIndex()];
     ASSERT_EQ(record.arrGPSDATA.size(), 130u);
     QSlider* bar = p.Main().trkBar;
     bar->setValue(bar->maximum() * 100 / 130);  // about second 100

@@ -39,7 +39,7 @@ TEST(Timeline, SeekShowsTheTargetFrameInBothViews)
     EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
     ASSERT_TRUE(WaitFor([&] { return p.Front().PlayState() == psPause && p.Rear().PlayState() == psPause; }));
     QSlider* bar = p.Main().trkBar;
-    const int64_t duration = p.Parts().state.FDuration;
+    const int64_t duration = p.Parts().now->Duration();
     ASSERT_GT(duration, 3500000);
     for (int percent : {50, 20, 70}) {
         const int seeks = p.Parts().players->iSeekCount;
@@ -78,7 +78,7 @@ TEST(Timeline, ADragSeeksOnceOnReleaseAndTheThumbStaysWhereHeld)
     QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
     Spin(100);
     EXPECT_EQ(p.Parts().players->iSeekCount, seeks + 1);
-    const int64_t target = p.Parts().state.FDuration * held / bar->maximum();
+    const int64_t target = p.Parts().now->Duration() * held / bar->maximum();
     EXPECT_TRUE(WaitFor([&] { return p.Front().CurrentTime() >= target; }));
 }
 
@@ -119,7 +119,7 @@ TEST(Timeline, AviWithOneVideoStreamStopsTheRearChannel)
     ASSERT_TRUE(p.WaitPlaying(0, card.singleVideoAvi));
     ASSERT_TRUE(WaitFor([&] { return !p.Main().pnlButtonRear->isEnabled(); }));
     EXPECT_EQ(p.Rear().PlayState(), psStop);
-    EXPECT_EQ(p.Parts().state.gintVideoStreamCount, 1);
+    EXPECT_EQ(p.Parts().now->VideoStreamCount(), 1);
     EXPECT_EQ(p.Front().VideoStreamIndex(), 0);
     EXPECT_TRUE(WaitFor([&] { return p.Front().AudioStreamIndex() == 1; })) << "the new file plays its sound";
     EXPECT_TRUE(TTimelineShade::Of(p.Main().trkBar)->ThumbVisible());
@@ -137,7 +137,7 @@ TEST(Timeline, AClickOnTheBarJumpsToThatPoint)
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     p.Main().btnPlay->click();  // pause, so the position stays where the click put it
     QSlider* bar = p.Main().trkBar;
-    const int64_t duration = p.Parts().state.FDuration;
+    const int64_t duration = p.Parts().now->Duration();
     for (int percent : {75, 25}) {
         // Away from the thumb: a press there moves the thumb to the point.
         const QPoint at(bar->width() * percent / 100, bar->height() / 2);

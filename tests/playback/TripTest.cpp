@@ -107,14 +107,14 @@ TEST(Trip, NextRecordingFollowsWithoutAPauseFrontAndRear)
     QObject::connect(&p.Rear(), &TFFPlayer::OnNextFile, &p.Main(), [&] { ++rearNext; });
     int opens = 0;
     QObject::connect(&front, &TFFPlayer::OnFileOpen, &p.Main(), [&] { ++opens; });
-    // The end of the last row stops the players, as at the end of any list.
-    ASSERT_TRUE(WaitFor([&] { return p.Parts().state.gintCurrentRow == kTripFiles - 1 && front.PlayState() == psStop; },
+    // The end of the last row holds its last picture, as at the end of any list.
+    ASSERT_TRUE(WaitFor([&] { return p.Parts().now->CurrentRow() == kTripFiles - 1 && p.Parts().now->Phase() == TPlayPhase::Ended; },
                         kTripFiles * kTripSeconds * 1000 + 15000))
         << front.FileName().toStdString() << " state " << front.PlayState() << " row "
-        << p.Parts().state.gintCurrentRow;
+        << p.Parts().now->CurrentRow();
     EXPECT_EQ(opens, 0) << "the recordings after the first are not opened by the play run";
-    EXPECT_EQ(p.Parts().state.gintCurrentRow, kTripFiles - 1);
-    EXPECT_EQ(p.Parts().state.gstrRearFile, card.made.back().strRear);
+    EXPECT_EQ(p.Parts().now->CurrentRow(), kTripFiles - 1);
+    EXPECT_EQ(p.Parts().now->RearFile(), card.made.back().strRear);
     EXPECT_TRUE(p.Main().windowTitle().endsWith(QFileInfo(card.made.back().strFront).fileName()));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().file, card.made.back().strFront);
@@ -161,7 +161,7 @@ TEST(Trip, ClickOnTheTripBarPlaysThatMomentOfTheFileHoldingIt)
     EXPECT_TRUE(WaitFor([&] { return std::llabs(p.Front().CurrentTime() - within) < 1000000; }, 5000))
         << p.Front().CurrentTime() << " vs " << within;
     EXPECT_LT(std::llabs(p.Rear().CurrentTime() - within), 1000000);
-    EXPECT_EQ(p.Parts().state.gintCurrentRow, 2);
+    EXPECT_EQ(p.Parts().now->CurrentRow(), 2);
     EXPECT_LT(std::llabs(Trip(p).Position() - target), 1000);
 }
 

@@ -12,6 +12,7 @@
 #include "ProgramWindows.h"
 #include "Version.h"
 #include "WebEngineEnvironment.h"
+#include "PlaybackParts.h"
 #include "uMain.h"
 
 #include <QApplication>
@@ -101,10 +102,10 @@ int main(int argc, char** argv)
     w.btnMap->click();
 
     // The key-help overlay, as the "?" key shows it.
-    if (w.OnNavigationKey) {
-        w.OnNavigationKey(Qt::Key_Question, Qt::ShiftModifier, false);
+    if (w.Playback) {
+        w.Playback->keyHelp->Toggle();
         Shot("key-help");
-        w.OnNavigationKey(Qt::Key_Question, Qt::ShiftModifier, false);
+        w.Playback->keyHelp->Toggle();
     }
 
     w.btnBright->click();
@@ -149,7 +150,7 @@ int main(int argc, char** argv)
     w.btnMaxFront->click();
     Wait(800);
     Shot("full-view");
-    if (w.OnEscape) w.OnEscape();
+    if (w.Playback) w.Playback->layout->EscapeKey();
     Wait(500);
     w.close();
     return 0;

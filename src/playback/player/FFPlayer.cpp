@@ -158,6 +158,7 @@ void TFFPlayer::RetireSession()
     m_session->RequestStop();
     m_retired.push_back(std::move(m_session));
     m_session.reset();
+    m_announceClosed = true;
     if (!m_timer->isActive()) m_timer->start(20);
 }
 
@@ -202,6 +203,11 @@ void TFFPlayer::ReapRetired(bool wait)
         } else {
             ++it;
         }
+    }
+    if (m_announceClosed && !Closing()) {
+        m_announceClosed = false;
+        // Told from the event loop, so its handlers never run inside a presentation.
+        if (!wait) QMetaObject::invokeMethod(this, &TFFPlayer::OnClosed, Qt::QueuedConnection);
     }
 }
 
@@ -398,6 +404,7 @@ void TFFPlayer::CancelPreload()
     if (!m_standby) return;
     m_standby->RequestStop();
     m_retired.push_back(std::move(m_standby));
+    m_announceClosed = true;
     m_standby.reset();
     m_standbyFile.clear();
     if (!m_timer->isActive()) m_timer->start(20);

@@ -109,6 +109,9 @@ public:
     // when no picture is shown yet.
     int64_t StepFrame(int direction);
     TPlayState PlayState() const;
+    // Files stopped or replaced are still being closed (their sound device too);
+    // OnClosed follows when the last is closed.
+    bool Closing() const { return !m_retired.empty() || !m_closers.empty(); }
     int64_t CurrentTime() const;  // the player's clock, 0 when nothing is open
     int64_t Duration() const;     // of the open file, 0 when unknown or closed
     QString FileName() const;     // of the open (or opening) file
@@ -205,6 +208,9 @@ signals:
     // The preloaded file took over at the end of the one before (see Preload): it
     // is now FileName(), with this duration in µs (0 when unknown).
     void OnNextFile(const QString& fileName, qint64 duration);
+    // Every file stopped or replaced since Closing() became true is closed, and its
+    // sound device free again.
+    void OnClosed();
 
 private:
     friend class player::TPlaybackSession;
@@ -230,6 +236,7 @@ private:
         std::atomic<bool> done{false};
     };
     std::vector<std::unique_ptr<TCloser>> m_closers;  // retired sessions being closed
+    bool m_announceClosed = false;  // OnClosed is owed once the closing is over
     std::shared_ptr<player::TPlaybackSession> m_standby;
     QString m_standbyFile;
     int64_t m_handOverAt = -1;  // wall time the preloaded file takes over; -1: not set

@@ -1,0 +1,179 @@
+#include "NowPlaying.h"
+
+#include <QMetaObject>
+
+namespace vistrak {
+
+const char* PlayPhaseName(TPlayPhase phase)
+{
+    switch (phase) {
+    case TPlayPhase::Idle: return "idle";
+    case TPlayPhase::Opening: return "opening";
+    case TPlayPhase::Playing: return "playing";
+    case TPlayPhase::Paused: return "paused";
+    case TPlayPhase::Ended: return "ended";
+    case TPlayPhase::Failed: return "failed";
+    case TPlayPhase::Stopped: return "stopped";
+    }
+    return "?";
+}
+
+TNowPlaying::TNowPlaying(TPlayers& players, QObject* parent) : QObject(parent), m_players(players)
+{
+    connect(&m_players.playFront, &TFFPlayer::OnPosition, this, &TNowPlaying::FrontPosition);
+}
+
+bool TNowPlaying::HasRecording() const
+{
+    const bool open = m_phase == TPlayPhase::Playing || m_phase == TPlayPhase::Paused || m_phase == TPlayPhase::Ended;
+    return open && FDuration > 0 && m_players.playFront.PlayState() != psStop;
+}
+
+void TNowPlaying::SetPhase(TPlayPhase phase)
+{
+    if (phase == m_phase) return;
+    m_phase = phase;
+    emit PhaseChanged(phase);
+}
+
+void TNowPlaying::RequestPlay(int row)
+{
+    const bool queued = m_pendingRow >= 0;
+    m_pendingRow = row < 0 ? 0 : row;
+    // Requests made before the event loop comes round again make one run, of
+    // the last row asked for.
+    if (!queued) QMetaObject::invokeMethod(this, &TNowPlaying::RunPending, Qt::QueuedConnection);
+}
+
+void TNowPlaying::CancelPlayRequest() { m_pendingRow = -1; }
+
+void TNowPlaying::RunPending()
+{
+    const int row = m_pendingRow;
+    if (row < 0) return;  // cancelled meanwhile
+    m_pendingRow = -1;
+    emit PlayRequested(row);
+}
+
+void TNowPlaying::BeginOpen(const TRecordingFiles& files)
+{
+    gintCurrentRow = files.row;
+    gstrFrontFile = files.front;
+    gstrRearFile = files.rear;
+    gstrNextFrontFile = files.next;
+    gstrLastFile = files.front;
+    gintArrIndex = files.recordIndex;
+    FDuration = 0;
+    gintPlayFinishedCount = 0;
+    m_position = 0;
+    SetPhase(TPlayPhase::Opening);
+    emit RecordingChanged(files.row);
+}
+
+void TNowPlaying::FrontOpened(int64_t duration)
+{
+    FDuration = duration;
+    gintPlayFinishedCount = 0;
+    m_position = 0;
+    SetPhase(m_players.playFront.PlayState() == psPause ? TPlayPhase::Paused : TPlayPhase::Playing);
+    emit Opened(duration);
+}
+
+void TNowPlaying::OpenFailed()
+{
+    FDuration = 0;
+    SetPhase(TPlayPhase::Failed);
+}
+
+void TNowPlaying::FollowOn(const TRecordingFiles& files, int64_t duration)
+{
+    gintCurrentRow = files.row;
+    gstrFrontFile = files.front;
+    gstrRearFile = files.rear;
+    gstrNextFrontFile = files.next;
+    gstrLastFile = files.front;
+    gintArrIndex = files.recordIndex;
+    FDuration = duration;
+    gintPlayFinishedCount = 0;
+    m_position = 0;
+    SetPhase(TPlayPhase::Playing);
+    emit RecordingChanged(files.row);
+    emit FollowedOn(duration);
+}
+
+int TNowPlaying::CountEnd() { return ++gintPlayFinishedCount; }
+
+void TNowPlaying::FrontPosition(qint64 pts)
+{
+    if (pts < 0) return;
+    m_position = pts;
+    emit PositionChanged(pts);
+}
+
+void TNowPlaying::Seek(int64_t us)
+{
+    m_players.SeekBoth(us);
+    m_position = us;
+    // A seek from the end shows that moment paused; play goes on from there.
+    if (m_phase == TPlayPhase::Ended) SetPhase(TPlayPhase::Paused);
+    emit Sought(us);
+}
+
+void TNowPlaying::StepFrame(int direction)
+{
+    TFFPlayer& front = m_players.playFront;
+    TFFPlayer& rear = m_players.playRear;
+    const int64_t target = front.StepFrame(direction);
+    if (target < 0) return;
+    // The rear channel shows the picture of the same moment as the front one.
+    if (rear.PlayState() != psStop) {
+        rear.Pause();
+        rear.Seek(target, sfAccurate, false);
+    }
+    m_position = target;
+    SetPhase(TPlayPhase::Paused);
+    emit Sought(target);
+}
+
+void TNowPlaying::Pause()
+{
+    m_players.PauseBoth();
+    if (m_phase == TPlayPhase::Playing) SetPhase(TPlayPhase::Paused);
+}
+
+void TNowPlaying::TogglePause()
+{
+    m_players.TogglePauseBoth();
+    if (m_phase == TPlayPhase::Playing || m_phase == TPlayPhase::Paused || m_phase == TPlayPhase::Ended) {
+        const TPlayState s = m_players.playFront.PlayState();
+        if (s == psPlay) SetPhase(TPlayPhase::Playing);
+        else if (s == psPause) SetPhase(TPlayPhase::Paused);
+    }
+}
+
+void TNowPlaying::Stop(bool waitForStop)
+{
+    m_players.StopBoth(waitForStop);
+    m_position = 0;
+    if (m_phase != TPlayPhase::Idle) SetPhase(TPlayPhase::Stopped);
+}
+
+void TNowPlaying::EndAt()
+{
+    // Both channels hold their last picture, also at the end of the last row.
+    m_players.PauseBoth();
+    SetPhase(TPlayPhase::Ended);
+}
+
+void TNowPlaying::SetRate(double factor)
+{
+    m_players.playFront.SetPlaybackSpeed(factor);
+    m_players.playRear.SetPlaybackSpeed(factor);
+    m_players.playFront.SetSyncType(stExternal);
+    m_players.playRear.SetSyncType(stExternal);
+    if (factor == m_rate) return;
+    m_rate = factor;
+    emit RateChanged(factor);
+}
+
+} // namespace vistrak

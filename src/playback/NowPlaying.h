@@ -1,0 +1,126 @@
+#pragma once
+// What plays: the one owner of the playing recording. It holds the row and the
+// files of the recording, the duration and position of the front channel, the
+// state, the rate and whether a recording is asked to start; it changes them
+// only in its own methods and announces every change by a signal. The
+// controllers of the window (play run, timeline, transport, keys, trip,
+// readouts, evidence) read it and ask it for changes; none writes another's
+// state. Transport commands go through it to both players, front first.
+//
+//   idle ──RequestPlay──▶ opening ──open report──▶ playing ◀──▶ paused
+//                           │                        │  ▲         │
+//                           ▼                        ▼  └─seek────┘
+//                         failed                   ended ──RequestPlay──▶ opening
+//   any ──Stop──▶ stopped
+#include "PlaybackState.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+namespace vistrak {
+
+enum class TPlayPhase { Idle, Opening, Playing, Paused, Ended, Failed, Stopped };
+
+const char* PlayPhaseName(TPlayPhase phase);
+
+// The files of one recording as the list gives them.
+struct TRecordingFiles {
+    int row = -1;            // display row that plays or is about to play
+    QString front;           // front file (colDir)
+    QString rear;            // separate rear file (colMP4RearFile), or empty
+    QString next;            // front file of the following row, empty on the last
+    int recordIndex = -1;    // catalogue record of the recording, -1 when absent
+};
+
+class TNowPlaying : public QObject {
+    Q_OBJECT
+public:
+    explicit TNowPlaying(TPlayers& players, QObject* parent = nullptr);
+
+    // What plays.
+    int CurrentRow() const { return gintCurrentRow; }
+    const QString& FrontFile() const { return gstrFrontFile; }
+    const QString& RearFile() const { return gstrRearFile; }
+    const QString& NextFrontFile() const { return gstrNextFrontFile; }
+    const QString& LastFile() const { return gstrLastFile; }
+    int RecordIndex() const { return gintArrIndex; }
+    int VideoStreamCount() const { return gintVideoStreamCount; }
+    int64_t Duration() const { return FDuration; }  // µs, from the front's open report
+    int64_t Position() const { return m_position; }  // µs, the front's last report
+    TPlayPhase Phase() const { return m_phase; }
+    double Rate() const { return m_rate; }
+    int PlayFinishedCount() const { return gintPlayFinishedCount; }
+    // A recording is open (playing, paused or ended) with a known duration.
+    bool HasRecording() const;
+    // A play run is asked for and has not started yet.
+    bool PlayPending() const { return m_pendingRow >= 0; }
+    int PendingRow() const { return m_pendingRow; }
+
+    // Asks for a play run of `row`: it starts on the next pass of the event loop,
+    // once, with the last row asked for (PlayRequested).
+    void RequestPlay(int row);
+    void CancelPlayRequest();
+
+    // The play run: the recording at files.row becomes current (RecordingChanged)
+    // and opens (Opening).
+    void BeginOpen(const TRecordingFiles& files);
+    void SetVideoStreamCount(int count) { gintVideoStreamCount = count; }
+    // The front channel reported its open with this duration.
+    void FrontOpened(int64_t duration);
+    // The open failed (Failed).
+    void OpenFailed();
+    // The front channel went on to the next recording of a trip by itself.
+    void FollowOn(const TRecordingFiles& files, int64_t duration);
+    // The end of the recording was handled once more; returns the new count.
+    int CountEnd();
+
+    // Transport commands, to both channels, front first.
+    void Seek(int64_t us);
+    void StepFrame(int direction);
+    void Pause();
+    void TogglePause();
+    void Stop(bool waitForStop);
+    // Ended: both channels pause on their last picture.
+    void EndAt();
+    void SetRate(double factor);
+
+signals:
+    void PlayRequested(int row);
+    // Another recording became current (a play run or a follow-on).
+    void RecordingChanged(int row);
+    void PhaseChanged(vistrak::TPlayPhase phase);
+    // The front channel reported the recording open (duration in µs, 0 when unknown).
+    void Opened(qint64 duration);
+    // The next recording of the trip took over without an open (RecordingChanged
+    // came first).
+    void FollowedOn(qint64 duration);
+    void PositionChanged(qint64 position);
+    // Both channels were sent to `us` (a seek or a frame step): what shows the
+    // moment follows at once, also while paused.
+    void Sought(qint64 us);
+    void RateChanged(double factor);
+
+private:
+    void SetPhase(TPlayPhase phase);
+    void FrontPosition(qint64 pts);
+    void RunPending();
+
+    TPlayers& m_players;
+    int gintCurrentRow = 0;
+    QString gstrFrontFile;
+    QString gstrRearFile;
+    QString gstrNextFrontFile;
+    QString gstrLastFile;
+    int gintArrIndex = -1;
+    int gintVideoStreamCount = 0;
+    int64_t FDuration = 0;
+    int gintPlayFinishedCount = 0;
+    int64_t m_position = 0;
+    TPlayPhase m_phase = TPlayPhase::Idle;
+    double m_rate = 1.0;
+    int m_pendingRow = -1;
+};
+
+} // namespace vistrak
