@@ -9,7 +9,6 @@
 #include "ToolLocator.h"
 #include "DebugLog.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -64,8 +63,10 @@ TExportController::TExportController(const TExportWidgets& widgets, TTextTables&
       m_exePath(exePath),
       m_playback(std::move(playback)),
       m_window(window),
-      m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtExportDialogs>())
+      m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtExportDialogs>()),
+      m_queue(window ? &WindowExportQueue(window) : new TEvidenceQueue(this))
 {
+    connect(m_queue, &TEvidenceQueue::jobFinished, this, &TExportController::OnJobFinished);
     if (m_w.btnSaveFront)
         connect(m_w.btnSaveFront, &QAbstractButton::clicked, this, &TExportController::btnSaveFrontClick);
     if (m_w.btnSaveRear)
@@ -84,10 +85,11 @@ TExportController::TExportController(const TExportWidgets& widgets, TTextTables&
 
 TExportController::~TExportController()
 {
-    const QList<TRunConsoleAndCaptureThread*> running = SimpleThreadList;
+    m_queue->disconnect(this);
+    const QList<TEvidenceJob*> pending = SimpleThreadList;
     SimpleThreadList.clear();
     m_jobs.clear();
-    qDeleteAll(running);
+    for (TEvidenceJob* job : pending) m_queue->Discard(job);
 }
 
 QString TExportController::SettingsPath() const { return SettingsFilePath(m_exePath); }
@@ -223,97 +225,71 @@ void TExportController::ExtractImages(bool rear)
         StartExport(FFmpegToolPath(m_exePath),
                     ImageArguments(source.input, source.stream, *folder, prefix, base),
                     ImageFileName(*folder, prefix, base, 1),
-                    ImageExtractionBusyText(m_texts.gstrDefaultLang));
+                    ImageExtractionBusyText(m_texts.gstrDefaultLang), false);
     } catch (const std::exception& e) {
         ShowText(QString::fromLocal8Bit(e.what()));
     }
 }
 
-TRunConsoleAndCaptureThread* TExportController::StartExport(const QString& program,
-                                                            const QStringList& arguments,
-                                                            const QString& output,
-                                                            const QString& busyText)
+TEvidenceJob* TExportController::StartExport(const QString& program, const QStringList& arguments,
+                                             const QString& output, const QString& busyText, bool removePartial)
 {
     if (!busyText.isEmpty() && m_w.lblMessage) m_w.lblMessage->setText(busyText);
     RunningThreadsCount = RunningThreadsCount + 1;
-    auto* runner = new TRunConsoleAndCaptureThread(
-        RunningThreadsCount, program, arguments,
-        [this](TRunConsoleAndCaptureThread* s, int n) { SpecificInstanceThreadComplete(s, n); },
-        [this](TRunConsoleAndCaptureThread* s, int n, const QByteArray& d) {
-            SpecificInstanceThreadCurrentData(s, n, d);
-        },
-        [this](TRunConsoleAndCaptureThread* s, int n, const QByteArray& d) {
-            SpecificInstanceThreadAllData(s, n, d);
-        },
-        this);
-    m_jobs.insert(runner, TExportJob{output, busyText, false});
-    SimpleThreadList.append(runner);
-    return runner;
+    auto* job = new TEvidenceJob(program, TToolCommand{arguments, output, removePartial});
+    m_jobs.insert(job, TExportJob{RunningThreadsCount, busyText, false});
+    SimpleThreadList.append(job);
+    m_queue->Add(job);
+    return job;
 }
 
-void TExportController::SpecificInstanceThreadCurrentData(TRunConsoleAndCaptureThread*, int,
-                                                          const QByteArray&)
+void TExportController::OnJobFinished(TEvidenceJob* job, bool succeeded)
 {
-}
-
-void TExportController::SpecificInstanceThreadAllData(TRunConsoleAndCaptureThread* Sender, int,
-                                                      const QByteArray&)
-{
-    QCoreApplication::processEvents();
-    ReportResult(Sender);
-}
-
-void TExportController::SpecificInstanceThreadComplete(TRunConsoleAndCaptureThread* Sender, int)
-{
-    RunningThreadsCount = RunningThreadsCount - 1;
-    for (qsizetype i = SimpleThreadList.size() - 1; i >= 0; --i)
-        if (SimpleThreadList[i] == Sender) SimpleThreadList.removeAt(i);
-    // A runner without any output (the tool could not be started) is reported here.
-    ReportResult(Sender);
-    m_jobs.remove(Sender);
-}
-
-// Success needs a tool that ended with exit code 0 and the output file on disk;
-// anything else is a failure, shown with the tool's last lines.
-void TExportController::ReportResult(TRunConsoleAndCaptureThread* runner)
-{
-    auto it = m_jobs.find(runner);
-    if (it == m_jobs.end() || it->reported) return;
+    const auto it = m_jobs.find(job);
+    if (it == m_jobs.end()) return;  // another owner's job
     it->reported = true;
-    const QFileInfo output(it->output);
-    const bool ok = runner->Succeeded() && output.isFile() && output.size() > 0;
-    if (m_w.lblMessage) m_w.lblMessage->setText(BusyTextOfOtherRunners(runner));
+    const int number = it->number;
+    if (m_w.lblMessage) m_w.lblMessage->setText(BusyTextOfOtherJobs(job));
+    // A job taken out of the queue (cancelled) is not reported.
+    if (job->ErrorText() != QLatin1String("cancelled")) ReportResult(job, number, succeeded);
+    RunningThreadsCount = RunningThreadsCount - 1;
+    SimpleThreadList.removeAll(job);
+    m_jobs.remove(job);
+}
+
+// Success needs a tool that ended with exit code 0 and the output file on disk,
+// not empty; anything else is a failure, shown with the tool's reason.
+void TExportController::ReportResult(TEvidenceJob* job, int number, bool ok)
+{
     QString text = m_texts.Text(ok ? kTagSaved : kTagSavingFailed);
     if (!ok) {
         // The box tells the reason in one line; the log keeps the tool's whole output.
-        const QString reason = !runner->ErrorText().isEmpty()
-                                   ? runner->CommandLine + ": " + runner->ErrorText()
-                                   : LastMeaningfulLine(runner->AllOutput());
+        const QString reason = !job->ToolError().isEmpty() ? job->Program() + ": " + job->ToolError()
+                                                           : LastMeaningfulLine(job->ToolOutput());
         if (!reason.isEmpty()) text += "\n\n" + reason;
-        LogFailure(runner);
+        LogFailure(job);
     }
-    const int number = runner->InternalNumber;
     if (ok) ShowText(text);
     else m_dialogs->ShowWarning(m_window, text);
     emit ExportReported(number, ok);
 }
 
-void TExportController::LogFailure(TRunConsoleAndCaptureThread* runner) const
+void TExportController::LogFailure(TEvidenceJob* job) const
 {
     const std::string log = ProgramFolders(m_exePath).logFile.toStdString();
-    prWriteTextDebug(("Export failed: " + runner->CommandLine).toStdString(), log);
-    if (!runner->ErrorText().isEmpty()) prWriteTextDebug(runner->ErrorText().toStdString(), log);
-    const QStringList lines = QString::fromLocal8Bit(runner->AllOutput()).split(QRegularExpression("[\r\n]"),
-                                                                               Qt::SkipEmptyParts);
+    prWriteTextDebug(("Export failed: " + job->Program()).toStdString(), log);
+    if (!job->ToolError().isEmpty()) prWriteTextDebug(job->ToolError().toStdString(), log);
+    const QStringList lines = QString::fromLocal8Bit(job->ToolOutput()).split(QRegularExpression("[\r\n]"),
+                                                                             Qt::SkipEmptyParts);
     for (const QString& line : lines) prWriteTextDebug(line.toStdString(), log);
 }
 
-QString TExportController::BusyTextOfOtherRunners(TRunConsoleAndCaptureThread* except) const
+QString TExportController::BusyTextOfOtherJobs(TEvidenceJob* except) const
 {
     for (qsizetype i = SimpleThreadList.size() - 1; i >= 0; --i) {
-        TRunConsoleAndCaptureThread* r = SimpleThreadList[i];
-        if (r == except) continue;
-        const auto it = m_jobs.constFind(r);
+        TEvidenceJob* job = SimpleThreadList[i];
+        if (job == except) continue;
+        const auto it = m_jobs.constFind(job);
         if (it != m_jobs.constEnd() && !it->reported && !it->busyText.isEmpty()) return it->busyText;
     }
     return {};

@@ -38,14 +38,27 @@ std::optional<QString> TQtExportDialogs::AskFolder(QWidget* parent, const QStrin
     return clean;
 }
 
+namespace {
+
+// A modal box that is shown and left to the user: the caller goes on at once
+// (no event loop of its own), and the box deletes itself when closed.
+void OpenBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
+{
+    auto* box = new QMessageBox(icon, QString(), text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace
+
 void TQtExportDialogs::ShowMessage(QWidget* parent, const QString& text)
 {
-    QMessageBox::information(parent, QString(), text);
+    OpenBox(parent, QMessageBox::Information, text);
 }
 
 void TQtExportDialogs::ShowWarning(QWidget* parent, const QString& text)
 {
-    QMessageBox::warning(parent, QString(), text);
+    OpenBox(parent, QMessageBox::Warning, text);
 }
 
 } // namespace vistrak

@@ -24,14 +24,15 @@ public:
     virtual std::optional<QString> AskSaveFile(QWidget* parent, const TSaveFileRequest& request) = 0;
     // The chosen folder without a trailing "/", or nothing when cancelled.
     virtual std::optional<QString> AskFolder(QWidget* parent, const QString& startFolder) = 0;
-    // A plain message box with one text.
+    // A plain message box with one text. It may stay open after the call.
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
     // A message box with a warning icon: something the user asked for failed.
     virtual void ShowWarning(QWidget* parent, const QString& text) = 0;
 };
 
-// QFileDialog and QMessageBox. nativeDialogs false keeps Qt's own file
-// dialogs even where the desktop offers native ones.
+// QFileDialog and QMessageBox; the message boxes are opened window-modal and
+// not waited for. nativeDialogs false keeps Qt's own file dialogs even where
+// the desktop offers native ones.
 class TQtExportDialogs : public IExportDialogs {
 public:
     explicit TQtExportDialogs(bool nativeDialogs = true) : m_native(nativeDialogs) {}
