@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -264,10 +265,17 @@ void TEvidenceController::TelemetryClick()
     const TSaveFileRequest request{m_texts.Text(204), folder.isEmpty() ? QDir::homePath() : folder,
                                    "GPX (*.gpx);;KML (*.kml);;CSV (*.csv);;GeoJSON (*.geojson)",
                                    QFileInfo(front).completeBaseName() + ".gpx"};
-    const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
-    if (!chosen) return;
-    QString format = QFileInfo(*chosen).suffix().toLower();
-    QString path = *chosen;
+    // The answer may come later: the recording and the range are those of the click.
+    m_dialogs->AskSaveFile(m_window, request,
+                           [self = QPointer(this), front, from, to](const std::optional<QString>& chosen) {
+                               if (self && chosen) self->WriteTelemetry(*chosen, front, from, to);
+                           });
+}
+
+void TEvidenceController::WriteTelemetry(const QString& chosen, const QString& front, double from, double to)
+{
+    QString format = QFileInfo(chosen).suffix().toLower();
+    QString path = chosen;
     if (format.isEmpty()) {
         format = "gpx";
         path += ".gpx";

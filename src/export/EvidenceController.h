@@ -84,6 +84,7 @@ private:
     bool CurrentSource(TEvidenceSource* source);
     void QueueFrom(const TEvidenceSource& source, const TEvidenceOptions& options);
     std::pair<double, double> Range() const;
+    void WriteTelemetry(const QString& chosen, const QString& front, double from, double to);
     QString SettingsPath() const;  // the program's settings file, portable or the user's
     void AddRow(TEvidenceJob* job);
     void OnProgress(TEvidenceJob* job, double fraction, double left);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QRegularExpression>
 
@@ -152,6 +153,9 @@ TExportController::TExportSource TExportController::Source(bool rear) const
 
 void TExportController::ShowText(const QString& text) { m_dialogs->ShowMessage(m_window, text); }
 
+// The dialogs answer later (from the event loop): what the answer needs is
+// taken when the button is clicked, and an answer that comes after the
+// controller has gone is dropped.
 void TExportController::btnSaveFrontClick()
 {
     const TExportSource source = Source(false);
@@ -160,10 +164,9 @@ void TExportController::btnSaveFrontClick()
         return;
     }
     const TSaveFileRequest request{kSaveTitle, UserClipFolder(), kFrontFilter, "Front" + ClipExtension()};
-    const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
-    if (!chosen) return;
-    StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, *chosen),
-                *chosen, m_texts.Text(kTagSavingClip));
+    m_dialogs->AskSaveFile(m_window, request, [self = QPointer(this), source](const std::optional<QString>& chosen) {
+        if (self && chosen) self->SaveClip(source, *chosen, false);
+    });
 }
 
 void TExportController::btnSaveRearClick()
@@ -180,14 +183,21 @@ void TExportController::btnSaveRearClick()
         }
         const QString start = gstrSavePath.isEmpty() ? UserClipFolder() : gstrSavePath;
         const TSaveFileRequest request{kSaveTitle, start, kRearFilter, start + "Rear" + ClipExtension()};
-        const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
-        if (!chosen) return;
-        WriteSetting("SAVE", FolderWithSeparator(*chosen));
-        StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, *chosen),
-                    *chosen, m_texts.Text(kTagSavingClip));
+        m_dialogs->AskSaveFile(m_window, request,
+                               [self = QPointer(this), source](const std::optional<QString>& chosen) {
+                                   if (self && chosen) self->SaveClip(source, *chosen, true);
+                               });
     } catch (const std::exception& e) {
         ShowText(QString::fromLocal8Bit(e.what()));
     }
+}
+
+// The rear clip's folder is where the rear dialog starts next time.
+void TExportController::SaveClip(const TExportSource& source, const QString& output, bool rear)
+{
+    if (rear) WriteSetting("SAVE", FolderWithSeparator(output));
+    StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, output), output,
+                m_texts.Text(kTagSavingClip));
 }
 
 void TExportController::btnImgSaveFrontClick()
@@ -218,14 +228,16 @@ void TExportController::ExtractImages(bool rear)
         }
         // The images are named after the front file, also for the rear channel.
         const QString base = ImageBaseName(SourceFrontFile());
-        const std::optional<QString> folder = m_dialogs->AskFolder(m_window, startFolder);
-        if (!folder) return;
-        WriteSetting("IMGSAVE", *folder);
         const QString prefix = rear ? "REAR_" : "FRONT_";
-        StartExport(FFmpegToolPath(m_exePath),
-                    ImageArguments(source.input, source.stream, *folder, prefix, base),
-                    ImageFileName(*folder, prefix, base, 1),
-                    ImageExtractionBusyText(m_texts.gstrDefaultLang), false);
+        m_dialogs->AskFolder(m_window, startFolder,
+                             [self = QPointer(this), source, base, prefix](const std::optional<QString>& folder) {
+                                 if (!self || !folder) return;
+                                 self->WriteSetting("IMGSAVE", *folder);
+                                 self->StartExport(FFmpegToolPath(self->m_exePath),
+                                                   ImageArguments(source.input, source.stream, *folder, prefix, base),
+                                                   ImageFileName(*folder, prefix, base, 1),
+                                                   ImageExtractionBusyText(self->m_texts.gstrDefaultLang), false);
+                             });
     } catch (const std::exception& e) {
         ShowText(QString::fromLocal8Bit(e.what()));
     }

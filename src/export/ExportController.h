@@ -102,6 +102,7 @@ private:
     QString RearFileOf(const QString& frontFile) const;
     QString PlayingFrontFile() const;
     QString SettingsPath() const;
+    void SaveClip(const TExportSource& source, const QString& output, bool rear);
     void ExtractImages(bool rear);
     void OnJobFinished(TEvidenceJob* job, bool succeeded);
     void ReportResult(TEvidenceJob* job, int number, bool succeeded);

@@ -50,12 +50,12 @@ struct Answers : IExportDialogs {
         answers.pop_front();
         return a;
     }
-    std::optional<QString> AskSaveFile(QWidget*, const TSaveFileRequest& r) override
+    void AskSaveFile(QWidget*, const TSaveFileRequest& r, TDialogAnswer answer) override
     {
         saves.push_back(r);
-        return Next();
+        answer(Next());
     }
-    std::optional<QString> AskFolder(QWidget*, const QString&) override { return Next(); }
+    void AskFolder(QWidget*, const QString&, TDialogAnswer answer) override { answer(Next()); }
     void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
     void ShowWarning(QWidget*, const QString& text) override { messages.push_back(text); }
 };

@@ -41,15 +41,15 @@ struct ScriptedDialogs : IExportDialogs {
         answers.pop_front();
         return a;
     }
-    std::optional<QString> AskSaveFile(QWidget*, const TSaveFileRequest& r) override
+    void AskSaveFile(QWidget*, const TSaveFileRequest& r, TDialogAnswer answer) override
     {
         saveRequests.push_back(r);
-        return Next();
+        answer(Next());
     }
-    std::optional<QString> AskFolder(QWidget*, const QString& start) override
+    void AskFolder(QWidget*, const QString& start, TDialogAnswer answer) override
     {
         folderStarts.push_back(start);
-        return Next();
+        answer(Next());
     }
     void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
     void ShowWarning(QWidget*, const QString& text) override
