@@ -510,7 +510,17 @@ TEST(EvidenceCliTest, ExportAndSnapshotFromTheConsole)
     const QByteArray still =
         RunTool(cli, {"snapshot", Card::Get().mov, "--at", "2", "--format", "jpg", "--out", out.path()}, &code);
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(cardgen::DecodeFrameNumber(QImage(QString::fromUtf8(still).trimmed())), 2 * kFps);
+    const QString stillPath = QString::fromUtf8(still).trimmed();
+    EXPECT_EQ(cardgen::DecodeFrameNumber(QImage(stillPath)), 2 * kFps);
+    // At 2 s the window shows fix 1, and so does the still's EXIF.
+    const std::vector<TGPSDATA> gps = ReadRecordingGps(Card::Get().mov);
+    ASSERT_TRUE(StandsOut(gps, 1));
+    const QJsonArray info =
+        QJsonDocument::fromJson(RunTool("exiftool", {"-json", "-n", "-GPSLatitude", "-GPSLongitude", stillPath}))
+            .array();
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_NEAR(info[0].toObject()["GPSLatitude"].toDouble(), gps[1].dwLat, 1e-6);
+    EXPECT_NEAR(info[0].toObject()["GPSLongitude"].toDouble(), gps[1].dwLon, 1e-6);
 }
 
 } // namespace
