@@ -123,12 +123,11 @@ std::optional<int> GraphPointIndex(int64_t position, int64_t max, int pointCount
 
 QString GValueLabelText(int32_t value, QChar decimalPoint)
 {
-    // v / 16 is exact in binary, so work in sixteenths: the fraction is r / 16
-    // with r = |v| mod 16, i.e. r * 62.5 thousandths; halves go away from zero.
+    // v / 16 is exact in binary, so work in sixteenths: |v| / 16 g is |v| * 62.5
+    // thousandths; halves go away from zero.
     const int64_t v = value;
-    const int64_t r = std::llabs(v) % kGScale;
-    const int64_t thousandths = (r * 125 + 1) / 2;
-    const bool negative = v < 0 && thousandths != 0;
+    const int64_t thousandths = (std::llabs(v) * 125 + 1) / 2;
+    const bool negative = v < 0;
     return QStringLiteral("%1%2%3%4")
         .arg(negative ? QStringLiteral("-") : QString())
         .arg(thousandths / 1000)

@@ -72,8 +72,9 @@ int MarkerLeft(int64_t position, int64_t max, int imageWidth = 565);
 // beyond the last point (or the timeline has no length).
 std::optional<int> GraphPointIndex(int64_t position, int64_t max, int pointCount);
 
-// Label text of a graph value: the fractional part of v / 16 written as "0.000"
-// with the given decimal separator (halves away from zero, sign of v).
+// Label text of a graph value: v / 16 in g written as "0.000" (at least one
+// digit before the given decimal separator, three after, halves away from
+// zero, "-" before a negative value).
 QString GValueLabelText(int32_t value, QChar decimalPoint);
 
 } // namespace vistrak

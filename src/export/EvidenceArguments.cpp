@@ -1,6 +1,7 @@
 #include "EvidenceArguments.h"
 
 #include "FieldDecoding.h"
+#include "FixAtPosition.h"
 #include "TelemetryText.h"
 
 #include <QList>
@@ -62,10 +63,10 @@ int SideRearWidth(const TEvidenceSource& s)
 
 } // namespace
 
-QString OverlayText(const std::vector<TGPSDATA>& gps, int second, const TEvidenceOverlay& overlay)
+QString OverlayText(const std::vector<TGPSDATA>& gps, int fix, const TEvidenceOverlay& overlay)
 {
-    if (second < 0 || static_cast<size_t>(second) >= gps.size()) return {};
-    const TGPSDATA& g = gps[static_cast<size_t>(second)];
+    if (fix < 0 || static_cast<size_t>(fix) >= gps.size()) return {};
+    const TGPSDATA& g = gps[static_cast<size_t>(fix)];
     QStringList lines;
     if (overlay.time) lines << FixDateTimeText(g);
     if (overlay.speed) lines << QString::number(SpeedInUnit(g.usSpeed, overlay.speedUnit)) + " " +
@@ -79,15 +80,19 @@ QString OverlayText(const std::vector<TGPSDATA>& gps, int second, const TEvidenc
 QString OverlaySubtitles(const std::vector<TGPSDATA>& gps, double from, double to,
                          const TEvidenceOverlay& overlay)
 {
+    // In microseconds of the recording, as the readout's positions are.
+    const int64_t fromUs = std::llround(std::max(0.0, from) * 1e6);
+    const int64_t toUs = std::llround(to * 1e6);
     QString out;
     int cue = 0;
-    for (int k = std::max(0, static_cast<int>(std::floor(from))); k < to; ++k) {
-        const QString text = OverlayText(gps, k, overlay);
+    for (int64_t k = FixIndexAt(fromUs); k < static_cast<int64_t>(gps.size()) && FixStartUs(k) < toUs; ++k) {
+        const QString text = OverlayText(gps, static_cast<int>(k), overlay);
         if (text.isEmpty()) continue;
-        const double start = std::max(from, static_cast<double>(k)) - from;
-        const double end = std::min(to, k + 1.0) - from;
+        const int64_t start = std::max(fromUs, FixStartUs(k)) - fromUs;
+        const int64_t end = std::min(toUs, FixStartUs(k + 1)) - fromUs;
         if (end <= start) continue;
-        out += QString::number(++cue) + "\n" + SrtTime(start) + " --> " + SrtTime(end) + "\n" + text + "\n\n";
+        out += QString::number(++cue) + "\n" + SrtTime(start / 1e6) + " --> " + SrtTime(end / 1e6) + "\n" + text +
+               "\n\n";
     }
     return out;
 }

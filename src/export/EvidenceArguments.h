@@ -17,14 +17,15 @@ namespace vistrak {
 // name, so the name needs no quoting inside the filter graph.
 inline constexpr const char* kOverlayFileName = "overlay.srt";
 
-// The overlay text of one second of the recording: the values of GPS fix
-// `second` (fix k stands for second k) that the overlay asks for, one a line.
-// Empty when there is no such fix.
-QString OverlayText(const std::vector<TGPSDATA>& gps, int second, const TEvidenceOverlay& overlay);
+// The overlay text of GPS fix `fix`: the values the overlay asks for, one a
+// line. Empty when there is no such fix.
+QString OverlayText(const std::vector<TGPSDATA>& gps, int fix, const TEvidenceOverlay& overlay);
 
 // SubRip text of the overlay for seconds [from, to) of the recording, its cue
-// times counted from the export's start: one cue a second, in step with the
-// picture.
+// times counted from the export's start: one cue a fix, over the time the
+// window's readout shows that fix (FixIndexAt: fix 0 up to 1.5 s, fix k from
+// k + 0.5 s to k + 1.5 s), so the picture and its values stay as they were on
+// screen.
 QString OverlaySubtitles(const std::vector<TGPSDATA>& gps, double from, double to,
                          const TEvidenceOverlay& overlay);
 

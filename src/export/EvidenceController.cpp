@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,7 +49,8 @@ TEvidenceController::TEvidenceController(TTextTables& texts, const QString& exeP
       m_exePath(exePath),
       m_playback(std::move(playback)),
       m_window(window),
-      m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtExportDialogs>())
+      m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtExportDialogs>()),
+      m_queue(window ? &WindowExportQueue(window) : new TEvidenceQueue(this))
 {
     ShowMessage = [this](const QString& t) { m_dialogs->ShowMessage(m_window, t); };
     // A small tool window listing the exports, shown while there are any.
@@ -58,16 +60,19 @@ TEvidenceController::TEvidenceController(TTextTables& texts, const QString& exeP
     m_panel->setWindowTitle(texts.Text(243));
     new QVBoxLayout(m_panel);
     m_panel->setMinimumWidth(380);
-    connect(&m_queue, &TEvidenceQueue::jobStarted, this, [this](TEvidenceJob* job) { OnProgress(job, 0, -1); });
-    connect(&m_queue, &TEvidenceQueue::jobProgress, this, &TEvidenceController::OnProgress);
-    connect(&m_queue, &TEvidenceQueue::jobFinished, this, &TEvidenceController::OnFinished);
+    connect(m_queue, &TEvidenceQueue::jobStarted, this, [this](TEvidenceJob* job) { OnProgress(job, 0, -1); });
+    connect(m_queue, &TEvidenceQueue::jobProgress, this, &TEvidenceController::OnProgress);
+    connect(m_queue, &TEvidenceQueue::jobFinished, this, &TEvidenceController::OnFinished);
 }
 
 TEvidenceController::~TEvidenceController()
 {
-    // Jobs still running stop and remove their partial files.
-    for (TEvidenceJob* job : m_queue.Pending()) job->disconnect(&m_queue);
-    m_queue.disconnect(this);
+    // Its jobs still waiting or running go, the running one stopping and
+    // removing its partial file; the other owners' jobs go on.
+    m_queue->disconnect(this);
+    const QList<TEvidenceJob*> own = m_rows.keys();
+    m_rows.clear();
+    for (TEvidenceJob* job : own) m_queue->Discard(job);
 }
 
 void TEvidenceController::PlaceButtons(QWidget* parent, const QPoint& at)
@@ -172,7 +177,7 @@ void TEvidenceController::QueueFrom(const TEvidenceSource& source, const TEviden
 {
     auto* job = new TEvidenceJob(FFmpegToolPath(m_exePath), source, options, ReadRecordingGps(source.frontFile));
     AddRow(job);
-    m_queue.Add(job);
+    m_queue->Add(job);
 }
 
 void TEvidenceController::AddRow(TEvidenceJob* job)
@@ -194,7 +199,7 @@ void TEvidenceController::AddRow(TEvidenceJob* job)
     layout->addWidget(cancel);
     m_panel->layout()->addWidget(row);
     m_rows.insert(job, {row, label, bar, left});
-    connect(cancel, &QPushButton::clicked, this, [this, job] { m_queue.Cancel(job); });
+    connect(cancel, &QPushButton::clicked, this, [this, job] { m_queue->Cancel(job); });
     m_panel->show();
     m_panel->raise();
 }
@@ -211,10 +216,9 @@ void TEvidenceController::OnProgress(TEvidenceJob* job, double fraction, double 
 void TEvidenceController::OnFinished(TEvidenceJob* job, bool ok)
 {
     auto it = m_rows.find(job);
-    if (it != m_rows.end()) {
-        it->row->deleteLater();
-        m_rows.erase(it);
-    }
+    if (it == m_rows.end()) return;  // another owner's job
+    it->row->deleteLater();
+    m_rows.erase(it);
     if (m_rows.isEmpty()) m_panel->hide();
     if (job->ErrorText() == QLatin1String("cancelled")) return;
     ShowMessage(ok ? m_texts.Text(238) + "\n" + job->Options().output
@@ -261,10 +265,17 @@ void TEvidenceController::TelemetryClick()
     const TSaveFileRequest request{m_texts.Text(204), folder.isEmpty() ? QDir::homePath() : folder,
                                    "GPX (*.gpx);;KML (*.kml);;CSV (*.csv);;GeoJSON (*.geojson)",
                                    QFileInfo(front).completeBaseName() + ".gpx"};
-    const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
-    if (!chosen) return;
-    QString format = QFileInfo(*chosen).suffix().toLower();
-    QString path = *chosen;
+    // The answer may come later: the recording and the range are those of the click.
+    m_dialogs->AskSaveFile(m_window, request,
+                           [self = QPointer(this), front, from, to](const std::optional<QString>& chosen) {
+                               if (self && chosen) self->WriteTelemetry(*chosen, front, from, to);
+                           });
+}
+
+void TEvidenceController::WriteTelemetry(const QString& chosen, const QString& front, double from, double to)
+{
+    QString format = QFileInfo(chosen).suffix().toLower();
+    QString path = chosen;
     if (format.isEmpty()) {
         format = "gpx";
         path += ".gpx";

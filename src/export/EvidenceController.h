@@ -40,7 +40,8 @@ struct TEvidencePlayback {
 class TEvidenceController : public QObject {
     Q_OBJECT
 public:
-    // exePath ends with "/"; window owns the dialog and the progress panel.
+    // exePath ends with "/"; window owns the dialog, the progress panel and the
+    // export queue (WindowExportQueue; without a window the controller has one of its own).
     TEvidenceController(TTextTables& texts, const QString& exePath, TEvidencePlayback playback, QWidget* window,
                         std::unique_ptr<IExportDialogs> dialogs = nullptr);
     ~TEvidenceController() override;
@@ -69,7 +70,8 @@ public:
     // Queues an export of the playing recording with these options (the
     // dialog's answer); false when nothing plays.
     bool Queue(const TEvidenceOptions& options);
-    TEvidenceQueue& Exports() { return m_queue; }
+    // The queue the exports run in (shared with the window's clip saves).
+    TEvidenceQueue& Exports() { return *m_queue; }
     QWidget* ProgressPanel() const { return m_panel; }
 
     // How the outcome reaches the user; defaults to the dialogs' message box.
@@ -82,6 +84,7 @@ private:
     bool CurrentSource(TEvidenceSource* source);
     void QueueFrom(const TEvidenceSource& source, const TEvidenceOptions& options);
     std::pair<double, double> Range() const;
+    void WriteTelemetry(const QString& chosen, const QString& front, double from, double to);
     QString SettingsPath() const;  // the program's settings file, portable or the user's
     void AddRow(TEvidenceJob* job);
     void OnProgress(TEvidenceJob* job, double fraction, double left);
@@ -99,7 +102,7 @@ private:
     TEvidencePlayback m_playback;
     QWidget* m_window;
     std::unique_ptr<IExportDialogs> m_dialogs;
-    TEvidenceQueue m_queue;
+    TEvidenceQueue* m_queue;
     QWidget* m_panel = nullptr;
     QHash<TEvidenceJob*, TRow> m_rows;
     TSnapshotJob* m_snapshot = nullptr;

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -177,7 +178,9 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
-        if (const auto chosen = m_dialogs.AskFolder(this, edtFolder->text())) edtFolder->setText(*chosen);
+        m_dialogs.AskFolder(this, edtFolder->text(), [self = QPointer(this)](const std::optional<QString>& chosen) {
+            if (self && chosen) self->edtFolder->setText(*chosen);
+        });
     });
 
     auto* top = new QVBoxLayout(this);

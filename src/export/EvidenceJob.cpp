@@ -1,5 +1,6 @@
 #include "EvidenceJob.h"
 
+#include "ExportCommands.h"
 #include "FileData.h"
 #include "RunConsoleAndCapture.h"
 #include "TelemetryFormats.h"
@@ -22,42 +23,58 @@ TEvidenceJob::TEvidenceJob(QString program, TEvidenceSource source, TEvidenceOpt
     m_options.output = QFileInfo(m_options.output).absoluteFilePath();
 }
 
+TEvidenceJob::TEvidenceJob(QString program, TToolCommand command, QObject* parent)
+    : QObject(parent), m_program(std::move(program)), m_command(std::move(command))
+{
+    m_options.output = m_command->output;
+}
+
 TEvidenceJob::~TEvidenceJob()
 {
     if (m_runner) {
         delete m_runner.data();  // stops the tool without events
-        QFile::remove(m_options.output);
+        if (RemovesPartialOutput()) QFile::remove(m_options.output);
     }
+}
+
+// The overlay file and the argument list of an evidence export; the reason
+// when it cannot start.
+QString TEvidenceJob::PrepareExport()
+{
+    const double duration = EvidenceDuration(m_source, m_options);
+    if (duration <= 0) return QStringLiteral("empty range");
+    if (m_options.channels != TEvidenceChannels::Front && !m_source.HasRear())
+        return QStringLiteral("the recording has no rear channel");
+    m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vistrak-export-XXXXXX");
+    if (!m_folder->isValid()) return QStringLiteral("no temporary folder");
+    if (m_options.overlay.Any()) {
+        QFile srt(m_folder->filePath(kOverlayFileName));
+        const QByteArray text =
+            OverlaySubtitles(m_gps, m_options.from, m_options.from + duration, m_options.overlay).toUtf8();
+        if (!srt.open(QIODevice::WriteOnly) || srt.write(text) != text.size()) return QStringLiteral("overlay file");
+    }
+    m_arguments = EvidenceArguments(m_source, m_options);
+    return {};
 }
 
 void TEvidenceJob::Start()
 {
     if (m_runner || m_done) return;
-    const double duration = EvidenceDuration(m_source, m_options);
-    QString why;
-    if (duration <= 0) why = QStringLiteral("empty range");
-    if (m_options.channels != TEvidenceChannels::Front && !m_source.HasRear())
-        why = QStringLiteral("the recording has no rear channel");
-    m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vistrak-export-XXXXXX");
-    if (why.isEmpty() && !m_folder->isValid()) why = QStringLiteral("no temporary folder");
-    if (why.isEmpty() && m_options.overlay.Any()) {
-        QFile srt(m_folder->filePath(kOverlayFileName));
-        const QByteArray text =
-            OverlaySubtitles(m_gps, m_options.from, m_options.from + duration, m_options.overlay).toUtf8();
-        if (!srt.open(QIODevice::WriteOnly) || srt.write(text) != text.size()) why = QStringLiteral("overlay file");
-    }
+    const QString why = IsCommand() ? QString() : PrepareExport();
     if (!why.isEmpty()) {
         m_done = true;
         m_error = why;
         QMetaObject::invokeMethod(this, [this] { emit finished(false); }, Qt::QueuedConnection);
         return;
     }
-    m_arguments = EvidenceArguments(m_source, m_options);
+    if (IsCommand()) m_arguments = m_command->arguments;
     m_clock.start();
+    // A command runs in the program's current folder, as its relative paths
+    // expect; an export in its private folder, where the overlay file is.
     m_runner = new TRunConsoleAndCaptureThread(
         0, m_program, m_arguments, [this](TRunConsoleAndCaptureThread*, int) { OnComplete(); },
         [this](TRunConsoleAndCaptureThread*, int, const QByteArray& piece) { OnData(piece); }, nullptr, this,
-        m_folder->path());
+        m_folder ? m_folder->path() : QString());
 }
 
 void TEvidenceJob::Cancel()
@@ -67,12 +84,13 @@ void TEvidenceJob::Cancel()
         delete m_runner.data();
         m_runner = nullptr;
     }
-    QFile::remove(m_options.output);
+    if (RemovesPartialOutput()) QFile::remove(m_options.output);
     Finish(false, QStringLiteral("cancelled"));
 }
 
 void TEvidenceJob::OnData(const QByteArray& piece)
 {
+    if (IsCommand()) return;  // no progress lines: the range is not known here
     m_progress.Feed(piece);
     const double duration = EvidenceDuration(m_source, m_options);
     const double fraction = duration > 0 ? std::clamp(m_progress.Seconds() / duration, 0.0, 1.0) : 0.0;
@@ -86,11 +104,18 @@ void TEvidenceJob::OnComplete()
     TRunConsoleAndCaptureThread* runner = m_runner;
     m_runner = nullptr;
     if (!runner) return;
-    const bool ok = runner->Succeeded() && QFileInfo(m_options.output).isFile();
+    m_toolOutput = runner->AllOutput();
+    m_toolError = runner->ErrorText();
+    const QFileInfo output(m_options.output);
+    const bool ok = runner->Succeeded() && output.isFile() && output.size() > 0;
     QString error;
-    if (!ok) {
-        error = runner->ErrorText();
-        const QString out = QString::fromLocal8Bit(runner->AllOutput());
+    if (!ok && IsCommand()) {
+        // The line that tells why; the whole output stays in ToolOutput.
+        error = !m_toolError.isEmpty() ? m_toolError : LastMeaningfulLine(m_toolOutput);
+        if (error.isEmpty()) error = QStringLiteral("exit code %1").arg(runner->ExitCode());
+    } else if (!ok) {
+        error = m_toolError;
+        const QString out = QString::fromLocal8Bit(m_toolOutput);
         // The tool's own error lines, without the progress blocks.
         QStringList lines;
         for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -98,7 +123,7 @@ void TEvidenceJob::OnComplete()
         if (!lines.isEmpty()) error = lines.join(QLatin1Char('\n'));
         if (error.isEmpty()) error = QStringLiteral("exit code %1").arg(runner->ExitCode());
         QFile::remove(m_options.output);
-    } else if (m_options.gpxBeside) {
+    } else if (!IsCommand() && m_options.gpxBeside) {
         const double duration = EvidenceDuration(m_source, m_options);
         if (!WriteRangeGpx(m_options.output, m_source.frontFile, m_gps, m_options.from, m_options.from + duration)) {
             Finish(false, QStringLiteral("GPX file"));
@@ -142,7 +167,7 @@ void TEvidenceQueue::Add(TEvidenceJob* job)
     connect(job, &TEvidenceJob::progress, this,
             [this, job](double fraction, double left) { emit jobProgress(job, fraction, left); });
     connect(job, &TEvidenceJob::finished, this, [this, job](bool ok) { OnFinished(job, ok); });
-    if (m_jobs.size() == 1) StartNext();
+    StartNext();
 }
 
 void TEvidenceQueue::Cancel(TEvidenceJob* job)
@@ -150,21 +175,50 @@ void TEvidenceQueue::Cancel(TEvidenceJob* job)
     if (m_jobs.contains(job)) job->Cancel();
 }
 
+void TEvidenceQueue::Discard(TEvidenceJob* job)
+{
+    if (!m_jobs.removeOne(job)) return;
+    const bool wasRunning = job == m_running;
+    job->disconnect(this);
+    delete job;
+    if (wasRunning) {
+        m_running = nullptr;
+        StartNextLater();
+    }
+}
+
 void TEvidenceQueue::StartNext()
 {
-    if (m_jobs.isEmpty() || m_jobs.first()->Running()) return;
-    TEvidenceJob* job = m_jobs.first();
-    emit jobStarted(job);
-    job->Start();
+    if (m_running || m_jobs.isEmpty()) return;
+    m_running = m_jobs.first();
+    emit jobStarted(m_running);
+    m_running->Start();
+}
+
+void TEvidenceQueue::StartNextLater()
+{
+    QMetaObject::invokeMethod(this, &TEvidenceQueue::StartNext, Qt::QueuedConnection);
 }
 
 void TEvidenceQueue::OnFinished(TEvidenceJob* job, bool succeeded)
 {
-    const bool wasFirst = !m_jobs.isEmpty() && m_jobs.first() == job;
     m_jobs.removeOne(job);
+    if (job == m_running) {
+        m_running = nullptr;
+        StartNextLater();
+    }
     emit jobFinished(job, succeeded);
     job->deleteLater();
-    if (wasFirst) StartNext();
+}
+
+TEvidenceQueue& WindowExportQueue(QObject* window)
+{
+    static const char* const kName = "vistrakExportQueue";
+    if (auto* queue = window->findChild<TEvidenceQueue*>(QLatin1String(kName), Qt::FindDirectChildrenOnly))
+        return *queue;
+    auto* queue = new TEvidenceQueue(window);
+    queue->setObjectName(QLatin1String(kName));
+    return *queue;
 }
 
 } // namespace vistrak

@@ -1,8 +1,11 @@
 #pragma once
-// One evidence export running the ffmpeg tool in the background, and the queue
-// that runs such exports one after the other. Everything happens on the thread
+// One run of the ffmpeg tool in the background, and the queue that runs such
+// runs one after the other. A job is either an evidence export (its argument
+// list, overlay file and track beside the file made here) or a command given
+// whole (a clip save or an image extraction). Everything happens on the thread
 // that made them (the window's, or the console's event loop): the tool is a
-// child process watched by the event loop, so the window stays usable.
+// child process watched by the event loop, so the window stays usable and
+// nothing waits.
 #include "EvidenceArguments.h"
 #include "EvidenceOptions.h"
 #include "RunConsoleAndCapture.h"
@@ -14,11 +17,21 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vistrak {
 
-
+// A run of the tool given whole.
+struct TToolCommand {
+    QStringList arguments;
+    // The file whose presence (not empty) shows success.
+    QString output;
+    // The output is one file that the tool writes as it goes, so a cancelled run
+    // leaves a part of it, which is removed. False for a run that writes many
+    // files (an image sequence): those are left as the tool wrote them.
+    bool removePartial = true;
+};
 
 class TEvidenceJob : public QObject {
     Q_OBJECT
@@ -26,6 +39,8 @@ public:
     // gps: the recording's fixes, for the overlay and the GPX beside the file.
     TEvidenceJob(QString program, TEvidenceSource source, TEvidenceOptions options, std::vector<TGPSDATA> gps,
                  QObject* parent = nullptr);
+    // A command given whole: Options().output is command.output, Source() is empty.
+    TEvidenceJob(QString program, TToolCommand command, QObject* parent = nullptr);
     ~TEvidenceJob() override;
 
     const TEvidenceOptions& Options() const { return m_options; }
@@ -36,24 +51,37 @@ public:
     QString ErrorText() const { return m_error; }
     // The tool's argument list once started.
     QStringList Arguments() const { return m_arguments; }
+    // The tool as it was given (a path or a bare name).
+    QString Program() const { return m_program; }
+    // All the tool wrote (standard output and error merged), once it has ended.
+    QByteArray ToolOutput() const { return m_toolOutput; }
+    // Why the tool could not be started or did not end by itself; empty otherwise.
+    QString ToolError() const { return m_toolError; }
 
     // Starts the tool. Emits finished (later, from the event loop) also when
-    // nothing could be started.
+    // nothing could be started. Succeeded once the tool ended with exit code 0
+    // and the output is a file that is not empty.
     void Start();
-    // Stops the tool and removes the partial file; finished(false) follows at once.
+    // Stops the tool and removes the partial file; finished(false) follows at
+    // once, with ErrorText "cancelled".
     void Cancel();
 
 signals:
-    // fraction 0..1 of the range written, and the estimated seconds left (< 0: unknown yet).
+    // fraction 0..1 of the range written, and the estimated seconds left (< 0:
+    // unknown yet). A command given whole reports only its end (1, 0).
     void progress(double fraction, double secondsLeft);
     void finished(bool succeeded);
 
 private:
+    bool IsCommand() const { return m_command.has_value(); }
+    bool RemovesPartialOutput() const { return !IsCommand() || m_command->removePartial; }
+    QString PrepareExport();
     void OnData(const QByteArray& piece);
     void OnComplete();
     void Finish(bool succeeded, const QString& error);
 
     QString m_program;
+    std::optional<TToolCommand> m_command;
     TEvidenceSource m_source;
     TEvidenceOptions m_options;
     std::vector<TGPSDATA> m_gps;
@@ -65,10 +93,13 @@ private:
     bool m_done = false;
     bool m_succeeded = false;
     QString m_error;
+    QByteArray m_toolOutput;
+    QString m_toolError;
 };
 
-// Exports wait in line and run one at a time (the machine's cores go to the
-// encoder of the running one).
+// Jobs wait in line and run one at a time (the machine's cores go to the one
+// that runs). The window's clip saves, image extractions and evidence exports
+// share one queue (WindowExportQueue); each owner keeps to the jobs it added.
 class TEvidenceQueue : public QObject {
     Q_OBJECT
 public:
@@ -77,24 +108,37 @@ public:
     void Add(TEvidenceJob* job);
     // Cancels a waiting or running job; it is removed from the queue.
     void Cancel(TEvidenceJob* job);
+    // Removes a waiting or running job without any signal and deletes it at
+    // once (a running tool is stopped and its partial file removed): for an
+    // owner that goes away.
+    void Discard(TEvidenceJob* job);
     // Jobs not yet done, the running one first.
     QList<TEvidenceJob*> Pending() const { return m_jobs; }
 
 signals:
     void jobStarted(TEvidenceJob* job);
     void jobProgress(TEvidenceJob* job, double fraction, double secondsLeft);
-    // The job is deleted later (deleteLater) after this signal.
+    // The job is deleted later (deleteLater) after this signal. The next job
+    // starts from the event loop after it, so a receiver that shows a modal
+    // message does not hold up the line.
     void jobFinished(TEvidenceJob* job, bool succeeded);
 
 private:
     void StartNext();
     void OnFinished(TEvidenceJob* job, bool succeeded);
+    void StartNextLater();
 
     QList<TEvidenceJob*> m_jobs;
+    TEvidenceJob* m_running = nullptr;
 };
 
-// Writes <output with .gpx instead of its extension> holding the fixes of
-// [from, to); false when it cannot be written.
+// The queue of the tool jobs started from one window, made on first use as a
+// child of the window (so it outlives the window's controllers).
+TEvidenceQueue& WindowExportQueue(QObject* window);
+
+// Writes <output with .gpx instead of its extension> holding the fixes shown
+// in [from, to) seconds of the recording (CopyTelemetryRange); false when it
+// cannot be written.
 bool WriteRangeGpx(const QString& output, const QString& recording, const std::vector<TGPSDATA>& gps, double from,
                    double to);
 

@@ -9,10 +9,10 @@
 #include "ToolLocator.h"
 #include "DebugLog.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QRegularExpression>
 
@@ -64,8 +64,10 @@ TExportController::TExportController(const TExportWidgets& widgets, TTextTables&
       m_exePath(exePath),
       m_playback(std::move(playback)),
       m_window(window),
-      m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtExportDialogs>())
+      m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtExportDialogs>()),
+      m_queue(window ? &WindowExportQueue(window) : new TEvidenceQueue(this))
 {
+    connect(m_queue, &TEvidenceQueue::jobFinished, this, &TExportController::OnJobFinished);
     if (m_w.btnSaveFront)
         connect(m_w.btnSaveFront, &QAbstractButton::clicked, this, &TExportController::btnSaveFrontClick);
     if (m_w.btnSaveRear)
@@ -84,10 +86,11 @@ TExportController::TExportController(const TExportWidgets& widgets, TTextTables&
 
 TExportController::~TExportController()
 {
-    const QList<TRunConsoleAndCaptureThread*> running = SimpleThreadList;
+    m_queue->disconnect(this);
+    const QList<TEvidenceJob*> pending = SimpleThreadList;
     SimpleThreadList.clear();
     m_jobs.clear();
-    qDeleteAll(running);
+    for (TEvidenceJob* job : pending) m_queue->Discard(job);
 }
 
 QString TExportController::SettingsPath() const { return SettingsFilePath(m_exePath); }
@@ -150,6 +153,9 @@ TExportController::TExportSource TExportController::Source(bool rear) const
 
 void TExportController::ShowText(const QString& text) { m_dialogs->ShowMessage(m_window, text); }
 
+// The dialogs answer later (from the event loop): what the answer needs is
+// taken when the button is clicked, and an answer that comes after the
+// controller has gone is dropped.
 void TExportController::btnSaveFrontClick()
 {
     const TExportSource source = Source(false);
@@ -158,10 +164,9 @@ void TExportController::btnSaveFrontClick()
         return;
     }
     const TSaveFileRequest request{kSaveTitle, UserClipFolder(), kFrontFilter, "Front" + ClipExtension()};
-    const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
-    if (!chosen) return;
-    StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, *chosen),
-                *chosen, m_texts.Text(kTagSavingClip));
+    m_dialogs->AskSaveFile(m_window, request, [self = QPointer(this), source](const std::optional<QString>& chosen) {
+        if (self && chosen) self->SaveClip(source, *chosen, false);
+    });
 }
 
 void TExportController::btnSaveRearClick()
@@ -178,14 +183,21 @@ void TExportController::btnSaveRearClick()
         }
         const QString start = gstrSavePath.isEmpty() ? UserClipFolder() : gstrSavePath;
         const TSaveFileRequest request{kSaveTitle, start, kRearFilter, start + "Rear" + ClipExtension()};
-        const std::optional<QString> chosen = m_dialogs->AskSaveFile(m_window, request);
-        if (!chosen) return;
-        WriteSetting("SAVE", FolderWithSeparator(*chosen));
-        StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, *chosen),
-                    *chosen, m_texts.Text(kTagSavingClip));
+        m_dialogs->AskSaveFile(m_window, request,
+                               [self = QPointer(this), source](const std::optional<QString>& chosen) {
+                                   if (self && chosen) self->SaveClip(source, *chosen, true);
+                               });
     } catch (const std::exception& e) {
         ShowText(QString::fromLocal8Bit(e.what()));
     }
+}
+
+// The rear clip's folder is where the rear dialog starts next time.
+void TExportController::SaveClip(const TExportSource& source, const QString& output, bool rear)
+{
+    if (rear) WriteSetting("SAVE", FolderWithSeparator(output));
+    StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, output), output,
+                m_texts.Text(kTagSavingClip));
 }
 
 void TExportController::btnImgSaveFrontClick()
@@ -216,104 +228,80 @@ void TExportController::ExtractImages(bool rear)
         }
         // The images are named after the front file, also for the rear channel.
         const QString base = ImageBaseName(SourceFrontFile());
-        const std::optional<QString> folder = m_dialogs->AskFolder(m_window, startFolder);
-        if (!folder) return;
-        WriteSetting("IMGSAVE", *folder);
         const QString prefix = rear ? "REAR_" : "FRONT_";
-        StartExport(FFmpegToolPath(m_exePath),
-                    ImageArguments(source.input, source.stream, *folder, prefix, base),
-                    ImageFileName(*folder, prefix, base, 1),
-                    ImageExtractionBusyText(m_texts.gstrDefaultLang));
+        m_dialogs->AskFolder(m_window, startFolder,
+                             [self = QPointer(this), source, base, prefix](const std::optional<QString>& folder) {
+                                 if (!self || !folder) return;
+                                 self->WriteSetting("IMGSAVE", *folder);
+                                 self->StartExport(FFmpegToolPath(self->m_exePath),
+                                                   ImageArguments(source.input, source.stream, *folder, prefix, base),
+                                                   ImageFileName(*folder, prefix, base, 1),
+                                                   ImageExtractionBusyText(self->m_texts.gstrDefaultLang), false);
+                             });
     } catch (const std::exception& e) {
         ShowText(QString::fromLocal8Bit(e.what()));
     }
 }
 
-TRunConsoleAndCaptureThread* TExportController::StartExport(const QString& program,
-                                                            const QStringList& arguments,
-                                                            const QString& output,
-                                                            const QString& busyText)
+TEvidenceJob* TExportController::StartExport(const QString& program, const QStringList& arguments,
+                                             const QString& output, const QString& busyText, bool removePartial)
 {
     if (!busyText.isEmpty() && m_w.lblMessage) m_w.lblMessage->setText(busyText);
     RunningThreadsCount = RunningThreadsCount + 1;
-    auto* runner = new TRunConsoleAndCaptureThread(
-        RunningThreadsCount, program, arguments,
-        [this](TRunConsoleAndCaptureThread* s, int n) { SpecificInstanceThreadComplete(s, n); },
-        [this](TRunConsoleAndCaptureThread* s, int n, const QByteArray& d) {
-            SpecificInstanceThreadCurrentData(s, n, d);
-        },
-        [this](TRunConsoleAndCaptureThread* s, int n, const QByteArray& d) {
-            SpecificInstanceThreadAllData(s, n, d);
-        },
-        this);
-    m_jobs.insert(runner, TExportJob{output, busyText, false});
-    SimpleThreadList.append(runner);
-    return runner;
+    auto* job = new TEvidenceJob(program, TToolCommand{arguments, output, removePartial});
+    m_jobs.insert(job, TExportJob{RunningThreadsCount, busyText, false});
+    SimpleThreadList.append(job);
+    m_queue->Add(job);
+    return job;
 }
 
-void TExportController::SpecificInstanceThreadCurrentData(TRunConsoleAndCaptureThread*, int,
-                                                          const QByteArray&)
+void TExportController::OnJobFinished(TEvidenceJob* job, bool succeeded)
 {
-}
-
-void TExportController::SpecificInstanceThreadAllData(TRunConsoleAndCaptureThread* Sender, int,
-                                                      const QByteArray&)
-{
-    QCoreApplication::processEvents();
-    ReportResult(Sender);
-}
-
-void TExportController::SpecificInstanceThreadComplete(TRunConsoleAndCaptureThread* Sender, int)
-{
-    RunningThreadsCount = RunningThreadsCount - 1;
-    for (qsizetype i = SimpleThreadList.size() - 1; i >= 0; --i)
-        if (SimpleThreadList[i] == Sender) SimpleThreadList.removeAt(i);
-    // A runner without any output (the tool could not be started) is reported here.
-    ReportResult(Sender);
-    m_jobs.remove(Sender);
-}
-
-// Success needs a tool that ended with exit code 0 and the output file on disk;
-// anything else is a failure, shown with the tool's last lines.
-void TExportController::ReportResult(TRunConsoleAndCaptureThread* runner)
-{
-    auto it = m_jobs.find(runner);
-    if (it == m_jobs.end() || it->reported) return;
+    const auto it = m_jobs.find(job);
+    if (it == m_jobs.end()) return;  // another owner's job
     it->reported = true;
-    const QFileInfo output(it->output);
-    const bool ok = runner->Succeeded() && output.isFile() && output.size() > 0;
-    if (m_w.lblMessage) m_w.lblMessage->setText(BusyTextOfOtherRunners(runner));
+    const int number = it->number;
+    if (m_w.lblMessage) m_w.lblMessage->setText(BusyTextOfOtherJobs(job));
+    // A job taken out of the queue (cancelled) is not reported.
+    if (job->ErrorText() != QLatin1String("cancelled")) ReportResult(job, number, succeeded);
+    RunningThreadsCount = RunningThreadsCount - 1;
+    SimpleThreadList.removeAll(job);
+    m_jobs.remove(job);
+}
+
+// Success needs a tool that ended with exit code 0 and the output file on disk,
+// not empty; anything else is a failure, shown with the tool's reason.
+void TExportController::ReportResult(TEvidenceJob* job, int number, bool ok)
+{
     QString text = m_texts.Text(ok ? kTagSaved : kTagSavingFailed);
     if (!ok) {
         // The box tells the reason in one line; the log keeps the tool's whole output.
-        const QString reason = !runner->ErrorText().isEmpty()
-                                   ? runner->CommandLine + ": " + runner->ErrorText()
-                                   : LastMeaningfulLine(runner->AllOutput());
+        const QString reason = !job->ToolError().isEmpty() ? job->Program() + ": " + job->ToolError()
+                                                           : LastMeaningfulLine(job->ToolOutput());
         if (!reason.isEmpty()) text += "\n\n" + reason;
-        LogFailure(runner);
+        LogFailure(job);
     }
-    const int number = runner->InternalNumber;
     if (ok) ShowText(text);
     else m_dialogs->ShowWarning(m_window, text);
     emit ExportReported(number, ok);
 }
 
-void TExportController::LogFailure(TRunConsoleAndCaptureThread* runner) const
+void TExportController::LogFailure(TEvidenceJob* job) const
 {
     const std::string log = ProgramFolders(m_exePath).logFile.toStdString();
-    prWriteTextDebug(("Export failed: " + runner->CommandLine).toStdString(), log);
-    if (!runner->ErrorText().isEmpty()) prWriteTextDebug(runner->ErrorText().toStdString(), log);
-    const QStringList lines = QString::fromLocal8Bit(runner->AllOutput()).split(QRegularExpression("[\r\n]"),
-                                                                               Qt::SkipEmptyParts);
+    prWriteTextDebug(("Export failed: " + job->Program()).toStdString(), log);
+    if (!job->ToolError().isEmpty()) prWriteTextDebug(job->ToolError().toStdString(), log);
+    const QStringList lines = QString::fromLocal8Bit(job->ToolOutput()).split(QRegularExpression("[\r\n]"),
+                                                                             Qt::SkipEmptyParts);
     for (const QString& line : lines) prWriteTextDebug(line.toStdString(), log);
 }
 
-QString TExportController::BusyTextOfOtherRunners(TRunConsoleAndCaptureThread* except) const
+QString TExportController::BusyTextOfOtherJobs(TEvidenceJob* except) const
 {
     for (qsizetype i = SimpleThreadList.size() - 1; i >= 0; --i) {
-        TRunConsoleAndCaptureThread* r = SimpleThreadList[i];
-        if (r == except) continue;
-        const auto it = m_jobs.constFind(r);
+        TEvidenceJob* job = SimpleThreadList[i];
+        if (job == except) continue;
+        const auto it = m_jobs.constFind(job);
         if (it != m_jobs.constEnd() && !it->reported && !it->busyText.isEmpty()) return it->busyText;
     }
     return {};

@@ -1,10 +1,11 @@
 #pragma once
 // Saving a channel of the source recording as a clip, and extracting still
-// images, by running the ffmpeg tool in the background. The handlers of the
-// main window's four export buttons and of the console runners live here; the
-// main window owns the widgets and hands them over.
+// images, by running the ffmpeg tool in the background as jobs of the window's
+// export queue (one tool at a time, shared with the evidence exports). The
+// handlers of the main window's four export buttons live here; the main window
+// owns the widgets and hands them over.
+#include "EvidenceJob.h"
 #include "ExportDialogs.h"
-#include "RunConsoleAndCapture.h"
 
 #include <QHash>
 #include <QList>
@@ -49,32 +50,30 @@ class TExportController : public QObject {
     Q_OBJECT
 public:
     // exePath ends with "/"; the settings file, log and images folder are the
-    // program's (ProgramFolders(exePath)) and the tool is found by FFmpegToolPath(exePath). window owns the dialogs.
+    // program's (ProgramFolders(exePath)) and the tool is found by FFmpegToolPath(exePath). window owns the dialogs
+    // and the export queue (WindowExportQueue); without a window the controller has a queue of its own.
     // Without dialogs, QFileDialog and QMessageBox are used.
     TExportController(const TExportWidgets& widgets, TTextTables& texts, TCatalogue& catalogue,
                       const QString& exePath, TExportPlayback playback, QWidget* window,
                       std::unique_ptr<IExportDialogs> dialogs = nullptr);
-    // Stops exports still running, without messages.
+    // Stops and drops its exports still waiting or running, without messages.
     ~TExportController() override;
 
-    // Runners started and not completed, and their count.
+    // Exports queued and not yet reported, in the order they were queued, and their count.
     int RunningThreadsCount = 0;
-    QList<TRunConsoleAndCaptureThread*> SimpleThreadList;
+    QList<TEvidenceJob*> SimpleThreadList;
     // Folder in which the rear clip dialog starts (settings SAVE/DIR).
     QString gstrSavePath;
 
-    // Runner events (window thread).
-    void SpecificInstanceThreadCurrentData(TRunConsoleAndCaptureThread* Sender, int InternalNumber,
-                                           const QByteArray& Data);
-    void SpecificInstanceThreadAllData(TRunConsoleAndCaptureThread* Sender, int InternalNumber,
-                                       const QByteArray& Data);
-    void SpecificInstanceThreadComplete(TRunConsoleAndCaptureThread* Sender, int InternalNumber);
-
-    // Starts one runner of the program with its arguments, numbered by the
-    // running count. output is the file whose presence shows success; busyText
-    // goes into lblMessage while it runs (unchanged when empty).
-    TRunConsoleAndCaptureThread* StartExport(const QString& program, const QStringList& arguments,
-                                             const QString& output, const QString& busyText);
+    // Queues one run of the program with its arguments, numbered by the count
+    // of exports not yet reported (ExportReported). output is the file whose
+    // presence shows success; busyText goes into lblMessage until it is
+    // reported (unchanged when empty). removePartial: a cancelled run's output
+    // file is removed (false for an image sequence).
+    TEvidenceJob* StartExport(const QString& program, const QStringList& arguments, const QString& output,
+                              const QString& busyText, bool removePartial = true);
+    // The queue the exports run in.
+    TEvidenceQueue& Exports() { return *m_queue; }
 
 public slots:
     void btnSaveFrontClick();
@@ -92,7 +91,7 @@ private:
         QString stream;  // "0:0" or "0:2"
     };
     struct TExportJob {
-        QString output;
+        int number = 0;
         QString busyText;
         bool reported = false;
     };
@@ -103,10 +102,12 @@ private:
     QString RearFileOf(const QString& frontFile) const;
     QString PlayingFrontFile() const;
     QString SettingsPath() const;
+    void SaveClip(const TExportSource& source, const QString& output, bool rear);
     void ExtractImages(bool rear);
-    void ReportResult(TRunConsoleAndCaptureThread* runner);
-    QString BusyTextOfOtherRunners(TRunConsoleAndCaptureThread* except) const;
-    void LogFailure(TRunConsoleAndCaptureThread* runner) const;
+    void OnJobFinished(TEvidenceJob* job, bool succeeded);
+    void ReportResult(TEvidenceJob* job, int number, bool succeeded);
+    QString BusyTextOfOtherJobs(TEvidenceJob* except) const;
+    void LogFailure(TEvidenceJob* job) const;
     void WriteSetting(const QString& section, const QString& folder) const;
     void ShowText(const QString& text);
 
@@ -117,7 +118,8 @@ private:
     TExportPlayback m_playback;
     QWidget* m_window;
     std::unique_ptr<IExportDialogs> m_dialogs;
-    QHash<TRunConsoleAndCaptureThread*, TExportJob> m_jobs;
+    TEvidenceQueue* m_queue;
+    QHash<TEvidenceJob*, TExportJob> m_jobs;
 };
 
 } // namespace vistrak

@@ -1,6 +1,7 @@
 #include "Snapshot.h"
 
 #include "EvidenceArguments.h"
+#include "FixAtPosition.h"
 #include "RunConsoleAndCapture.h"
 
 #include <QFile>
@@ -131,10 +132,11 @@ void TSnapshotJob::Next()
                 const QString out = QString::fromLocal8Bit(runner->AllOutput()).trimmed();
                 return Fail(out.isEmpty() ? runner->ErrorText() : out);
             }
-            const int second = static_cast<int>(std::floor(m_seconds));
-            if (second >= 0 && static_cast<size_t>(second) < m_gps.size()) {
+            // The fix the window's readout shows at that moment.
+            const int64_t fix = FixIndexAt(std::llround(m_seconds * 1e6));
+            if (static_cast<uint64_t>(fix) < m_gps.size()) {
                 QString why;
-                if (!WriteSnapshotExif(shot.output, m_gps[static_cast<size_t>(second)], &why)) return Fail(why);
+                if (!WriteSnapshotExif(shot.output, m_gps[static_cast<size_t>(fix)], &why)) return Fail(why);
             }
             ++m_index;
             Next();

@@ -1,7 +1,8 @@
 #pragma once
 // A still of one channel at a moment of a recording, at full resolution, as
-// PNG or JPEG (by the output's extension), with the moment's GPS fix written
-// into its EXIF GPS and date fields.
+// PNG or JPEG (by the output's extension), with the moment's GPS fix (the one
+// the window's readout shows then, FixIndexAt) written into its EXIF GPS and
+// date fields.
 #include "EvidenceOptions.h"
 #include "RunConsoleAndCapture.h"
 

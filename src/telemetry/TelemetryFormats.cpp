@@ -1,7 +1,10 @@
 #include "TelemetryFormats.h"
 
 #include "FieldDecoding.h"
+#include "FixAtPosition.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace vistrak {
@@ -207,14 +210,14 @@ void CopyTelemetryRange(const TFileData& rec, double fromSec, double toSec, TFil
     out.Dir = rec.Dir;
     out.arrGPSDATA.clear();
     const auto& gps = rec.arrGPSDATA;
-    for (size_t k = 0; k < gps.size(); ++k) {
-        const double t = static_cast<double>(k);
-        // Fix k stands for second [k, k + 1): it belongs to the range when that
-        // second overlaps it.
-        if (t + 1 <= fromSec) continue;
-        if (toSec >= 0 && t >= toSec) break;
-        out.arrGPSDATA.push_back(gps[k]);
-    }
+    // A fix belongs to the range when the time the readout shows it overlaps
+    // the range: from the fix shown at its start to the one shown just before its end.
+    const int64_t fromUs = std::llround(std::max(0.0, fromSec) * 1e6);
+    const int64_t toUs = toSec < 0 ? -1 : std::llround(toSec * 1e6);
+    if (toUs >= 0 && toUs <= fromUs) return;
+    const int64_t last = toUs < 0 ? static_cast<int64_t>(gps.size()) - 1 : FixIndexAt(toUs - 1);
+    for (int64_t k = FixIndexAt(fromUs); k <= last && k < static_cast<int64_t>(gps.size()); ++k)
+        out.arrGPSDATA.push_back(gps[static_cast<size_t>(k)]);
 }
 
 std::string TelemetryText(const TTelemetryReport& r, const std::string& format)

@@ -25,8 +25,9 @@ std::string TelemetryKml(const TTelemetryReport& r);  // KML 2.2 with a gx:Track
 // properties, the times and speeds (km/h) of the points in the same order.
 std::string TelemetryGeoJson(const TTelemetryReport& r);
 
-// The fixes of seconds [fromSec, toSec) of a recording (one fix a second, fix k
-// for second k; toSec < 0: to the end) put into out's GPS array.
+// The fixes of seconds [fromSec, toSec) of a recording (toSec < 0: to the end)
+// put into out's GPS array: those the speed readout shows at some moment of
+// the range (FixIndexAt), so the first is the one shown at fromSec.
 void CopyTelemetryRange(const TFileData& rec, double fromSec, double toSec, TFileData& out);
 
 // The text of a format by its name: "json", "csv", "gpx", "kml" or "geojson";

@@ -176,13 +176,13 @@ TEST(TelemetryDisplay, MarkerAndLabels)
     EXPECT_EQ(f.shpLine->x(), 310);
     EXPECT_EQ(f.shpLine->y(), 75);
     // Point 150: x 150 (150/16 = 9.375), y -150, z 300 (18.75).
-    EXPECT_EQ(f.lblLR->text(), QStringLiteral("0.375"));
-    EXPECT_EQ(f.lblFR->text(), QStringLiteral("-0.375"));
-    EXPECT_EQ(f.lblUD->text(), QStringLiteral("0.750"));
+    EXPECT_EQ(f.lblLR->text(), QStringLiteral("9.375"));
+    EXPECT_EQ(f.lblFR->text(), QStringLiteral("-9.375"));
+    EXPECT_EQ(f.lblUD->text(), QStringLiteral("18.750"));
     // At the end: the marker on the right axis, the labels keep their text.
     f.display.ShowMarkerAt(613, 613);
     EXPECT_EQ(f.shpLine->x(), 575);
-    EXPECT_EQ(f.lblLR->text(), QStringLiteral("0.375"));
+    EXPECT_EQ(f.lblLR->text(), QStringLiteral("9.375"));
     f.display.ShowMarkerAt(0, 613);
     EXPECT_EQ(f.shpLine->x(), 45);
     EXPECT_EQ(f.lblLR->text(), QStringLiteral("0.000"));
@@ -196,7 +196,7 @@ TEST(TelemetryDisplay, LabelsUseTheLocaleDecimalSeparator)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     f.display.ShowMarkerAt(306, 613);
     QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(f.lblFR->text(), QStringLiteral("-0,375"));
+    EXPECT_EQ(f.lblFR->text(), QStringLiteral("-9,375"));
 }
 
 TEST(TelemetryDisplay, MarkerWithoutPointsOrRecord)

@@ -115,16 +115,18 @@ TEST(Marker, GraphPointSelection)
     EXPECT_FALSE(GraphPointIndex(10, 0, 300).has_value());
 }
 
-TEST(ValueLabel, FractionalPartOfSixteenths)
+TEST(ValueLabel, SixteenthsInG)
 {
     const struct { int v; const char* text; } cases[] = {
-        {20, "0.250"}, {-8, "-0.500"}, {16, "0.000"}, {1, "0.063"}, {0, "0.000"},
-        {-1, "-0.063"}, {-16, "0.000"}, {-20, "-0.250"}, {15, "0.938"}, {3, "0.188"},
-        {127, "0.938"}, {-128, "0.000"}, {5, "0.313"},
+        {16, "1.000"}, {24, "1.500"}, {-8, "-0.500"}, {1, "0.063"}, {20, "1.250"},
+        {0, "0.000"}, {-1, "-0.063"}, {-16, "-1.000"}, {-20, "-1.250"}, {15, "0.938"},
+        {3, "0.188"}, {5, "0.313"}, {-5, "-0.313"}, {127, "7.938"}, {-128, "-8.000"},
+        {160, "10.000"}, {-1601, "-100.063"},
+        {2147483647, "134217727.938"}, {-2147483647 - 1, "-134217728.000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GValueLabelText(c.v, QLatin1Char('.')), QString::fromLatin1(c.text)) << c.v;
-    EXPECT_EQ(GValueLabelText(20, QLatin1Char(',')), QStringLiteral("0,250"));
+    EXPECT_EQ(GValueLabelText(20, QLatin1Char(',')), QStringLiteral("1,250"));
     EXPECT_EQ(GValueLabelText(-8, QLatin1Char(',')), QStringLiteral("-0,500"));
 }
 

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 
 namespace vistrak {
@@ -49,12 +50,12 @@ struct Answers : IExportDialogs {
         answers.pop_front();
         return a;
     }
-    std::optional<QString> AskSaveFile(QWidget*, const TSaveFileRequest& r) override
+    void AskSaveFile(QWidget*, const TSaveFileRequest& r, TDialogAnswer answer) override
     {
         saves.push_back(r);
-        return Next();
+        answer(Next());
     }
-    std::optional<QString> AskFolder(QWidget*, const QString&) override { return Next(); }
+    void AskFolder(QWidget*, const QString&, TDialogAnswer answer) override { answer(Next()); }
     void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
     void ShowWarning(QWidget*, const QString& text) override { messages.push_back(text); }
 };
@@ -162,7 +163,8 @@ TEST_F(EvidenceControllerTest, MarkedRangeIsExportedAndTheChoicesComeBack)
     EXPECT_EQ(cardgen::DecodeFrameNumber(first), 60);
     EXPECT_TRUE(QFileInfo(output).fileName().startsWith(QFileInfo(Card::Get().mov).completeBaseName()));
     EXPECT_EQ(test::StreamCount(output), 3);  // the picture pair, the sound, the overlay text
-    // The overlay's first second is the MOV's fix 2, not the MP4's.
+    // The overlay holds the MOV's fixes, not the MP4's: fix 2 from 2.5 s of the
+    // recording, 0.5 s into the export.
     TEvidenceOverlay shown;
     shown.time = shown.speed = true;
     const QString srt = QString::fromUtf8(
@@ -170,7 +172,7 @@ TEST_F(EvidenceControllerTest, MarkedRangeIsExportedAndTheChoicesComeBack)
                             .replace("\r\n", "\n");
     const QString movText = OverlayText(ReadRecordingGps(Card::Get().mov), 2, shown);
     ASSERT_NE(movText, OverlayText(ReadRecordingGps(Card::Get().mp4Front), 2, shown));
-    EXPECT_TRUE(srt.contains("00:00:00,000 --> 00:00:01,000\n" + movText + "\n")) << srt.toStdString();
+    EXPECT_TRUE(srt.contains("00:00:00,500 --> 00:00:01,500\n" + movText + "\n")) << srt.toStdString();
     front = Card::Get().mov;
 
     // The choices are in the settings file and in the next dialog.
@@ -247,11 +249,30 @@ TEST_F(EvidenceControllerTest, TelemetryOfTheMarkedRangeInEachFormat)
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray text = f.readAll();
-        // Seconds 2, 3 and 4: three fixes (CSV: a header and three lines;
-        // GeoJSON: three coordinates, two separators between them).
-        const int expected = QByteArray(c.ext) == "csv" ? 4 : QByteArray(c.ext) == "geojson" ? 2 : 3;
+        // From 2 s to 5 s the readout shows fixes 1 to 4 (CSV: a header and
+        // four lines; GeoJSON: four coordinates, three separators between them).
+        const int expected = QByteArray(c.ext) == "csv" ? 5 : QByteArray(c.ext) == "geojson" ? 3 : 4;
         EXPECT_EQ(text.count(c.perFix), expected) << text.toStdString();
     }
+    EXPECT_TRUE(answers->messages.empty());
+    // A range from 3.2 s starts with fix 2, the one the readout shows then,
+    // and ends with fix 4, shown until 5.5 s.
+    in = 3'200'000;
+    const QString path = OutFolder() + "/from-3.2.csv";
+    answers->answers.push_back(path);
+    ctl->btnTelemetry->click();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    const std::vector<TGPSDATA> gps = ReadRecordingGps(front);
+    ASSERT_GE(gps.size(), 5u);
+    ASSERT_EQ(rows.size(), 4);  // the header and fixes 2, 3 and 4
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(rows[i].section(',', 0, 0).toDouble(), gps[size_t(i + 1)].dwLat, 1e-6);
+        EXPECT_NEAR(rows[i].section(',', 1, 1).toDouble(), gps[size_t(i + 1)].dwLon, 1e-6);
+    }
+    EXPECT_GT(std::fabs(gps[1].dwLat - gps[2].dwLat) + std::fabs(gps[1].dwLon - gps[2].dwLon), 1e-5);
     EXPECT_TRUE(answers->messages.empty());
     // Nothing plays: nothing is asked.
     front.clear();

@@ -7,6 +7,7 @@
 #include "EvidenceJob.h"
 #include "EvidenceSource.h"
 #include "ExportFixture.h"
+#include "FixAtPosition.h"
 #include "Snapshot.h"
 #include "WaitFor.h"
 
@@ -18,10 +19,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vistrak {
@@ -107,8 +110,8 @@ TEST_F(EvidenceExportTest, SideBySideFromTheMiddleStartsAtTheMarkedFrameAndCarri
     EXPECT_EQ(cardgen::DecodeChannelMark(front), 0);
     EXPECT_EQ(cardgen::DecodeChannelMark(rear), 1);
 
-    // The text track holds the values of each second: at 1.0 s of the export
-    // (3.5 s of the recording) those of fix 3.
+    // The text track holds the values the readout shows: fix 2 from 2.5 s of
+    // the recording (the export's start), fix 3 from 3.5 s (1.0 s of the export).
     const std::vector<TGPSDATA> gps = ReadRecordingGps(s.frontFile);
     ASSERT_GE(gps.size(), 8u);
     const QString srt = QString::fromUtf8(
@@ -117,7 +120,9 @@ TEST_F(EvidenceExportTest, SideBySideFromTheMiddleStartsAtTheMarkedFrameAndCarri
     const QString expected = OverlayText(gps, 3, o.overlay);
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_TRUE(expected.contains(QString::number(SpeedInUnit(gps[3].usSpeed, 1)) + " mi/h"));
-    EXPECT_TRUE(srt.contains("00:00:00,500 --> 00:00:01,500\n" + expected + "\n")) << srt.toStdString();
+    EXPECT_TRUE(srt.contains("00:00:00,000 --> 00:00:01,000\n" + OverlayText(gps, 2, o.overlay) + "\n"))
+        << srt.toStdString();
+    EXPECT_TRUE(srt.contains("00:00:01,000 --> 00:00:02,000\n" + expected + "\n")) << srt.toStdString();
 
     // The box is burned into the picture in its corner: the bottom-right area
     // of the rear half differs from the same picture exported without overlay.
@@ -138,10 +143,10 @@ TEST_F(EvidenceExportTest, SideBySideFromTheMiddleStartsAtTheMarkedFrameAndCarri
     EXPECT_LT(darkness(boxed, 1280 - 60, 360 - 50, 40, 30), darkness(bare, 1280 - 60, 360 - 50, 40, 30) - 20);
     EXPECT_NEAR(darkness(boxed, 700, 200, 40, 40), darkness(bare, 700, 200, 40, 40), 8);
 
-    // The GPX of the range lies beside it: the fixes of seconds 2 to 7.
+    // The GPX of the range lies beside it: fixes 2 to 6, those shown from 2.5 s to 7.5 s.
     QFile gpx(out.filePath("side.gpx"));
     ASSERT_TRUE(gpx.open(QIODevice::ReadOnly));
-    EXPECT_EQ(gpx.readAll().count("<trkpt "), 6);
+    EXPECT_EQ(gpx.readAll().count("<trkpt "), 5);
 }
 
 struct PipCase {
@@ -324,6 +329,116 @@ TEST_F(EvidenceExportTest, SnapshotIsTheFullPictureWithTheFixInItsExif)
     }
 }
 
+// The cues of an export's overlay track: start and end (ms of the export) and text.
+struct Cue {
+    int start = 0, end = 0;
+    QString text;
+};
+
+std::vector<Cue> OverlayCues(const QString& file)
+{
+    const QString srt = QString::fromUtf8(
+        RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-map", "0:s:0", "-f", "srt", "-"}))
+                            .replace("\r\n", "\n");
+    auto ms = [](const QString& t) {  // hh:mm:ss,mmm
+        return ((t.mid(0, 2).toInt() * 60 + t.mid(3, 2).toInt()) * 60 + t.mid(6, 2).toInt()) * 1000 +
+               t.mid(9, 3).toInt();
+    };
+    std::vector<Cue> cues;
+    for (const QString& block : srt.split("\n\n", Qt::SkipEmptyParts)) {
+        QStringList lines = block.split('\n');
+        if (lines.size() < 3 || !lines[1].contains(" --> ")) continue;
+        cues.push_back({ms(lines[1].left(12)), ms(lines[1].mid(17, 12)), lines.mid(2).join('\n')});
+    }
+    return cues;
+}
+
+// True when fix k's position differs from its neighbours', so a test that
+// finds it cannot have found one of them.
+bool StandsOut(const std::vector<TGPSDATA>& gps, size_t k)
+{
+    auto differs = [&](size_t a, size_t b) {
+        return std::fabs(gps[a].dwLat - gps[b].dwLat) + std::fabs(gps[a].dwLon - gps[b].dwLon) > 1e-5;
+    };
+    return k < gps.size() && (k == 0 || differs(k, k - 1)) && (k + 1 >= gps.size() || differs(k, k + 1));
+}
+
+TEST_F(EvidenceExportTest, SnapshotCarriesTheFixTheReadoutShowsAtItsMoment)
+{
+    const TEvidenceSource s = Source(Card::Get().mov);
+    const std::vector<TGPSDATA> gps = ReadRecordingGps(s.frontFile);
+    // Fix 0 up to 1.5 s, fix k from k + 0.5 s to k + 1.5 s.
+    const struct {
+        double at;
+        size_t fix;
+    } cases[] = {{0.4, 0}, {1.4, 0}, {2.2, 1}, {2.7, 2}, {6.4, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        ASSERT_EQ(FixIndexAt(std::llround(c.at * 1e6)), int64_t(c.fix));
+        ASSERT_TRUE(StandsOut(gps, c.fix));
+        const QString path = out.filePath(SnapshotName(s.frontFile, c.at, false, "png"));
+        TSnapshotJob job("ffmpeg", s, c.at, {{false, path}}, gps);
+        bool done = false, ok = false;
+        QObject::connect(&job, &TSnapshotJob::finished, [&](bool r) {
+            done = true;
+            ok = r;
+        });
+        job.Start();
+        ASSERT_TRUE(WaitFor([&] { return done; }));
+        ASSERT_TRUE(ok) << job.ErrorText().toStdString();
+        const QJsonArray info = QJsonDocument::fromJson(RunTool("exiftool", {"-json", "-n", "-GPSLatitude",
+                                                                             "-GPSLongitude", path}))
+                                    .array();
+        ASSERT_EQ(info.size(), 1);
+        EXPECT_NEAR(info[0].toObject()["GPSLatitude"].toDouble(), gps[c.fix].dwLat, 1e-6);
+        EXPECT_NEAR(info[0].toObject()["GPSLongitude"].toDouble(), gps[c.fix].dwLon, 1e-6);
+    }
+}
+
+TEST_F(EvidenceExportTest, OverlayCuesAndTheTrackOfARangeNameTheFixTheReadoutShows)
+{
+    const TEvidenceSource s = Source(Card::Get().mov);
+    const std::vector<TGPSDATA> gps = ReadRecordingGps(s.frontFile);
+    ASSERT_GE(gps.size(), 7u);
+    TEvidenceOptions o;
+    o.from = 3.2;
+    o.to = 6.2;
+    o.channels = TEvidenceChannels::Front;
+    o.overlay = {true, true, true, TCorner::TopLeft, 0};
+    o.gpxBeside = true;
+    o.output = out.filePath("range.mp4");
+    QString why;
+    ASSERT_TRUE(Export(s, o, &why)) << why.toStdString();
+
+    // At each moment of the recording, the cue that covers it holds the fix
+    // the readout shows then.
+    const std::vector<Cue> cues = OverlayCues(o.output);
+    ASSERT_FALSE(cues.empty());
+    EXPECT_EQ(cues.front().start, 0);
+    EXPECT_EQ(cues.back().end, 3000);
+    for (double at : {3.2, 3.4, 3.49, 3.5, 3.7, 4.49, 4.5, 5.6, 6.1, 6.19}) {
+        SCOPED_TRACE(at);
+        const int64_t fix = FixIndexAt(std::llround(at * 1e6));
+        ASSERT_TRUE(StandsOut(gps, size_t(fix)));
+        const int t = int(std::lround((at - o.from) * 1000));
+        const auto cue = std::find_if(cues.begin(), cues.end(), [&](const Cue& c) { return c.start <= t && t < c.end; });
+        ASSERT_NE(cue, cues.end());
+        EXPECT_EQ(cue->text, OverlayText(gps, int(fix), o.overlay));
+    }
+    EXPECT_EQ(cues.front().text, OverlayText(gps, 2, o.overlay)) << "3.2 s shows fix 2";
+
+    // The track beside it starts with the fix shown at 3.2 s and ends with the
+    // one shown just before 6.2 s: fixes 2 to 5.
+    QFile gpx(out.filePath("range.gpx"));
+    ASSERT_TRUE(gpx.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(gpx.readAll());
+    EXPECT_EQ(text.count("<trkpt "), 4);
+    const QRegularExpressionMatch first = QRegularExpression("<trkpt lat=\"([^\"]+)\" lon=\"([^\"]+)\"").match(text);
+    ASSERT_TRUE(first.hasMatch());
+    EXPECT_NEAR(first.captured(1).toDouble(), gps[2].dwLat, 1e-6);
+    EXPECT_NEAR(first.captured(2).toDouble(), gps[2].dwLon, 1e-6);
+}
+
 TEST(EvidenceTextTest, TimesAndOverlayCues)
 {
     const std::pair<const char*, double> good[] = {{"75.5", 75.5}, {"1:15.5", 75.5}, {"0:01:15", 75}, {"0", 0}};
@@ -340,9 +455,25 @@ TEST(EvidenceTextTest, TimesAndOverlayCues)
     for (int k = 0; k < 4; ++k) gps[k].usSpeed = 10 * k;
     TEvidenceOverlay speed;
     speed.speed = true;
-    // From 1.25 s to 3 s: second 1 in part, second 2 whole; no fix past 3.
-    EXPECT_EQ(OverlaySubtitles(gps, 1.25, 3.0, speed),
-              "1\n00:00:00,000 --> 00:00:00,750\n10 km/h\n\n2\n00:00:00,750 --> 00:00:01,750\n20 km/h\n\n");
+    // Each fix over the time the readout shows it: fix 0 up to 1.5 s, fix k
+    // from k + 0.5 s to k + 1.5 s, the last one as long as the range goes on
+    // within its second.
+    const struct {
+        double from, to;
+        const char* srt;
+    } ranges[] = {
+        {1.25, 3.0,
+         "1\n00:00:00,000 --> 00:00:00,250\n0 km/h\n\n2\n00:00:00,250 --> 00:00:01,250\n10 km/h\n\n"
+         "3\n00:00:01,250 --> 00:00:01,750\n20 km/h\n\n"},
+        {0, 10,
+         "1\n00:00:00,000 --> 00:00:01,500\n0 km/h\n\n2\n00:00:01,500 --> 00:00:02,500\n10 km/h\n\n"
+         "3\n00:00:02,500 --> 00:00:03,500\n20 km/h\n\n4\n00:00:03,500 --> 00:00:04,500\n30 km/h\n\n"},
+        {2.5, 3.5, "1\n00:00:00,000 --> 00:00:01,000\n20 km/h\n\n"},
+        {3.2, 3.4, "1\n00:00:00,000 --> 00:00:00,200\n20 km/h\n\n"},
+        {5, 6, ""},
+    };
+    for (const auto& r : ranges)
+        EXPECT_EQ(OverlaySubtitles(gps, r.from, r.to, speed), r.srt) << r.from << " to " << r.to;
     EXPECT_EQ(SpeedInUnit(300, 0), 0);
     EXPECT_EQ(SpeedInUnit(100, 2), 54);
 }
@@ -379,7 +510,17 @@ TEST(EvidenceCliTest, ExportAndSnapshotFromTheConsole)
     const QByteArray still =
         RunTool(cli, {"snapshot", Card::Get().mov, "--at", "2", "--format", "jpg", "--out", out.path()}, &code);
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(cardgen::DecodeFrameNumber(QImage(QString::fromUtf8(still).trimmed())), 2 * kFps);
+    const QString stillPath = QString::fromUtf8(still).trimmed();
+    EXPECT_EQ(cardgen::DecodeFrameNumber(QImage(stillPath)), 2 * kFps);
+    // At 2 s the window shows fix 1, and so does the still's EXIF.
+    const std::vector<TGPSDATA> gps = ReadRecordingGps(Card::Get().mov);
+    ASSERT_TRUE(StandsOut(gps, 1));
+    const QJsonArray info =
+        QJsonDocument::fromJson(RunTool("exiftool", {"-json", "-n", "-GPSLatitude", "-GPSLongitude", stillPath}))
+            .array();
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_NEAR(info[0].toObject()["GPSLatitude"].toDouble(), gps[1].dwLat, 1e-6);
+    EXPECT_NEAR(info[0].toObject()["GPSLongitude"].toDouble(), gps[1].dwLon, 1e-6);
 }
 
 } // namespace

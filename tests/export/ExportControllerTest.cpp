@@ -1,4 +1,5 @@
 #include "CardMaker.h"
+#include "EvidenceController.h"
 #include "ExportCommands.h"
 #include "ExportController.h"
 #include "MediaGen.h"
@@ -40,15 +41,15 @@ struct ScriptedDialogs : IExportDialogs {
         answers.pop_front();
         return a;
     }
-    std::optional<QString> AskSaveFile(QWidget*, const TSaveFileRequest& r) override
+    void AskSaveFile(QWidget*, const TSaveFileRequest& r, TDialogAnswer answer) override
     {
         saveRequests.push_back(r);
-        return Next();
+        answer(Next());
     }
-    std::optional<QString> AskFolder(QWidget*, const QString& start) override
+    void AskFolder(QWidget*, const QString& start, TDialogAnswer answer) override
     {
         folderStarts.push_back(start);
-        return Next();
+        answer(Next());
     }
     void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
     void ShowWarning(QWidget*, const QString& text) override
@@ -462,32 +463,109 @@ TEST_F(ExportControllerTest, ToolThatCannotStartIsAFailure)
     EXPECT_TRUE(controller->SimpleThreadList.isEmpty());
 }
 
-TEST_F(ExportControllerTest, RunnersAreNumberedByTheRunningCount)
+TEST_F(ExportControllerTest, ExportsRunOneAtATimeNumberedByTheCountNotYetReported)
 {
-    const QString wait = "while [ ! -e \"$0\" ]; do sleep 0.02; done";
+    // Each run marks that it started, then waits for its flag; it makes no
+    // output file, so each is reported as a failure.
+    const QString wait = "touch \"$0.started\"; while [ ! -e \"$0\" ]; do sleep 0.02; done";
     auto start = [&](const QString& flag) {
-        return QPointer<TRunConsoleAndCaptureThread>(
-            controller->StartExport("sh", {"-c", wait, root.path() + "/" + flag}, "", ""));
+        return QPointer<TEvidenceJob>(controller->StartExport("sh", {"-c", wait, root.path() + "/" + flag}, "", ""));
     };
+    auto started = [&](const QString& flag) { return QFile::exists(root.path() + "/" + flag + ".started"); };
     auto release = [&](const QString& flag) {
         QFile f(root.path() + "/" + flag);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     };
-    auto r1 = start("one"), r2 = start("two");
-    EXPECT_EQ(r1->InternalNumber, 1);
-    EXPECT_EQ(r2->InternalNumber, 2);
+    auto j1 = start("one"), j2 = start("two");
     EXPECT_EQ(controller->RunningThreadsCount, 2);
-    EXPECT_EQ(controller->SimpleThreadList, (QList<TRunConsoleAndCaptureThread*>{r1, r2}));
+    EXPECT_EQ(controller->SimpleThreadList, (QList<TEvidenceJob*>{j1, j2}));
+    EXPECT_EQ(controller->Exports().Pending(), (QList<TEvidenceJob*>{j1, j2}));
+    ASSERT_TRUE(WaitFor([&] { return started("one"); }));
+    EXPECT_TRUE(j1->Running());
+    EXPECT_FALSE(j2->Running()) << "the second waits for the first";
+    EXPECT_FALSE(started("two"));
     release("one");
-    ASSERT_TRUE(WaitFor([&] { return controller->RunningThreadsCount == 1 && r1.isNull(); }));
-    EXPECT_EQ(controller->SimpleThreadList, QList<TRunConsoleAndCaptureThread*>{r2});
-    auto r3 = start("three");
-    EXPECT_EQ(r3->InternalNumber, 2);
+    ASSERT_TRUE(WaitFor([&] { return controller->RunningThreadsCount == 1 && j1.isNull(); }));
+    EXPECT_EQ(reports, (std::vector<std::pair<int, bool>>{{1, false}}));
+    EXPECT_EQ(controller->SimpleThreadList, QList<TEvidenceJob*>{j2});
+    ASSERT_TRUE(WaitFor([&] { return started("two"); }));
+    auto j3 = start("three");
     EXPECT_EQ(controller->RunningThreadsCount, 2);
     release("two");
     release("three");
     ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(reports, (std::vector<std::pair<int, bool>>{{1, false}, {2, false}, {2, false}}));
     EXPECT_TRUE(controller->SimpleThreadList.isEmpty());
+    EXPECT_TRUE(controller->Exports().Pending().isEmpty());
+}
+
+TEST_F(ExportControllerTest, CancelledExportIsNotReportedAndLeavesNoPartialClip)
+{
+    // The tool writes a part of its output, then waits; a clip's part is
+    // removed, an image sequence's files stay as they were written.
+    const struct {
+        const char* name;
+        bool removePartial;
+    } cases[] = {{"clip", true}, {"images", false}};
+    QDir().mkpath(Out(""));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString flag = root.path() + "/" + c.name, output = Out(QString(c.name) + ".part");
+        lblMessage->setText("before");
+        QPointer<TEvidenceJob> job = controller->StartExport(
+            "sh", {"-c", "echo part > \"$1\"; touch \"$0.started\"; while [ ! -e \"$0\" ]; do sleep 0.02; done",
+                   flag, output},
+            output, "busy", c.removePartial);
+        EXPECT_EQ(lblMessage->text(), "busy");
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(flag + ".started"); }));
+        controller->Exports().Cancel(job);
+        EXPECT_EQ(lblMessage->text(), "");
+        EXPECT_EQ(controller->RunningThreadsCount, 0);
+        EXPECT_TRUE(controller->SimpleThreadList.isEmpty());
+        EXPECT_TRUE(controller->Exports().Pending().isEmpty());
+        EXPECT_EQ(QFile::exists(output), !c.removePartial);
+        ASSERT_TRUE(WaitFor([&] { return job.isNull(); }));
+    }
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ExportControllerTest, ClipWaitsForTheEvidenceExportOfTheSameWindow)
+{
+    const Recordings& rec = Recordings::Get();
+    PlayFile(rec.avi);
+    TEvidencePlayback playback;
+    playback.frontFile = [&] { return rec.avi; };
+    playback.rearFile = [] { return QString(); };
+    playback.position = [] { return int64_t(0); };
+    playback.duration = [] { return int64_t(2'000'000); };
+    auto owned = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs* evidenceDialogs = owned.get();
+    TEvidenceController evidence(texts, exePath, playback, &window, std::move(owned));
+    TEvidenceQueue& queue = controller->Exports();
+    ASSERT_EQ(&evidence.Exports(), &queue) << "one queue for the window";
+    QStringList order;
+    QObject::connect(&queue, &TEvidenceQueue::jobStarted,
+                     [&](TEvidenceJob* j) { order << "start " + QFileInfo(j->Options().output).fileName(); });
+    QObject::connect(&queue, &TEvidenceQueue::jobFinished,
+                     [&](TEvidenceJob* j, bool) { order << "end " + QFileInfo(j->Options().output).fileName(); });
+    QDir().mkpath(Out(""));
+    TEvidenceOptions o;
+    o.channels = TEvidenceChannels::Both;
+    o.overlay = {true, true, true, TCorner::BottomLeft, 0};
+    o.output = Out("evidence.mp4");
+    ASSERT_TRUE(evidence.Queue(o));
+    dialogs->answers = {Out("Front.AVI")};
+    btnSaveFront->click();
+    EXPECT_EQ(lblMessage->text(), "Saving clip...");
+    EXPECT_EQ(queue.Pending().size(), 2);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(order, (QStringList{"start evidence.mp4", "end evidence.mp4", "start Front.AVI", "end Front.AVI"}));
+    // Each controller tells of its own export only.
+    EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
+    ASSERT_EQ(evidenceDialogs->messages.size(), 1u);
+    EXPECT_EQ(evidenceDialogs->messages[0], texts.Text(238) + "\n" + o.output);
+    EXPECT_EQ(ProbeStream(Out("Front.AVI"), "0:0"), ProbeStream(rec.avi, "0:0"));
 }
 
 TEST_F(ExportControllerTest, BusyTextStaysWhileAnotherExportRuns)
@@ -551,15 +629,20 @@ TEST_F(ExportControllerTest, ImageButtonsAreHidden)
 
 TEST_F(ExportControllerTest, ClosingStopsRunningExportsSilently)
 {
-    const QString flag = root.path() + "/never";
-    QPointer<TRunConsoleAndCaptureThread> r = controller->StartExport(
-        "sh", {"-c", "echo started; while [ ! -e \"$0\" ]; do sleep 0.02; done", flag}, "",
-        "busy");
+    const QString flag = root.path() + "/never", output = root.path() + "/part.avi";
+    const QString wait = "echo part > \"$1\"; touch \"$0.started\"; while [ ! -e \"$0\" ]; do sleep 0.02; done";
+    QPointer<TEvidenceJob> r = controller->StartExport("sh", {"-c", wait, flag, output}, output, "busy");
+    QPointer<TEvidenceJob> waiting = controller->StartExport("sh", {"-c", wait, flag, output}, output, "busy");
+    TEvidenceQueue& queue = controller->Exports();
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(flag + ".started"); }));
     QPointer<TExportController> alive(controller);
     delete controller;
     controller = nullptr;
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(r.isNull());
+    EXPECT_TRUE(waiting.isNull());
+    EXPECT_TRUE(queue.Pending().isEmpty()) << "the window's queue goes on without them";
+    EXPECT_FALSE(QFile::exists(output)) << "the partial clip is removed";
     EXPECT_TRUE(reports.empty());
 }
 
