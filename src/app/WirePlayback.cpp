@@ -126,8 +126,6 @@ void TfrmMain::WirePlayback()
     trip.trkBar = trkBar;
     trip.btnPrevEvent = btnPrevEvent;
     trip.btnNextEvent = btnNextEvent;
-    trip.chkTrips = chkTrips;
-    trip.grdTrips = grdTrips;
     TTripShared tripShared;
     tripShared.catalogue = &Catalogue;
     tripShared.loader = dataThread.get();
