@@ -41,13 +41,11 @@ TTripList::TTripList(const TTripListWidgets& widgets, TRecordingListModel& files
     connect(&m_files, &QAbstractItemModel::rowsInserted, this, &TTripList::ListChanged);
     connect(&m_files, &QAbstractItemModel::rowsRemoved, this, &TTripList::ListChanged);
 
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(m_trips, signal, this, &TTripList::Place);
-    connect(m_trips, &QAbstractItemModel::modelReset, this, &TTripList::Place);
-
     if (m_w.grdTrips) {
         m_w.grdTrips->setModel(m_trips);
+        // The start in full (Place fits it); the other columns share the rest.
         m_w.grdTrips->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        m_w.grdTrips->horizontalHeader()->setSectionResizeMode(TTripListModel::colStart, QHeaderView::Interactive);
         m_w.grdTrips->hide();
         connect(m_w.grdTrips, &QTableView::clicked, this, [this](const QModelIndex& index) {
             if (!index.isValid() || index.row() >= m_trips->rowCount()) return;
@@ -58,6 +56,11 @@ TTripList::TTripList(const TTripListWidgets& widgets, TRecordingListModel& files
         });
     }
     if (m_w.chkTrips) connect(m_w.chkTrips, &QAbstractButton::toggled, this, &TTripList::SetGrouping);
+    // The table's height follows its rows (after the view has taken them).
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_trips, signal, this, &TTripList::Place);
+    connect(m_trips, &QAbstractItemModel::modelReset, this, &TTripList::Place);
+    connect(m_trips, &QAbstractItemModel::dataChanged, this, &TTripList::Place);
 }
 
 TTripList::~TTripList()
@@ -101,6 +104,7 @@ void TTripList::Place()
     const int height = std::min(m_listGeometry.height() / 2, 24 + 22 * std::max(1, m_trips->rowCount()));
     m_w.grdTrips->setGeometry(m_listGeometry.x(), m_listGeometry.y(), m_listGeometry.width(), height);
     m_w.grdFiles->setGeometry(m_listGeometry.adjusted(0, height + 2, 0, 0));
+    m_w.grdTrips->resizeColumnToContents(TTripListModel::colStart);
 }
 
 void TTripList::ListChanged()

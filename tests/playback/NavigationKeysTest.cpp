@@ -217,6 +217,9 @@ TEST(NavigationKeys, TheHelpListsEveryKeyInEachLanguage)
             if (l->property("helpTag").toInt() == 0) continue;
             EXPECT_FALSE(l->text().isEmpty()) << lang << " tag " << l->property("helpTag").toInt();
             EXPECT_EQ(l->text(), p.Main().Texts.Text(QString::fromLatin1(lang), l->property("helpTag").toInt()));
+            // Shown whole, also after a language of shorter texts.
+            EXPECT_GE(l->width(), l->sizeHint().width()) << lang << " " << l->text().toStdString();
+            EXPECT_TRUE(help->rect().contains(l->geometry())) << lang << " " << l->text().toStdString();
             texts << l->text();
         }
         EXPECT_EQ(texts.size(), static_cast<int>(KeyHelpRows().size())) << lang;

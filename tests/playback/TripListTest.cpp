@@ -102,6 +102,9 @@ TEST(TripList, SwitchGroupsTheListByTripAndLeavesItAsItWas)
     EXPECT_EQ(files->model()->rowCount(), 4) << "the recordings stay listed";
     EXPECT_LT(files->height(), listPlace.height());
     EXPECT_EQ(files->geometry().top(), w.grdTrips->geometry().bottom() + 3) << "the list goes on under the trips";
+    EXPECT_GT(w.grdTrips->columnWidth(TTripListModel::colStart),
+              w.grdTrips->fontMetrics().horizontalAdvance("2024-05-23 08:00:00"))
+        << "the start shows whole";
 
     files->setCurrentIndex(files->model()->index(2, 1));
     QAbstractItemModel* trips = w.grdTrips->model();
