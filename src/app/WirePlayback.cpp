@@ -7,6 +7,7 @@
 #include "FixAtPosition.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
+#include "TripList.h"
 #include "GradientPanel.h"
 #include "LevelBar.h"
 #include "MapWindow.h"
@@ -31,6 +32,9 @@ void TfrmMain::WirePlayback()
     p.players = std::make_unique<TPlayers>(pnlFront, pnlRear);
     p.now = std::make_unique<TNowPlaying>(*p.players);
     p.loaderReports = std::make_unique<TLoaderReports>(*dataThread);
+    // The trip table's distances fill in as the loader reads recordings.
+    if (auto* tripList = findChild<TTripList*>())
+        connect(p.loaderReports.get(), &TLoaderReports::RecordRead, tripList, &TTripList::RefreshDistances);
     p.list = std::make_unique<TRecordingList>(grdFiles, CatalogueCtl->Model());
 
     TPlayRunWidgets run;
@@ -120,8 +124,6 @@ void TfrmMain::WirePlayback()
     trip.trkBar = trkBar;
     trip.btnPrevEvent = btnPrevEvent;
     trip.btnNextEvent = btnNextEvent;
-    trip.chkTrips = chkTrips;
-    trip.grdTrips = grdTrips;
     TTripShared tripShared;
     tripShared.catalogue = &Catalogue;
     tripShared.loader = dataThread.get();

@@ -245,7 +245,6 @@ void TfrmMain::prApplyLang()
     LayoutFilterRadios();
     FitListColumns();
     btnReset->setText(Texts.Text(135));
-    if (Playback && Playback->trip) Playback->trip->ApplyTexts();
     if (frmMap && frmMap->isVisible()) frmMap->prApplyLang();
 }
 

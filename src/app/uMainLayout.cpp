@@ -268,9 +268,9 @@ void TfrmMain::BuildControlPanel()
     btnStop->move(74, 3);
     btnNextFrame = MakeButton(pnlBox, "btnNextFrame", 2, QString::fromUtf8("다음 파일 재생"), 115);
     btnNextFrame->move(106, 3);
-    btnPrevEvent = MakeButton(pnlBox, "btnPrevEvent", 40, "Previous event", 250);
+    btnPrevEvent = MakeButton(pnlBox, "btnPrevEvent", 40, "Previous event (Shift+E)", 250);
     btnPrevEvent->move(140, 3);
-    btnNextEvent = MakeButton(pnlBox, "btnNextEvent", 41, "Next event", 251);
+    btnNextEvent = MakeButton(pnlBox, "btnNextEvent", 41, "Next event (E)", 251);
     btnNextEvent->move(172, 3);
     Label9 = MakeLabel(pnlBox, "Label9", "Speed", QRect(202, 8, 54, 20), 118);
     Label9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -11,8 +11,10 @@
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
 #include "TimelineMarks.h"
+#include "TripList.h"
 #include "uMain.h"
 
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -71,6 +73,13 @@ void TfrmMain::WireCatalogue()
         connect(model, &QAbstractItemModel::modelReset, this, fit);
         connect(model, &QAbstractItemModel::headerDataChanged, this, fit);
     }
+    // The list grouped by trip follows the list's rows and its language.
+    TTripListWidgets trips;
+    trips.chkTrips = chkTrips;
+    trips.grdTrips = grdTrips;
+    trips.grdFiles = grdFiles;
+    auto* tripList = new TTripList(trips, CatalogueCtl->Model(), Catalogue, Texts, this);
+    connect(CatalogueCtl.get(), &TCatalogueController::ListLanguageApplied, tripList, &TTripList::ApplyTexts);
 }
 
 void TfrmMain::WireExport()

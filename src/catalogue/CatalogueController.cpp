@@ -196,12 +196,33 @@ QString TCatalogueController::TextOr(int tag, const char* fallback) const
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
+TListRow TCatalogueController::RowOf(const TFileData& record) const
+{
+    // The scan wrote the type in the language current then: the row keeps the tag
+    // behind it, so that the text follows the language.
+    TListRow row = ListRowOf(record);
+    row.typeTag = RecordingTypeTagOfText(record.sType, m_texts);
+    if (row.typeTag != 0) {
+        const QString text = m_texts.Text(row.typeTag);
+        if (!text.isEmpty()) row.sType = text;
+    }
+    return row;
+}
+
 void TCatalogueController::AppendRowsFrom(int firstRecord)
 {
     std::vector<TListRow> rows;
     rows.reserve(static_cast<size_t>(m_catalogue.Count() - firstRecord));
-    for (int i = firstRecord; i < m_catalogue.Count(); ++i) rows.push_back(ListRowOf(m_catalogue[i]));
+    for (int i = firstRecord; i < m_catalogue.Count(); ++i) rows.push_back(RowOf(m_catalogue[i]));
     m_model->AppendRows(rows);
+}
+
+void TCatalogueController::ApplyListLanguage(const QString& lang)
+{
+    if (!TTextTables::IsLanguageCode(lang)) return;
+    m_model->ApplyColumnCaptions(lang);
+    m_model->ApplyTypeTexts([this, &lang](int tag) { return m_texts.Text(lang, tag); });
+    emit ListLanguageApplied();
 }
 
 void TCatalogueController::FocusFirstRow()
@@ -216,7 +237,7 @@ void TCatalogueController::ApplyTypeFilter(const QString& code)
     const std::string c = code.toStdString();
     std::vector<TListRow> rows;
     for (int i = 0; i < m_catalogue.Count(); ++i)
-        if (IsListedUnderFilter(m_catalogue[i], c)) rows.push_back(ListRowOf(m_catalogue[i]));
+        if (IsListedUnderFilter(m_catalogue[i], c)) rows.push_back(RowOf(m_catalogue[i]));
     m_model->AppendRows(rows);
 }
 

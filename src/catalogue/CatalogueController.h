@@ -60,8 +60,9 @@ public:
     // Rebuilds the list from the catalogue for one filter code.
     void ApplyTypeFilter(const QString& code);
 
-    // Captions of the list's four shown columns in a language ("KOR", "ENG", "JAP").
-    void ApplyListLanguage(const QString& lang) { m_model->ApplyColumnCaptions(lang); }
+    // The list in a language ("KOR", "ENG", "JAP"): the captions of its four shown
+    // columns and every row's type text; then ListLanguageApplied.
+    void ApplyListLanguage(const QString& lang);
 
     // The locale of the size texts (the user's regional settings by default).
     void SetLocale(const QLocale& locale) { m_locale = locale; }
@@ -96,10 +97,14 @@ signals:
     // Double click: the list is disabled already; stop the front then the rear
     // player, gintCurrentRow := row, arm tmPlay (which enables the list again).
     void PlayRequested(int row);
+    // The list took another language (ApplyListLanguage).
+    void ListLanguageApplied();
 
 private:
     void RunFilterHandler(const char* code, bool isAll);
     void AppendRowsFrom(int firstRecord);
+    // A record's row, its type text in the current language.
+    TListRow RowOf(const TFileData& record) const;
     void FocusFirstRow();
     void ClearCatalogue();
     void PlaceListNotice();

@@ -155,6 +155,16 @@ std::string RecordingTypeText(const std::string& fileName, const std::string& fo
     return tag == 0 ? std::string() : texts.Text(tag).toStdString();
 }
 
+int RecordingTypeTagOfText(const std::string& text, const TTextTables& texts)
+{
+    if (text.empty()) return 0;
+    const QString t = QString::fromStdString(text);
+    for (int tag : {kTagTypeNormal, kTagTypeEvent, kTagTypeManual, kTagTypeParking})
+        for (const char* lang : {kLangKOR, kLangENG, kLangJAP})
+            if (texts.Text(QString::fromLatin1(lang), tag) == t) return tag;
+    return 0;
+}
+
 std::string NameOneSecondLater(const std::string& name, const std::string& suffix)
 {
     const std::string hhnnss = Trim(name.size() > 10 ? name.substr(10, 6) : std::string());

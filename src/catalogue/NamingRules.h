@@ -51,6 +51,9 @@ int RecordingTypeTag(const std::string& fileName, const std::string& folder);
 // The type text in the current language of `texts` (empty without one).
 std::string RecordingTypeText(const std::string& fileName, const std::string& folder,
                               const TTextTables& texts);
+// The tag of a type text in any of the three languages (what a scan wrote in the
+// language current then), 0 when it is no type's text.
+int RecordingTypeTagOfText(const std::string& text, const TTextTables& texts);
 
 // The first ten characters of `name`, the time at characters 11-16 one second
 // later (23:59:59 wraps to 00:00:00), and `suffix`. Empty when characters 11-16

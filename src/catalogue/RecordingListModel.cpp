@@ -133,4 +133,19 @@ void TRecordingListModel::ApplyColumnCaptions(const QString& lang)
     }
 }
 
+void TRecordingListModel::ApplyTypeTexts(const std::function<QString(int tag)>& text)
+{
+    int first = -1, last = -1;
+    for (int i = 0; i < Count(); ++i) {
+        TListRow& r = m_rows[static_cast<size_t>(i)];
+        if (r.typeTag == 0) continue;
+        const QString t = text(r.typeTag);
+        if (t == r.sType) continue;
+        r.sType = t;
+        if (first < 0) first = i;
+        last = i;
+    }
+    if (first >= 0) emit dataChanged(index(first, colType), index(last, colType));
+}
+
 } // namespace vistrak

@@ -4,6 +4,7 @@
 // same text keep the order in which they were appended).
 #include <QAbstractTableModel>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace vistrak {
@@ -36,6 +37,7 @@ const TListColumnInfo& ListColumnInfo(int column);
 
 struct TListRow {
     QString FileName, sDateTime, sFileSize, sType, Dir, sRearFile;
+    int typeTag = 0;  // text tag behind sType (kTagType... of NamingRules.h), 0: none
 };
 TListRow ListRowOf(const TFileData& record);
 
@@ -61,6 +63,9 @@ public:
     // language: "KOR", "ENG" or "JAP"; other codes leave the captions unchanged.
     void ApplyColumnCaptions(const QString& lang);
     QString ColumnCaption(int column) const { return m_captions[column]; }
+    // The type column in another language: every row with a type tag takes
+    // text(tag) as its type text.
+    void ApplyTypeTexts(const std::function<QString(int tag)>& text);
 
 private:
     std::vector<TListRow> m_rows;

@@ -22,27 +22,31 @@ int TTrip::IndexAt(int64_t ms) const
     return rows.empty() ? -1 : index;
 }
 
+bool TTripGrouper::Add(const TTripRecording& r)
+{
+    const bool starts = !m_open || r.iStartMs - m_lastEnd > m_maxGapMs;
+    if (starts) {
+        m_trips.emplace_back();
+        m_trips.back().iStartMs = r.iStartMs;
+        m_lastEnd = r.iStartMs;
+    }
+    TTrip& t = m_trips.back();
+    t.rows.push_back(r.iRow);
+    t.offsetsMs.push_back(r.iStartMs - t.iStartMs);
+    t.lengthsMs.push_back(std::max<int64_t>(r.iLengthMs, 0));
+    m_open = r.iLengthMs > 0;
+    m_lastEnd = std::max(m_lastEnd, r.iStartMs + std::max<int64_t>(r.iLengthMs, 0));
+    t.iLengthMs = std::max(t.iLengthMs, m_lastEnd - t.iStartMs);
+    return starts;
+}
+
 std::vector<TTrip> GroupTrips(std::vector<TTripRecording> recordings, int64_t maxGapMs)
 {
     std::stable_sort(recordings.begin(), recordings.end(),
                      [](const TTripRecording& a, const TTripRecording& b) { return a.iStartMs < b.iStartMs; });
-    std::vector<TTrip> trips;
-    int64_t lastEnd = 0;
-    bool open = false;  // the last trip may take the next recording
-    for (const TTripRecording& r : recordings) {
-        if (!open || r.iStartMs - lastEnd > maxGapMs) {
-            trips.emplace_back();
-            trips.back().iStartMs = r.iStartMs;
-        }
-        TTrip& t = trips.back();
-        t.rows.push_back(r.iRow);
-        t.offsetsMs.push_back(r.iStartMs - t.iStartMs);
-        t.lengthsMs.push_back(std::max<int64_t>(r.iLengthMs, 0));
-        open = r.iLengthMs > 0;
-        lastEnd = r.iStartMs + r.iLengthMs;
-        t.iLengthMs = std::max(t.iLengthMs, lastEnd - t.iStartMs);
-    }
-    return trips;
+    TTripGrouper grouper(maxGapMs);
+    for (const TTripRecording& r : recordings) grouper.Add(r);
+    return std::move(grouper.Trips());
 }
 
 int TripOfRow(const std::vector<TTrip>& trips, int row)

@@ -42,8 +42,28 @@ struct TTrip {
 inline constexpr int64_t kTripGapMs = 5000;
 
 // Groups recordings into trips, oldest first. A recording of unknown length ends
-// its trip (it cannot tell whether the next one follows it).
+// its trip (it cannot tell whether the next one follows it). A trip ends where
+// the latest end of its recordings so far lies, so a short recording inside a
+// longer one (an event clip written beside the normal recording) does not cut it.
 std::vector<TTrip> GroupTrips(std::vector<TTripRecording> recordings, int64_t maxGapMs = kTripGapMs);
+
+// The same rule one recording at a time, for recordings given in start order
+// (GroupTrips sorts them first): a list of trips that grows as they come.
+class TTripGrouper {
+public:
+    explicit TTripGrouper(int64_t maxGapMs = kTripGapMs) : m_maxGapMs(maxGapMs) {}
+    // Adds the next recording; true when it starts a new trip, which completes
+    // the trip before it (if any).
+    bool Add(const TTripRecording& recording);
+    const std::vector<TTrip>& Trips() const { return m_trips; }
+    std::vector<TTrip>& Trips() { return m_trips; }
+
+private:
+    int64_t m_maxGapMs;
+    std::vector<TTrip> m_trips;
+    int64_t m_lastEnd = 0;
+    bool m_open = false;  // the last trip may take the next recording
+};
 
 // Index of the trip holding a list row, -1 when none does.
 int TripOfRow(const std::vector<TTrip>& trips, int row);

@@ -1,5 +1,7 @@
 #include "TripListModel.h"
 
+#include <algorithm>
+
 namespace vistrak {
 
 TTripListModel::TTripListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -11,6 +13,31 @@ void TTripListModel::SetTrips(std::vector<TTrip> trips, const std::vector<QStrin
     m_starts = startTexts;
     m_starts.resize(m_trips.size());
     endResetModel();
+}
+
+void TTripListModel::SetTrip(int row, TTrip trip, const QString& startText)
+{
+    if (row < 0 || row > rowCount()) return;
+    if (row == rowCount()) {
+        beginInsertRows({}, row, row);
+        m_trips.push_back(std::move(trip));
+        m_starts.push_back(startText);
+        endInsertRows();
+        return;
+    }
+    m_trips[static_cast<size_t>(row)] = std::move(trip);
+    m_starts[static_cast<size_t>(row)] = startText;
+    emit dataChanged(index(row, 0), index(row, kColumns - 1));
+}
+
+void TTripListModel::KeepFirst(int count)
+{
+    count = std::max(count, 0);
+    if (count >= rowCount()) return;
+    beginRemoveRows({}, count, rowCount() - 1);
+    m_trips.resize(static_cast<size_t>(count));
+    m_starts.resize(static_cast<size_t>(count));
+    endRemoveRows();
 }
 
 void TTripListModel::SetCaptions(const QStringList& captions)

@@ -17,6 +17,10 @@ public:
     explicit TTripListModel(QObject* parent = nullptr);
     // startTexts: the list's date time of each trip's first recording.
     void SetTrips(std::vector<TTrip> trips, const std::vector<QString>& startTexts);
+    // Sets trip `row` (an existing row changes in place; row == rowCount() appends).
+    void SetTrip(int row, TTrip trip, const QString& startText);
+    // Removes the trips from `count` on.
+    void KeepFirst(int count);
     const TTrip& TripAt(int row) const { return m_trips[static_cast<size_t>(row)]; }
     void SetCaptions(const QStringList& captions);  // four, in column order
 

@@ -96,8 +96,9 @@ void TEvidenceController::PlaceButtons(QWidget* parent, const QPoint& at)
 
 bool TEvidenceController::Key(int key)
 {
-    if (key == Qt::Key_I) MarkIn();
-    else if (key == Qt::Key_O) MarkOut();
+    // [ and ] as printed on the mark buttons.
+    if (key == Qt::Key_I || key == Qt::Key_BracketLeft) MarkIn();
+    else if (key == Qt::Key_O || key == Qt::Key_BracketRight) MarkOut();
     else if (key == Qt::Key_S) SnapshotClick();
     else return false;
     return true;

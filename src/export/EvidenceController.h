@@ -54,7 +54,7 @@ public:
     TImageButton* btnSnapshot = nullptr;
     TImageButton* btnTelemetry = nullptr;
 
-    // Keys I, O and S; false for another key.
+    // Keys I and [ (mark in), O and ] (mark out), S; false for another key.
     bool Key(int key);
 
     void MarkIn();

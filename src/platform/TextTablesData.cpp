@@ -122,8 +122,8 @@ std::span<const TextRow> BuiltInTexts()
         {243, "내보내기 작업", "Exports", "書き出し作業"},
         {244, "스냅샷 형식", "Snapshot format", "スナップショットの形式"},
         // Trips and events.
-        {250, "이전 이벤트", "Previous event", "前のイベント"},
-        {251, "다음 이벤트", "Next event", "次のイベント"},
+        {250, "이전 이벤트 (Shift+E)", "Previous event (Shift+E)", "前のイベント (Shift+E)"},
+        {251, "다음 이벤트 (E)", "Next event (E)", "次のイベント (E)"},
         {252, "주행별로 묶기", "Group by trip", "走行ごとにまとめる"},
         {253, "주행", "Trip", "走行"},
         {254, "시작", "Start", "開始"},

@@ -61,6 +61,9 @@ void TKeyHelpOverlay::Fill()
 void TKeyHelpOverlay::ShowHelp()
 {
     Fill();
+    // The rows' grid keeps the sizes of the texts it was last laid out with (a
+    // label's new text reaches only the outer layout): a longer language would be cut.
+    m_rows->invalidate();
     adjustSize();
     if (QWidget* w = parentWidget()) move((w->width() - width()) / 2, std::max(0, (w->height() - height()) / 2));
     show();

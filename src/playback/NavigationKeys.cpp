@@ -31,8 +31,8 @@ const TNavKey kKeys[] = {
     {Qt::Key_Plus, kNone, M::IgnoreShift, A::Faster, 0, false},
     {Qt::Key_Equal, kNone, M::IgnoreShift, A::Faster, 0, false},
     {Qt::Key_M, kNone, M::Exact, A::ToggleMute, 0, false},
-    {Qt::Key_BracketLeft, kNone, M::Exact, A::PreviousEvent, 0, false},
-    {Qt::Key_BracketRight, kNone, M::Exact, A::NextEvent, 0, false},
+    {Qt::Key_E, kShift, M::Exact, A::PreviousEvent, 0, false},
+    {Qt::Key_E, kNone, M::Exact, A::NextEvent, 0, false},
     {Qt::Key_Question, kNone, M::IgnoreShift, A::ToggleHelp, 0, false},
 };
 
@@ -49,8 +49,8 @@ const TKeyHelpRow kHelpRows[] = {
     {"F", 279},
     {"Esc", 282},
     {"Enter", 283},
-    {"[ / ]", 280},
-    {"I / O", 284},
+    {"Shift + E / E", 280},
+    {"I / O, [ / ]", 284},
     {"S", 285},
     {"?", 286},
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The window's navigation keys in one table: which key (with which modifiers)
 // does what, and the rows of the key-help overlay with their text tags. The
-// window's older keys (Space, Esc, Enter, F, and I, O, S of the evidence marks)
-// keep their own handlers and are only listed in the help.
+// window's older keys (Space, Esc, Enter, F, and I, O (or [, ]) and S of the
+// evidence marks) keep their own handlers and are only listed in the help.
 #include <Qt>
 #include <span>
 
@@ -52,7 +52,7 @@ struct TKeyHelpRow {
 };
 
 // Every key of the window in the order the overlay lists them (the navigation
-// keys above and the window's other keys: Space, Esc, Enter, I/O, S).
+// keys above and the window's other keys: Space, Esc, Enter, I/O and [/], S).
 std::span<const TKeyHelpRow> KeyHelpRows();
 
 // Tag of the overlay's title.

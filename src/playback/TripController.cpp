@@ -11,13 +11,9 @@
 #include "Timeline.h"
 #include "TextTables.h"
 #include "TripBar.h"
-#include "TripListModel.h"
 
 #include <QFileInfo>
-#include <QAbstractButton>
-#include <QHeaderView>
 #include <QSlider>
-#include <QTableView>
 
 #include <algorithm>
 
@@ -50,18 +46,6 @@ TTripController::TTripController(const TTripWidgets& widgets, const TTripShared&
     if (m_w.btnPrevEvent) connect(m_w.btnPrevEvent, &QToolButton::clicked, this, [this] { PreviousEvent(); });
     if (m_w.btnNextEvent) connect(m_w.btnNextEvent, &QToolButton::clicked, this, [this] { NextEvent(); });
     if (m_w.trkBar) m_ticks = new TTimelineEventTicks(m_w.trkBar);
-    m_tripList = new TTripListModel(this);
-    if (m_w.grdTrips) {
-        m_w.grdTrips->setModel(m_tripList);
-        m_w.grdTrips->hide();
-        connect(m_w.grdTrips, &QTableView::clicked, this, [this](const QModelIndex& index) {
-            if (!index.isValid() || m_tripList->TripAt(index.row()).rows.empty()) return;
-            const int row = m_tripList->TripAt(index.row()).rows.front();
-            m_list.Focus(row);
-            m_list.View()->scrollTo(m_list.View()->currentIndex(), QAbstractItemView::PositionAtTop);
-        });
-    }
-    if (m_w.chkTrips) connect(m_w.chkTrips, &QAbstractButton::toggled, this, &TTripController::SetListGrouping);
     Reset();
 }
 
@@ -488,62 +472,6 @@ void TTripController::RecordRead(int index)
         NextEventFromRow(m_eventSearchRow);
     // The trip's events and the sensor graph waiting for this record.
     if (m_trip.Count() > 1 || m_graphIndex >= 0) ReadTripTelemetry();
-}
-
-std::vector<TTrip> TTripController::ListTrips()
-{
-    std::vector<TTripRecording> recs;
-    for (int r = 0; r < m_list.Count(); ++r) {
-        const int64_t start = DateTimeTextMs(m_list.Row(r).sDateTime.toStdString());
-        if (start >= 0) recs.push_back({r, start, LengthMs(m_list.Row(r).Dir)});
-    }
-    std::vector<TTrip> trips = GroupTrips(recs);
-    for (TTrip& t : trips) {
-        std::vector<TGPSDATA> track;
-        for (int row : t.rows) {
-            const int index =
-                m_shared.catalogue ? m_shared.catalogue->FindFileDataIndex(m_list.Row(row).Dir.toStdString()) : -1;
-            if (index < 0 || !(*m_shared.catalogue)[index].IsComplete()) continue;
-            const auto& fixes = (*m_shared.catalogue)[index].arrGPSDATA;
-            track.insert(track.end(), fixes.begin(), fixes.end());
-        }
-        t.dDistanceM = TrackDistanceM(track);
-    }
-    return trips;
-}
-
-void TTripController::ApplyTexts()
-{
-    if (!m_shared.texts) return;
-    QStringList captions;
-    for (int tag : {254, 255, 256, 257}) captions << m_shared.texts->Text(tag);
-    for (const QString& c : captions)
-        if (c.isEmpty()) return;
-    m_tripList->SetCaptions(captions);
-}
-
-void TTripController::SetListGrouping(bool on)
-{
-    QTableView* files = m_list.View();
-    QTableView* trips = m_w.grdTrips;
-    if (!trips || !files) return;
-    if (on == trips->isVisible()) return;
-    if (on) {
-        std::vector<TTrip> all = ListTrips();
-        std::vector<QString> starts;
-        for (const TTrip& t : all) starts.push_back(m_list.Row(t.rows.front()).sDateTime);
-        m_tripList->SetTrips(std::move(all), starts);
-        ApplyTexts();
-        m_listGeometry = files->geometry();
-        const int tripsHeight = std::min(m_listGeometry.height() / 2, 24 + 22 * std::max(1, m_tripList->rowCount()));
-        trips->setGeometry(m_listGeometry.x(), m_listGeometry.y(), m_listGeometry.width(), tripsHeight);
-        files->setGeometry(m_listGeometry.adjusted(0, tripsHeight + 2, 0, 0));
-        trips->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        trips->show();
-    } else {
-        trips->hide();
-        if (m_listGeometry.isValid()) files->setGeometry(m_listGeometry);
-    }
 }
 
 } // namespace vistrak

@@ -11,7 +11,6 @@
 #include "TripGrouping.h"
 
 #include <QObject>
-#include <QRect>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -20,9 +19,7 @@
 #include <map>
 #include <vector>
 
-class QAbstractButton;
 class QSlider;
-class QTableView;
 
 namespace vistrak {
 
@@ -34,7 +31,6 @@ class TTelemetryDisplay;
 class TTimelineController;
 class TTextTables;
 class TTimelineEventTicks;
-class TTripListModel;
 class TTripBar;
 
 struct TTripWidgets {
@@ -43,8 +39,6 @@ struct TTripWidgets {
     QSlider* trkBar = nullptr;  // the recording's timeline: its events are ticked on it
     TImageButton* btnPrevEvent = nullptr;
     TImageButton* btnNextEvent = nullptr;
-    QAbstractButton* chkTrips = nullptr;  // the list grouped by trip, off by default
-    QTableView* grdTrips = nullptr;       // the trips, over the recording list while grouped
 };
 
 struct TTripShared {
@@ -55,7 +49,7 @@ struct TTripShared {
     const QString* gstrMainCaption = nullptr;
     TTimelineController* timeline = nullptr;
     std::function<double()> joltThresholdG;  // g; null: the default
-    const TTextTables* texts = nullptr;      // captions of the trip table; may be null
+    const TTextTables* texts = nullptr;      // the map's event label; may be null
 };
 
 // One recording of the playing trip, in order.
@@ -93,14 +87,6 @@ public:
 
     // Forgets the trip (a new source, a filter change, stop).
     void Reset();
-
-    // The list grouped by trip: the trips of all listed recordings in a table over
-    // the list (start, length, distance, recordings); a click on a trip focuses its
-    // first recording.
-    void SetListGrouping(bool on);
-    std::vector<TTrip> ListTrips();
-    TTripListModel* TripList() const { return m_tripList; }
-    void ApplyTexts();  // the trip table's captions in the current language
 
     // Length of a recording (from its container, remembered per file).
     int64_t LengthMs(const QString& file);
@@ -156,8 +142,6 @@ private:
     bool m_mapDirty = false;
     size_t m_mapFixes = 0;
     QPointer<TTimelineEventTicks> m_ticks;
-    TTripListModel* m_tripList = nullptr;
-    QRect m_listGeometry;  // the recording list's place before it was grouped
 };
 
 } // namespace vistrak

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vistrak {
 namespace {
 
@@ -31,12 +33,26 @@ TEST(TripGrouping, GroupsByGapBetweenEndAndNextStart)
         {"gap at the limit continues", {{0, 0, 60000}, {1, 65000, 60000}}, {2}},
         {"gap over the limit splits", {{0, 0, 60000}, {1, 65001, 60000}}, {1, 1}},
         {"overlap continues", {{0, 0, 60000}, {1, 59000, 60000}}, {2}},
+        // An event clip inside the normal recording: the trip still ends where
+        // the normal recording does, and the next one follows it.
+        {"recording inside a longer one", {{0, 0, 60000}, {1, 40000, 10000}, {2, 60000, 60000}}, {3}},
         {"unknown length ends a trip", {{0, 0, 0}, {1, 1000, 60000}, {2, 61000, 60000}}, {1, 2}},
         {"out of order input", {{2, 120000, 60000}, {0, 0, 60000}, {1, 60000, 60000}, {3, 3600000, 1000}}, {3, 1}},
     };
     for (const GapCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Sizes(GroupTrips(c.recordings)), c.sizes);
+        // One at a time in start order: Add tells where each trip starts.
+        std::vector<TTripRecording> ordered = c.recordings;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const TTripRecording& a, const TTripRecording& b) { return a.iStartMs < b.iStartMs; });
+        TTripGrouper grouper;
+        std::vector<int> sizes;
+        for (const TTripRecording& r : ordered) {
+            if (grouper.Add(r)) sizes.push_back(0);
+            ++sizes.back();
+        }
+        EXPECT_EQ(sizes, c.sizes);
     }
 }
 

@@ -1,11 +1,12 @@
 // The navigation keys on the real window with real players on a generated card:
 // frame steps show exactly the next and the previous picture (read from the
 // generator's frame numbers), jumps by seconds, the recording keys, speed, mute,
-// the event hooks and the key-help overlay.
+// the event keys, the mark keys and the key-help overlay.
 #include "ImageButton.h"
 #include "KeyHelpOverlay.h"
 #include "NavigationKeys.h"
 #include "PlaybackFixture.h"
+#include "TimelineMarks.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vistrak;
 using namespace vistrak::test;
@@ -165,14 +168,26 @@ TEST(NavigationKeys, RecordingSpeedMuteEventAndHelpKeys)
     QTest::keyClick(list, Qt::Key_M);
     EXPECT_EQ(p.Main().btnSound->imageIndex(), 8);
 
-    // [ and ] call the event hooks when there are any; without them nothing happens.
-    QTest::keyClick(list, Qt::Key_BracketRight);
+    // E and Shift+E call the event hooks; `[` and `]` set the marks as the buttons
+    // printed with them do, and reach no event hook.
     int previous = 0, next = 0;
     p.Parts().navigation->OnPreviousEvent = [&] { ++previous; };
     p.Parts().navigation->OnNextEvent = [&] { ++next; };
+    QTest::keyClick(list, Qt::Key_E, Qt::ShiftModifier);
+    QTest::keyClick(list, Qt::Key_E);
+    QTest::keyClick(list, Qt::Key_E);
+    EXPECT_EQ(previous, 1);
+    EXPECT_EQ(next, 2);
+    p.Front().Pause();
+    ASSERT_TRUE(WaitFor([&] { return p.Front().PlayState() == psPause; }));
+    p.Parts().players->SeekBoth(1000000);
+    ASSERT_TRUE(WaitFor([&] { return std::llabs(p.Front().CurrentTime() - 1000000) <= kFrameUs; }));
     QTest::keyClick(list, Qt::Key_BracketLeft);
+    EXPECT_NEAR(static_cast<double>(p.Main().Marks->In()), 1000000.0, kFrameUs);
+    p.Parts().players->SeekBoth(3000000);
+    ASSERT_TRUE(WaitFor([&] { return std::llabs(p.Front().CurrentTime() - 3000000) <= kFrameUs; }));
     QTest::keyClick(list, Qt::Key_BracketRight);
-    QTest::keyClick(list, Qt::Key_BracketRight);
+    EXPECT_NEAR(static_cast<double>(p.Main().Marks->Out()), 3000000.0, kFrameUs);
     EXPECT_EQ(previous, 1);
     EXPECT_EQ(next, 2);
 
@@ -202,17 +217,35 @@ TEST(NavigationKeys, TheHelpListsEveryKeyInEachLanguage)
             if (l->property("helpTag").toInt() == 0) continue;
             EXPECT_FALSE(l->text().isEmpty()) << lang << " tag " << l->property("helpTag").toInt();
             EXPECT_EQ(l->text(), p.Main().Texts.Text(QString::fromLatin1(lang), l->property("helpTag").toInt()));
+            // Shown whole, also after a language of shorter texts.
+            EXPECT_GE(l->width(), l->sizeHint().width()) << lang << " " << l->text().toStdString();
+            EXPECT_TRUE(help->rect().contains(l->geometry())) << lang << " " << l->text().toStdString();
             texts << l->text();
         }
         EXPECT_EQ(texts.size(), static_cast<int>(KeyHelpRows().size())) << lang;
         EXPECT_EQ(texts.removeDuplicates(), 0) << lang;
         help->hide();
     }
-    // Every key of the table is in the help, and no key is in the table twice.
+    // Every key of the table is in the help, no key is in the table twice, and
+    // none is one of the window's own keys (which would then do two things).
+    const int windowKeys[] = {Qt::Key_Space, Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F,
+                              Qt::Key_I,     Qt::Key_O,      Qt::Key_S,      Qt::Key_BracketLeft, Qt::Key_BracketRight};
     for (const TNavKey& row : NavigationKeyTable()) {
         int same = 0;
         for (const TNavKey& other : NavigationKeyTable())
             same += other.key == row.key && other.modifiers == row.modifiers;
         EXPECT_EQ(same, 1) << row.key;
+        EXPECT_EQ(std::count(std::begin(windowKeys), std::end(windowKeys), row.key), 0) << row.key;
+    }
+    // The event keys are named in the help and on the event buttons, in every language.
+    const auto helpRows = KeyHelpRows();
+    const auto eventRow = std::find_if(helpRows.begin(), helpRows.end(), [](const TKeyHelpRow& r) { return r.tag == 280; });
+    ASSERT_NE(eventRow, helpRows.end());
+    EXPECT_STREQ(eventRow->keys, "Shift + E / E");
+    for (void (TfrmMain::*choose)() : {&TfrmMain::mnuKorClick, &TfrmMain::mnuEngClick, &TfrmMain::mnuJapClick}) {
+        (p.Main().*choose)();
+        SCOPED_TRACE(p.Main().Texts.gstrDefaultLang.toStdString());
+        EXPECT_TRUE(p.Main().btnPrevEvent->toolTip().endsWith("(Shift+E)")) << p.Main().btnPrevEvent->toolTip().toStdString();
+        EXPECT_TRUE(p.Main().btnNextEvent->toolTip().endsWith("(E)")) << p.Main().btnNextEvent->toolTip().toStdString();
     }
 }

@@ -7,13 +7,10 @@
 #include "PlaybackFixture.h"
 #include "RecordingListModel.h"
 #include "TripBar.h"
-#include "TripListModel.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QCheckBox>
 #include <QSlider>
-#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -194,52 +191,6 @@ TEST(Trip, JoltMakesAnEventAndNextEventLandsOnIt)
     ASSERT_TRUE(WaitFor([&] { return Trip(p).Position() > events[0].iAtMs + 1600; }, 8000));
     EXPECT_TRUE(Trip(p).PreviousEvent());
     EXPECT_TRUE(WaitFor([&] { return std::llabs(Trip(p).Position() - events[0].iAtMs) < 1000; }, 5000));
-}
-
-} // namespace
-} // namespace vistrak::test
-
-namespace vistrak::test {
-namespace {
-
-TEST(TripList, SwitchGroupsTheListByTripAndLeavesItAsItWas)
-{
-    TProgram p;
-    ASSERT_TRUE(OpenTrip(p));
-    TfrmMain& w = p.Main();
-    QTableView* files = w.grdFiles;
-    const QRect listPlace = files->geometry();
-    ASSERT_FALSE(w.chkTrips->isChecked()) << "off by default";
-    EXPECT_FALSE(w.grdTrips->isVisible());
-    EXPECT_EQ(files->model()->rowCount(), kTripFiles);
-
-    w.chkTrips->setChecked(true);
-    ASSERT_TRUE(w.grdTrips->isVisible());
-    QAbstractItemModel* trips = w.grdTrips->model();
-    ASSERT_EQ(trips->rowCount(), 1);
-    EXPECT_EQ(trips->data(trips->index(0, 0)).toString(), p.Parts().list->Row(0).sDateTime);
-    EXPECT_EQ(trips->data(trips->index(0, 1)).toString(), "0:00:12");
-    EXPECT_EQ(trips->data(trips->index(0, 3)).toInt(), kTripFiles);
-    EXPECT_EQ(files->model()->rowCount(), kTripFiles) << "the recordings stay listed";
-    EXPECT_LT(files->height(), listPlace.height());
-
-    files->setCurrentIndex(files->model()->index(2, 1));
-    const QRect row = w.grdTrips->visualRect(trips->index(0, 1));
-    QTest::mouseClick(w.grdTrips->viewport(), Qt::LeftButton, {}, row.center());
-    EXPECT_EQ(p.Parts().list->FocusedRow(), 0) << "a trip's row focuses its first recording";
-
-    w.chkTrips->setChecked(false);
-    EXPECT_FALSE(w.grdTrips->isVisible());
-    EXPECT_EQ(files->geometry(), listPlace);
-}
-
-TEST(TripList, LengthAndDistanceTexts)
-{
-    EXPECT_EQ(TTripListModel::LengthText(0), "0:00:00");
-    EXPECT_EQ(TTripListModel::LengthText(3723999), "1:02:03");
-    EXPECT_EQ(TTripListModel::DistanceText(-1), "");
-    EXPECT_EQ(TTripListModel::DistanceText(849.6), "850 m");
-    EXPECT_EQ(TTripListModel::DistanceText(12345), "12.3 km");
 }
 
 } // namespace
