@@ -180,11 +180,11 @@ TEST(NavigationKeys, RecordingSpeedMuteEventAndHelpKeys)
     EXPECT_EQ(next, 2);
     p.Front().Pause();
     ASSERT_TRUE(WaitFor([&] { return p.Front().PlayState() == psPause; }));
-    p.Parts().players->SeekBoth(1000000);
+    p.Parts().now->Seek(1000000);
     ASSERT_TRUE(WaitFor([&] { return std::llabs(p.Front().CurrentTime() - 1000000) <= kFrameUs; }));
     QTest::keyClick(list, Qt::Key_BracketLeft);
     EXPECT_NEAR(static_cast<double>(p.Main().Marks->In()), 1000000.0, kFrameUs);
-    p.Parts().players->SeekBoth(3000000);
+    p.Parts().now->Seek(3000000);
     ASSERT_TRUE(WaitFor([&] { return std::llabs(p.Front().CurrentTime() - 3000000) <= kFrameUs; }));
     QTest::keyClick(list, Qt::Key_BracketRight);
     EXPECT_NEAR(static_cast<double>(p.Main().Marks->Out()), 3000000.0, kFrameUs);
