@@ -144,11 +144,10 @@ void TNowPlaying::Pause()
 void TNowPlaying::TogglePause()
 {
     m_players.TogglePauseBoth();
-    if (m_phase == TPlayPhase::Playing || m_phase == TPlayPhase::Paused || m_phase == TPlayPhase::Ended) {
-        const TPlayState s = m_players.playFront.PlayState();
-        if (s == psPlay) SetPhase(TPlayPhase::Playing);
-        else if (s == psPause) SetPhase(TPlayPhase::Paused);
-    }
+    // Played again where the front has reached its end, the recording plays on to
+    // its end at once (the timeline then goes on as at any end).
+    if (m_phase == TPlayPhase::Playing) SetPhase(TPlayPhase::Paused);
+    else if (m_phase == TPlayPhase::Paused) SetPhase(TPlayPhase::Playing);
 }
 
 void TNowPlaying::Stop(bool waitForStop)

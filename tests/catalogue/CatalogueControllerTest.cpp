@@ -246,7 +246,7 @@ TEST_F(CatalogueControllerTest, DoubleClickHandsTheRowToPlayback)
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_EQ(play.count(), 1);
     EXPECT_EQ(play.at(0).at(0).toInt(), 2);
-    EXPECT_FALSE(view->isEnabled());
+    EXPECT_TRUE(view->isEnabled());  // the list stays usable while the recording opens
 }
 
 TEST_F(CatalogueControllerTest, MediaButtonRunsTheDialog)

@@ -1,0 +1,145 @@
+// Where features meet, through the real windows and players: a hand-over to a
+// recording that carries both channels in one file, the readouts after an open
+// and a paused seek, End after a frame step, and the next event across the
+// recordings of a card.
+#include "CardMaker.h"
+#include "CatalogueController.h"
+#include "ImageButton.h"
+#include "FileData.h"
+#include "MediaGen.h"
+#include "PlaybackFixture.h"
+#include "TelemetryText.h"
+
+#include <QDir>
+#include <QLCDNumber>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vistrak::test {
+namespace {
+
+// The speed the readout shows for fix `fix` of the playing recording.
+int SpeedOfFix(TProgram& p, int64_t fix)
+{
+    const TFileData& record = p.Main().Catalogue[p.Parts().now->RecordIndex()];
+    return *SpeedReadoutValue(record.arrGPSDATA[static_cast<size_t>(fix)].usSpeed, 0);
+}
+
+int SpeedShown(TProgram& p) { return p.Main().lblKMH->intValue(); }
+
+} // namespace
+
+TEST(FeaturesMeet, TheRearOfATwoStreamFileShowsAfterAHandOverFromAPair)
+{
+    // A drive whose pair of MP4 files (row 7) is followed by an AVI carrying both
+    // channels (row 8).
+    QTemporaryDir dir;
+    cardgen::TCardSpec spec;
+    spec.iSeconds = 2;
+    spec.iRecordings = 9;
+    spec.szFront = {320, 180};
+    spec.szRear = {256, 144};
+    std::vector<cardgen::TCardRecording> made;
+    QString error;
+    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", spec, &error, &made)) << error.toStdString();
+    ASSERT_EQ(made[7].strContainer, "MP4");
+    ASSERT_EQ(made[8].strContainer, "AVI");
+    TProgram p;
+    ASSERT_TRUE(p.OpenFile(dir.path() + "/card"));
+    ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront, 15000));
+    QTableView* list = p.Main().grdFiles;
+    list->setCurrentIndex(list->model()->index(7, 1));
+    p.Main().CatalogueCtl->grdFilesTVCellDblClick();
+    ASSERT_TRUE(p.WaitPlaying(0, made[7].strFront));
+    ASSERT_TRUE(p.WaitPlaying(1, made[7].strRear));
+    // The AVI takes over by itself, and its rear channel shows at the rear.
+    ASSERT_TRUE(WaitFor([&] { return p.Parts().now->CurrentRow() == 8; }, 15000));
+    EXPECT_TRUE(p.WaitPlaying(1, made[8].strFront)) << p.Rear().FileName().toStdString();
+    EXPECT_NE(p.Rear().VideoStreamIndex(), p.Front().VideoStreamIndex());
+    EXPECT_TRUE(p.Main().pnlButtonRear->isEnabled());
+}
+
+TEST(FeaturesMeet, TheSpeedReadoutShowsTheMomentAfterAnOpenAndAPausedSeek)
+{
+    // Two recordings of a drive, with a GPS fix each second.
+    QTemporaryDir dir;
+    cardgen::TCardSpec spec;
+    spec.iSeconds = 4;
+    spec.iRecordings = 2;
+    spec.szFront = {320, 180};
+    spec.szRear = {256, 144};
+    std::vector<cardgen::TCardRecording> made;
+    QString error;
+    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", spec, &error, &made)) << error.toStdString();
+    TProgram p;
+    ASSERT_TRUE(p.OpenFile(dir.path() + "/card"));
+    ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront, 15000));
+    ASSERT_TRUE(WaitFor([&] { return p.Parts().now->HasRecording() && !p.Parts().playRun->AwaitingTelemetry(); }));
+    const TFileData& record = p.Main().Catalogue[p.Parts().now->RecordIndex()];
+    ASSERT_GE(record.arrGPSDATA.size(), 4u);
+    p.Parts().now->Pause();
+    // Paused seeks, forward and back: the readout follows each at once.
+    for (int64_t at : {2700000LL, 600000LL, 3200000LL, 1400000LL}) {
+        p.Parts().now->Seek(at);
+        EXPECT_EQ(SpeedShown(p), SpeedOfFix(p, FixIndexAt(at))) << at;
+    }
+    // The next recording shows its own first fix from its open on.
+    p.Main().btnNextFrame->click();
+    ASSERT_TRUE(WaitFor([&] {
+        return p.Parts().now->CurrentRow() == 1 && p.Parts().now->HasRecording() &&
+               !p.Parts().playRun->AwaitingTelemetry();
+    }));
+    EXPECT_EQ(SpeedShown(p), SpeedOfFix(p, FixIndexAt(p.Parts().now->Position())));
+}
+
+TEST(FeaturesMeet, EndAfterAFrameStepStaysOnTheLastPicture)
+{
+    const TSampleCard& card = TSampleCard::Get();
+    TProgram p;
+    ASSERT_TRUE(p.OpenCard());
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
+    ASSERT_TRUE(WaitFor([&] { return p.Parts().now->HasRecording(); }));
+    p.Main().activateWindow();
+    p.Parts().navigation->Key(Qt::Key_Period, Qt::NoModifier, false);  // one step: paused
+    EXPECT_EQ(p.Parts().now->Phase(), TPlayPhase::Paused);
+    p.Parts().navigation->Key(Qt::Key_End, Qt::NoModifier, false);
+    const int last = static_cast<int>(kSampleSeconds * kSampleFps) - 1;
+    ASSERT_TRUE(WaitFor([&] { return p.ShownFrame(0) == last; })) << p.ShownFrame(0);
+    // It stays there: the next recording does not start, and play goes on as at any end.
+    QSignalSpy requests(p.Parts().now.get(), &TNowPlaying::PlayRequested);
+    EXPECT_FALSE(requests.wait(1500));
+    EXPECT_EQ(p.Front().FileName(), card.rows[0]);
+    EXPECT_EQ(p.Parts().now->Phase(), TPlayPhase::Paused);
+    p.Parts().transport->SpaceKey();
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
+}
+
+TEST(FeaturesMeet, NextEventGoesOnToALaterRecordingOfAPlainCard)
+{
+    // Two recordings an hour apart, the later one of the event type.
+    QTemporaryDir dir;
+    const QString normal = dir.path() + "/card/Normal/FILE190522-120000.AVI";
+    const QString event = dir.path() + "/card/Event/EMER190522-130000.AVI";
+    cardgen::TMediaSpec spec;
+    spec.dSeconds = 2;
+    spec.iFps = 25;
+    spec.szFront = QSize(320, 180);
+    spec.szRear = QSize(256, 144);
+    QString why;
+    for (const QString& file : {normal, event}) {
+        QDir().mkpath(QFileInfo(file).path());
+        ASSERT_TRUE(cardgen::MakeMediaFile(file, spec, &why)) << why.toStdString();
+    }
+    TProgram p;
+    ASSERT_TRUE(p.OpenFile(dir.path() + "/card"));
+    ASSERT_TRUE(p.WaitPlaying(0, normal));
+    ASSERT_EQ(p.Parts().list->Count(), 2);
+    EXPECT_TRUE(p.Parts().trip->NextEvent());
+    EXPECT_TRUE(p.WaitPlaying(0, event));
+    EXPECT_EQ(p.Parts().now->CurrentRow(), 1);
+}
+
+} // namespace vistrak::test
