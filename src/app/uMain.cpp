@@ -363,8 +363,8 @@ bool TfrmMain::ShortcutsApply() const
 {
     // Keys typed for another window (the map over this one, a dialog) are not
     // this window's shortcuts, and text typed into a field is text.
-    const QWindow* focus = QGuiApplication::focusWindow();
-    if (focus && focus != windowHandle()) return false;
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != this) return false;
     QWidget* field = QApplication::focusWidget();
     if (qobject_cast<QLineEdit*>(field) || qobject_cast<QTextEdit*>(field) || qobject_cast<QPlainTextEdit*>(field) ||
         qobject_cast<QAbstractSpinBox*>(field))

@@ -100,6 +100,10 @@ void TfrmMain::WireExport()
 
     Marks = new TTimelineMarks(trkBar);
     Marks->Follow([&now] { return now.FrontFile(); }, [&now] { return now.Duration(); });
+    // The marks go with the recording they were set in.
+    for (auto signal : {&TNowPlaying::Opened, &TNowPlaying::FollowedOn})
+        connect(&now, signal, Marks, &TTimelineMarks::Sync);
+    connect(&now, &TNowPlaying::RecordingChanged, Marks, &TTimelineMarks::Sync);
     TEvidencePlayback evidence;
     evidence.frontFile = [&now] { return now.FrontFile(); };
     evidence.rearFile = [&now] { return now.RearFile(); };

@@ -37,9 +37,6 @@ void TTimelineMarks::Follow(std::function<QString()> file, std::function<int64_t
 {
     m_fileOf = std::move(file);
     m_durationOf = std::move(duration);
-    m_follow.setInterval(250);
-    connect(&m_follow, &QTimer::timeout, this, &TTimelineMarks::Sync, Qt::UniqueConnection);
-    m_follow.start();
     Sync();
 }
 

@@ -4,7 +4,6 @@
 // by a child widget that lets the mouse through. Times are in µs; -1 is unset.
 #include <QWidget>
 
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -22,9 +21,11 @@ public:
     // recording clears the marks.
     void SetRecording(const QString& file, int64_t duration);
     const QString& Recording() const { return m_file; }
-    // Follows the playing recording by itself: asks these four times a second
-    // (and before every mark) and clears the marks when the recording changes.
+    // Follows the playing recording: asks these before every mark and on Sync
+    // (whoever knows of a change of recording calls it), and clears the marks
+    // when the recording changed.
     void Follow(std::function<QString()> file, std::function<int64_t()> duration);
+    void Sync();
     int64_t Duration() const { return m_duration; }
 
     // Setting one mark past the other moves that other to the same time.
@@ -48,10 +49,8 @@ protected:
 
 private:
     int64_t Clamp(int64_t t) const;
-    void Sync();
     std::function<QString()> m_fileOf;
     std::function<int64_t()> m_durationOf;
-    QTimer m_follow;
     QSlider* m_bar;
     QString m_file;
     int64_t m_duration = 0;

@@ -6,6 +6,8 @@
 #include "CatalogueController.h"
 #include "ImageButton.h"
 #include "FileData.h"
+#include "MapWindow.h"
+#include "TimelineMarks.h"
 #include "MediaGen.h"
 #include "PlaybackFixture.h"
 #include "TelemetryText.h"
@@ -140,6 +142,35 @@ TEST(FeaturesMeet, NextEventGoesOnToALaterRecordingOfAPlainCard)
     EXPECT_TRUE(p.Parts().trip->NextEvent());
     EXPECT_TRUE(p.WaitPlaying(0, event));
     EXPECT_EQ(p.Parts().now->CurrentRow(), 1);
+}
+
+TEST(FeaturesMeet, KeysTypedWhileAnotherWindowHasTheFocusAreNotShortcuts)
+{
+    const TSampleCard& card = TSampleCard::Get();
+    TProgram p;
+    ASSERT_TRUE(p.OpenCard());
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
+    TfrmMain& w = p.Main();
+    w.btnMapClick();  // the map opens over the main window
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.frmMap));
+    QApplication::setActiveWindow(w.frmMap);
+    ASSERT_EQ(QApplication::activeWindow(), w.frmMap);
+    // No control has the focus: a key the window system hands to the main window
+    // anyway reaches the window itself.
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    for (Qt::Key key : {Qt::Key_F, Qt::Key_I, Qt::Key_M, Qt::Key_Space}) QTest::keyClick(&w, key);
+    EXPECT_FALSE(w.gblMaxView);
+    EXPECT_LT(w.Marks->In(), 0);  // no mark set
+    EXPECT_EQ(p.Parts().now->Phase(), TPlayPhase::Playing);
+    // With the focus back in the main window, F is the full view again.
+    QApplication::setActiveWindow(&w);
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, key);
+    };
+    press(Qt::Key_F);
+    EXPECT_TRUE(w.gblMaxView);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(w.gblMaxView);
 }
 
 } // namespace vistrak::test
