@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 using namespace vistrak;
 using namespace vistrak::test;
 
@@ -225,4 +229,28 @@ TEST(Loader, DestroyingAnEndedLoaderIsHarmless)
     EXPECT_TRUE(card[cur].IsComplete());
     MyThreadData idle(card.catalogue, card.dir.Path());
     EXPECT_FALSE(idle.WaitComplete(5));
+}
+
+TEST(Loader, ReportsEachRecordItReadsOnceItIsComplete)
+{
+    Card card;
+    const int cur = card.Add("FILE190615-103045.MOV", MovBytes(2, 3));
+    const int next = card.Add("FILE190615-103145.AVI", AviBytes(4));
+    const int broken = card.Add("FILE190615-103245.MOV", Bytes());
+    MyThreadData loader(card.catalogue, card.dir.Path());
+    std::mutex lock;
+    std::vector<std::pair<int, bool>> reports;  // index, complete when reported
+    loader.SetOnRecordRead([&](int index) {
+        std::lock_guard<std::mutex> guard(lock);
+        reports.emplace_back(index, card[index].IsComplete());
+    });
+    loader.Start(card.paths[cur], cur, card.paths[next]);
+    loader.WaitComplete(next, std::chrono::milliseconds(5));
+    loader.Start(card.paths[broken], broken, "");  // a file that cannot be read is reported too
+    loader.WaitComplete(broken, std::chrono::milliseconds(5));
+    loader.Cancel();
+    loader.SetOnRecordRead({});
+    std::lock_guard<std::mutex> guard(lock);
+    const std::vector<std::pair<int, bool>> expected{{cur, true}, {next, true}, {broken, true}};
+    EXPECT_EQ(reports, expected);
 }
