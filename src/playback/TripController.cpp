@@ -66,6 +66,7 @@ void TTripController::Reset()
     m_pendingRow = -1;
     m_graphIndex = -1;
     m_eventSearchRow = -1;
+    m_tripReadIndex = -1;
     m_players.playFront.CancelPreload();
     m_players.playRear.CancelPreload();
     if (m_w.tripBar) {
@@ -296,15 +297,17 @@ void TTripController::ReadTripTelemetry()
     }
     // The events of the whole trip need every recording's G-sensor data: the
     // loader reads them one after another while nothing else keeps it busy.
-    bool missing = false;
     for (const TTripFile& f : Recordings()) {
         const int index = catalogue->FindFileDataIndex(f.front.toStdString());
         if (index < 0 || (*catalogue)[index].IsComplete()) continue;
-        missing = true;
-        if (m_shared.loader && !m_shared.loader->Busy()) m_shared.loader->Start(f.front.toStdString(), index, "");
+        // One record at a time: its report asks for the next. A record another pass
+        // is reading already is not read twice (the pass waits for it and reports).
+        if (m_shared.loader && index != m_tripReadIndex) {
+            m_tripReadIndex = index;
+            m_shared.loader->Start(f.front.toStdString(), index, "");
+        }
         break;
     }
-    (void)missing;
     RefreshEvents();
 }
 

@@ -132,7 +132,8 @@ private:
     std::vector<TTripEvent> m_events;
     std::map<QString, int64_t> m_lengths;
     std::map<QString, std::vector<int>> m_videoStreams;
-    int m_eventSearchRow = -1;  // the next event is looked for from this row once it is read
+    int m_eventSearchRow = -1;
+    int m_tripReadIndex = -1;  // the trip's record the loader was asked to read last  // the next event is looked for from this row once it is read
     int64_t m_pendingSeekUs = -1;
     int m_pendingRow = -1;
     int m_graphIndex = -1;  // record whose sensor graph waits for its telemetry
