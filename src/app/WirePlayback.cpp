@@ -86,7 +86,7 @@ void TfrmMain::WirePlayback()
     pic.btnZoomRear = btnZoomRear;
     pic.pnlFront = pnlFront;
     pic.pnlRear = pnlRear;
-    p.picture = std::make_unique<TPictureController>(pic, TPictureValues{&FBrightness, &FSaturation, &FHue},
+    p.picture = std::make_unique<TPictureController>(pic,
                                                      *p.players);
 
     TViewLayoutWidgets lay;
@@ -105,7 +105,7 @@ void TfrmMain::WirePlayback()
     lay.pnlButtonRear = pnlButtonRear;
     lay.lblFullViewHint = lblFullViewHint;
     p.layout = std::make_unique<TViewLayoutController>(
-        lay, TViewLayoutFields{&gblMaxView, &gblSwitch, &FFrontRect, &FRearRect, &FFrontMaxRect}, *p.players);
+        lay, *p.players);
 
     p.sound = std::make_unique<TSoundController>(TSoundWidgets{btnSound, trkVolume, prbLeft, prbRight}, *p.players);
 

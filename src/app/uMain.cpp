@@ -106,11 +106,7 @@ void TfrmMain::FormCreate()
     TfrmMap::prWriteMapRegistry();
     gstrExePath = m_exePath.isEmpty() ? QCoreApplication::applicationDirPath() + "/" : m_exePath;
     PrepareWorkFolders(gstrExePath);  // the trace folder; a failure is not reported
-    FBrightness = 0.0f;
-    FSaturation = 1.0f;
-    FHue = 0.0f;
     Texts.LoadTextTables();
-    gblMaxView = false;
     stlAudioDeviceList.clear();
     // Each run's log holds that run's lines only.
     const QString log = ProgramFolders(gstrExePath).logFile;
@@ -129,7 +125,6 @@ void TfrmMain::showEvent(QShowEvent* e)
 void TfrmMain::FormShow()
 {
     shpLine->move(45, 75);
-    gblSwitch = false;
     if (ExportCtl) ExportCtl->RunningThreadsCount = 0;
     lblVersion->setText(QStringLiteral("[ver. " VISTRAK_VERSION "]"));
     setWindowTitle(gstrMainCaption);
@@ -180,11 +175,11 @@ void TfrmMain::FormShow()
 
     resize(1200, 620);
     if (const QScreen* sc = this->screen()) move(sc->availableGeometry().center() - rect().center());
-    FFrontRect = pnlFront->geometry();
-    FRearRect = pnlRear->geometry();
     const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1920, 1080);
     // The full view fills the whole screen with its channel.
-    FFrontMaxRect = QRect(0, 0, screen.width(), screen.height());
+    if (Playback)
+        Playback->layout->SetPlaces(pnlFront->geometry(), pnlRear->geometry(),
+                                    QRect(0, 0, screen.width(), screen.height()));
     grdFiles->setFocus();
 }
 

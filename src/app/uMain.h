@@ -101,11 +101,7 @@ public:
     int gintSpeedUnit = 0;
     double gdblDefaultLAT = 0, gdblDefaultLON = 0;
     double gdblJoltG = 0.5;  // a G-sensor jolt above this (g) is an event
-    float FBrightness = 0, FSaturation = 1, FHue = 0;
-    bool gblMaxView = false;
-    bool gblSwitch = false;
     QStringList stlAudioDeviceList;
-    QRect FFrontRect, FRearRect, FFrontMaxRect;
 
     // Top bar.
     QFrame* pnlTaskBar = nullptr;

@@ -9,9 +9,8 @@
 
 namespace vistrak {
 
-TPictureController::TPictureController(const TPictureWidgets& widgets, const TPictureValues& values,
-                                       TPlayers& players, QObject* parent)
-    : QObject(parent), m_w(widgets), m_v(values), m_players(players)
+TPictureController::TPictureController(const TPictureWidgets& widgets, TPlayers& players, QObject* parent)
+    : QObject(parent), m_w(widgets), m_players(players)
 {
     MovePointer = [](QPoint by) { QCursor::setPos(QCursor::pos() + by); };
     m_w.trkSat->setValue(10);  // neutral: the first change of any slider keeps the colours
@@ -33,16 +32,16 @@ TPictureController::TPictureController(const TPictureWidgets& widgets, const TPi
 
 void TPictureController::ApplyPictureAdjustments()
 {
-    *m_v.FBrightness = BrightnessOf(m_w.trkBright->value());
-    const QString filter = BrightnessFilterText(*m_v.FBrightness);
+    FBrightness = BrightnessOf(m_w.trkBright->value());
+    const QString filter = BrightnessFilterText(FBrightness);
     m_players.playFront.SetVideoFilters(filter);
     m_players.playRear.SetVideoFilters(filter);
-    *m_v.FSaturation = SaturationOf(m_w.trkSat->value());
-    const QString s = FloatText(*m_v.FSaturation);
+    FSaturation = SaturationOf(m_w.trkSat->value());
+    const QString s = FloatText(FSaturation);
     m_players.playFront.SendVideoFilterCommand("hue", "s", s, 0);
     m_players.playRear.SendVideoFilterCommand("hue", "s", s, 0);
-    *m_v.FHue = HueOf(m_w.trkHue->value());
-    const QString h = FloatText(*m_v.FHue);
+    FHue = HueOf(m_w.trkHue->value());
+    const QString h = FloatText(FHue);
     m_players.playFront.SendVideoFilterCommand("hue", "H", h, 0);
     m_players.playRear.SendVideoFilterCommand("hue", "H", h, 0);
 }

@@ -32,18 +32,16 @@ struct TPictureWidgets {
 };
 
 // The window's last values sent (32-bit floats).
-struct TPictureValues {
-    float* FBrightness = nullptr;
-    float* FSaturation = nullptr;
-    float* FHue = nullptr;
-};
-
 class TPictureController : public QObject {
     Q_OBJECT
 public:
     // The saturation slider is put at its neutral position 10 before anything is sent.
-    TPictureController(const TPictureWidgets& widgets, const TPictureValues& values, TPlayers& players,
-                       QObject* parent = nullptr);
+    TPictureController(const TPictureWidgets& widgets, TPlayers& players, QObject* parent = nullptr);
+
+    // The picture adjustments as the sliders set them.
+    float Brightness() const { return FBrightness; }
+    float Saturation() const { return FSaturation; }
+    float Hue() const { return FHue; }
 
     void ApplyPictureAdjustments();
     void btnResetClick();
@@ -73,7 +71,7 @@ private:
     TImageButton* ZoomButton(int channel) const { return channel == 1 ? m_w.btnZoomRear : m_w.btnZoomFront; }
 
     TPictureWidgets m_w;
-    TPictureValues m_v;
+    float FBrightness = 0, FSaturation = 1, FHue = 0;
     TPlayers& m_players;
 };
 

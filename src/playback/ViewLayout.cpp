@@ -11,9 +11,8 @@ namespace {
 constexpr int kHintMs = 4000;
 }
 
-TViewLayoutController::TViewLayoutController(const TViewLayoutWidgets& widgets, const TViewLayoutFields& fields,
-                                             TPlayers& players, QObject* parent)
-    : QObject(parent), m_w(widgets), m_f(fields), m_players(players)
+TViewLayoutController::TViewLayoutController(const TViewLayoutWidgets& widgets, TPlayers& players, QObject* parent)
+    : QObject(parent), m_w(widgets), m_players(players)
 {
     connect(m_w.btnMaxFront, &QToolButton::clicked, this, &TViewLayoutController::btnMaxFrontClick);
     connect(m_w.btnMaxRear, &QToolButton::clicked, this, &TViewLayoutController::btnMaxRearClick);
@@ -33,6 +32,13 @@ bool TViewLayoutController::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void TViewLayoutController::SetPlaces(const QRect& front, const QRect& rear, const QRect& fullView)
+{
+    FFrontRect = front;
+    FRearRect = rear;
+    FFrontMaxRect = fullView;
+}
+
 void TViewLayoutController::btnMaxFrontClick()
 {
     m_w.btnMaxFront->setEnabled(false);
@@ -47,7 +53,7 @@ void TViewLayoutController::btnMaxRearClick()
 
 void TViewLayoutController::ShowMaxView(const QString& code)
 {
-    *m_f.gblMaxView = true;
+    gblMaxView = true;
     for (QWidget* w : {m_w.pnlTaskBar, m_w.pnlTop, m_w.pnlBox, m_w.pnlControl, m_w.Panel9}) w->hide();
     QWidget* big = code == "2" ? m_w.pnlRear : m_w.pnlFront;
     QWidget* other = big == m_w.pnlRear ? m_w.pnlFront : m_w.pnlRear;
@@ -62,7 +68,7 @@ void TViewLayoutController::ShowMaxView(const QString& code)
     m_w.frmMain->setMinimumSize(0, 0);
     m_w.frmMain->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const QRect screen = m_w.frmMain->screen()->geometry();
-    const QRect& maxRect = *m_f.FFrontMaxRect;
+    const QRect& maxRect = FFrontMaxRect;
     Client()->setGeometry(0, 0, std::max(screen.width(), maxRect.right() + 1),
                           std::max(screen.height(), maxRect.bottom() + 1));
     big->setGeometry(maxRect);
@@ -81,17 +87,17 @@ void TViewLayoutController::ShowMaxView(const QString& code)
 
 void TViewLayoutController::RestoreNormalView()
 {
-    *m_f.gblMaxView = false;
+    gblMaxView = false;
     for (QWidget* w : {m_w.pnlTaskBar, m_w.pnlTop, m_w.pnlFront, m_w.pnlRear, m_w.pnlBox, m_w.pnlControl, m_w.Panel9})
         w->show();
     m_w.pnlFront->raise();
     m_w.pnlRear->raise();
-    if (!*m_f.gblSwitch) {
-        m_w.pnlFront->setGeometry(*m_f.FFrontRect);
-        m_w.pnlRear->setGeometry(*m_f.FRearRect);
+    if (!gblSwitch) {
+        m_w.pnlFront->setGeometry(FFrontRect);
+        m_w.pnlRear->setGeometry(FRearRect);
     } else {
-        m_w.pnlFront->setGeometry(*m_f.FRearRect);
-        m_w.pnlRear->setGeometry(*m_f.FFrontRect);
+        m_w.pnlFront->setGeometry(FRearRect);
+        m_w.pnlRear->setGeometry(FFrontRect);
     }
     if (m_w.lblFullViewHint) {
         m_hintTimer->stop();
@@ -112,39 +118,39 @@ void TViewLayoutController::RestoreNormalView()
 
 void TViewLayoutController::pnlFrontDblClick(QWidget* view)
 {
-    if (*m_f.gblMaxView) RestoreNormalView();
+    if (gblMaxView) RestoreNormalView();
     else if (view == m_w.pnlRear) btnMaxRearClick();
     else if (view == m_w.pnlFront) btnMaxFrontClick();
 }
 
 void TViewLayoutController::FullViewKey()
 {
-    if (*m_f.gblMaxView) RestoreNormalView();
-    else if (*m_f.gblSwitch) btnMaxRearClick();  // the rear view sits at the front place
+    if (gblMaxView) RestoreNormalView();
+    else if (gblSwitch) btnMaxRearClick();  // the rear view sits at the front place
     else btnMaxFrontClick();
 }
 
 void TViewLayoutController::btnSwitchClick()
 {
-    if (!*m_f.gblSwitch) {
-        m_w.pnlFront->setGeometry(*m_f.FRearRect);
-        m_w.pnlRear->setGeometry(*m_f.FFrontRect);
+    if (!gblSwitch) {
+        m_w.pnlFront->setGeometry(FRearRect);
+        m_w.pnlRear->setGeometry(FFrontRect);
         m_w.pnlButtonFront->move(978, m_w.pnlButtonFront->y());
         m_w.pnlButtonRear->move(488, m_w.pnlButtonRear->y());
     } else {
-        m_w.pnlFront->setGeometry(*m_f.FFrontRect);
-        m_w.pnlRear->setGeometry(*m_f.FRearRect);
+        m_w.pnlFront->setGeometry(FFrontRect);
+        m_w.pnlRear->setGeometry(FRearRect);
         m_w.pnlButtonFront->move(488, m_w.pnlButtonFront->y());
         m_w.pnlButtonRear->move(978, m_w.pnlButtonRear->y());
     }
     m_w.pnlFront->raise();
     m_w.pnlRear->raise();
-    *m_f.gblSwitch = !*m_f.gblSwitch;
+    gblSwitch = !gblSwitch;
 }
 
 void TViewLayoutController::EscapeKey()
 {
-    if (*m_f.gblMaxView) RestoreNormalView();
+    if (gblMaxView) RestoreNormalView();
     m_players.playFront.SetVideoFilters(QString());
     m_players.playRear.SetVideoFilters(QString());
 }

@@ -31,20 +31,20 @@ struct TViewLayoutWidgets {
     QWidget* lblFullViewHint = nullptr;  // how to leave the full view, shown for a few seconds
 };
 
-// The window's layout fields.
-struct TViewLayoutFields {
-    bool* gblMaxView = nullptr;
-    bool* gblSwitch = nullptr;
-    const QRect* FFrontRect = nullptr;
-    const QRect* FRearRect = nullptr;
-    const QRect* FFrontMaxRect = nullptr;
-};
 
 class TViewLayoutController : public QObject {
     Q_OBJECT
 public:
-    TViewLayoutController(const TViewLayoutWidgets& widgets, const TViewLayoutFields& fields, TPlayers& players,
-                          QObject* parent = nullptr);
+    TViewLayoutController(const TViewLayoutWidgets& widgets, TPlayers& players, QObject* parent = nullptr);
+
+    // The designed places of the front and rear views, and the full view's (the
+    // screen), as the window shows them first.
+    void SetPlaces(const QRect& front, const QRect& rear, const QRect& fullView);
+    bool MaxView() const { return gblMaxView; }   // a view fills the screen
+    bool Swapped() const { return gblSwitch; }    // the views have changed places
+    QRect FrontRect() const { return FFrontRect; }
+    QRect RearRect() const { return FRearRect; }
+    QRect FullViewRect() const { return FFrontMaxRect; }
 
     void btnMaxFrontClick();
     void btnMaxRearClick();
@@ -66,7 +66,9 @@ private:
     QWidget* Client() const { return m_w.pnlFront->parentWidget(); }
 
     TViewLayoutWidgets m_w;
-    TViewLayoutFields m_f;
+    bool gblMaxView = false;
+    bool gblSwitch = false;
+    QRect FFrontRect, FRearRect, FFrontMaxRect;
     TPlayers& m_players;
     // The window's normal frame, kept while a view fills the screen.
     QSize m_minSize, m_maxSize;

@@ -2,6 +2,7 @@
 #include "ImageButton.h"
 #include "IniFile.h"
 #include "MapWindow.h"
+#include "PlaybackParts.h"
 #include "ProgramWindows.h"
 #include "Version.h"
 #include "uMain.h"
@@ -90,8 +91,8 @@ TEST(MainWindow, FirstStartWritesDefaultsAndSpeaksJapanese)
     EXPECT_TRUE(p.errors.isEmpty());
     EXPECT_EQ(w->size(), QSize(1200, 620));
     EXPECT_EQ(w->pnlFront->geometry(), QRect(0, 70, 700, 393));
-    EXPECT_EQ(w->FFrontRect, QRect(0, 70, 700, 393));
-    EXPECT_EQ(w->FRearRect, QRect(705, 70, 487, 273));
+    EXPECT_EQ(w->Playback->layout->FrontRect(), QRect(0, 70, 700, 393));
+    EXPECT_EQ(w->Playback->layout->RearRect(), QRect(705, 70, 487, 273));
     EXPECT_TRUE(QDir(p.Path() + "temp").exists());
 }
 
@@ -157,9 +158,9 @@ void ExpectCompleteStart(TfrmMain* w)
     EXPECT_EQ(w->chkEvent->text(), QString::fromUtf8("衝撃検知"));
     EXPECT_EQ(w->btnOpenFolder->text(), QString::fromUtf8("メディアを選択"));
     EXPECT_TRUE(w->mnuJap->isChecked());
-    EXPECT_EQ(w->FFrontRect, QRect(0, 70, 700, 393));
-    EXPECT_EQ(w->FRearRect, QRect(705, 70, 487, 273));
-    EXPECT_FALSE(w->FFrontMaxRect.isEmpty());
+    EXPECT_EQ(w->Playback->layout->FrontRect(), QRect(0, 70, 700, 393));
+    EXPECT_EQ(w->Playback->layout->RearRect(), QRect(705, 70, 487, 273));
+    EXPECT_FALSE(w->Playback->layout->FullViewRect().isEmpty());
     // The version shown in the title bar is the project's version.
     EXPECT_EQ(w->lblVersion->text(), QStringLiteral("[ver. " VISTRAK_VERSION "]"));
 }

@@ -159,7 +159,7 @@ TEST(FeaturesMeet, KeysTypedWhileAnotherWindowHasTheFocusAreNotShortcuts)
     // anyway reaches the window itself.
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
     for (Qt::Key key : {Qt::Key_F, Qt::Key_I, Qt::Key_M, Qt::Key_Space}) QTest::keyClick(&w, key);
-    EXPECT_FALSE(w.gblMaxView);
+    EXPECT_FALSE(p.Parts().layout->MaxView());
     EXPECT_LT(w.Marks->In(), 0);  // no mark set
     EXPECT_EQ(p.Parts().now->Phase(), TPlayPhase::Playing);
     // With the focus back in the main window, F is the full view again.
@@ -168,9 +168,9 @@ TEST(FeaturesMeet, KeysTypedWhileAnotherWindowHasTheFocusAreNotShortcuts)
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, key);
     };
     press(Qt::Key_F);
-    EXPECT_TRUE(w.gblMaxView);
+    EXPECT_TRUE(p.Parts().layout->MaxView());
     press(Qt::Key_Escape);
-    EXPECT_FALSE(w.gblMaxView);
+    EXPECT_FALSE(p.Parts().layout->MaxView());
 }
 
 } // namespace vistrak::test

@@ -58,16 +58,16 @@ TEST(Picture, SlidersWriteTheFilterTextOfBothPlayers)
         EXPECT_EQ(p.Front().VideoFilters().toStdString(), c.filter);
         EXPECT_EQ(p.Rear().VideoFilters().toStdString(), c.filter);
     }
-    EXPECT_FLOAT_EQ(w.FHue, HueOf(50));
-    EXPECT_FLOAT_EQ(w.FSaturation, 1.0f);
+    EXPECT_FLOAT_EQ(p.Parts().picture->Hue(), HueOf(50));
+    EXPECT_FLOAT_EQ(p.Parts().picture->Saturation(), 1.0f);
     w.trkSat->setValue(0);
-    EXPECT_FLOAT_EQ(w.FSaturation, 0.0f);
+    EXPECT_FLOAT_EQ(p.Parts().picture->Saturation(), 0.0f);
     w.btnReset->click();
     EXPECT_EQ(w.trkBright->value(), 0);
     EXPECT_EQ(w.trkSat->value(), 10);
     EXPECT_EQ(w.trkHue->value(), 0);
-    EXPECT_FLOAT_EQ(w.FSaturation, 1.0f);
-    EXPECT_FLOAT_EQ(w.FHue, 0.0f);
+    EXPECT_FLOAT_EQ(p.Parts().picture->Saturation(), 1.0f);
+    EXPECT_FLOAT_EQ(p.Parts().picture->Hue(), 0.0f);
     EXPECT_EQ(p.Front().VideoFilters(), "hue=b=0");
     EXPECT_FALSE(w.pnlBright->isVisible());
     w.btnBright->click();
@@ -156,16 +156,16 @@ TEST(Views, FullViewAndEscRestoreTheRectangles)
             QWidget* big = channel == 0 ? w.pnlFront : w.pnlRear;
             QWidget* other = channel == 0 ? w.pnlRear : w.pnlFront;
             maxButton->click();
-            EXPECT_TRUE(w.gblMaxView);
+            EXPECT_TRUE(p.Parts().layout->MaxView());
             EXPECT_FALSE(maxButton->isEnabled());
-            EXPECT_EQ(big->geometry(), w.FFrontMaxRect);
+            EXPECT_EQ(big->geometry(), p.Parts().layout->FullViewRect());
             EXPECT_TRUE(big->isVisible());
             for (QWidget* hidden : {other, static_cast<QWidget*>(w.pnlTaskBar), static_cast<QWidget*>(w.pnlTop),
                                     w.pnlBox, w.pnlControl, w.Panel9})
                 EXPECT_FALSE(hidden->isVisible());
             PressKey(w, Qt::Key_Escape);
-            EXPECT_FALSE(w.gblMaxView);
-            EXPECT_EQ(w.pnlFront->geometry(), swapped ? w.FRearRect : w.FFrontRect) << swapped << channel;
+            EXPECT_FALSE(p.Parts().layout->MaxView());
+            EXPECT_EQ(w.pnlFront->geometry(), swapped ? p.Parts().layout->RearRect() : p.Parts().layout->FrontRect()) << swapped << channel;
             EXPECT_EQ(w.pnlFront->geometry(), frontBefore);
             EXPECT_EQ(w.pnlRear->geometry(), rearBefore);
             EXPECT_TRUE(w.btnMaxFront->isEnabled());
@@ -183,25 +183,25 @@ TEST(Views, DoubleClickOrFEntersAndLeavesTheFullView)
     TProgram p;
     TfrmMain& w = p.Main();
     QTest::mouseDClick(w.pnlRear, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_TRUE(w.gblMaxView);
-    EXPECT_EQ(w.pnlRear->geometry(), w.FFrontMaxRect);
+    EXPECT_TRUE(p.Parts().layout->MaxView());
+    EXPECT_EQ(w.pnlRear->geometry(), p.Parts().layout->FullViewRect());
     EXPECT_FALSE(w.btnMaxRear->isEnabled());
     EXPECT_FALSE(w.pnlFront->isVisible());
     QTest::mouseDClick(w.pnlRear, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_FALSE(w.gblMaxView);
-    EXPECT_EQ(w.pnlRear->geometry(), w.FRearRect);
+    EXPECT_FALSE(p.Parts().layout->MaxView());
+    EXPECT_EQ(w.pnlRear->geometry(), p.Parts().layout->RearRect());
     EXPECT_TRUE(w.btnMaxRear->isEnabled());
 
     // F: the view at the front place (the rear one after a swap), F again returns.
     for (bool swapped : {false, true}) {
         if (swapped) w.btnSwitch->click();
         PressKey(w, Qt::Key_F);
-        EXPECT_TRUE(w.gblMaxView);
+        EXPECT_TRUE(p.Parts().layout->MaxView());
         QWidget* big = swapped ? w.pnlRear : w.pnlFront;
-        EXPECT_EQ(big->geometry(), w.FFrontMaxRect) << swapped;
+        EXPECT_EQ(big->geometry(), p.Parts().layout->FullViewRect()) << swapped;
         PressKey(w, Qt::Key_F);
-        EXPECT_FALSE(w.gblMaxView);
-        EXPECT_EQ(big->geometry(), w.FFrontRect) << swapped;
+        EXPECT_FALSE(p.Parts().layout->MaxView());
+        EXPECT_EQ(big->geometry(), p.Parts().layout->FrontRect()) << swapped;
     }
 }
 
@@ -221,7 +221,7 @@ TEST(Views, FullViewCoversTheScreenAndReturnsToThePlace)
     w.btnMaxFront->click();
     EXPECT_TRUE(WaitFor([&] { return w.geometry() == screen; })) << w.geometry().x() << "," << w.geometry().y() << " "
                                                                   << w.geometry().width() << "x" << w.geometry().height();
-    EXPECT_EQ(w.FFrontMaxRect, QRect(QPoint(0, 0), screen.size()));
+    EXPECT_EQ(p.Parts().layout->FullViewRect(), QRect(QPoint(0, 0), screen.size()));
     EXPECT_EQ(w.pnlFront->mapTo(&w, QPoint(0, 0)), QPoint(0, 0));
     EXPECT_EQ(w.pnlFront->size(), screen.size());
     // A short hint tells how to return, over the picture, and goes after a while.
@@ -243,19 +243,19 @@ TEST(Views, SwapTwiceRestoresTheLayout)
     const QRect front = w.pnlFront->geometry(), rear = w.pnlRear->geometry();
     const int frontButtons = w.pnlButtonFront->x(), rearButtons = w.pnlButtonRear->x();
     w.btnSwitch->click();
-    EXPECT_TRUE(w.gblSwitch);
-    EXPECT_EQ(w.pnlFront->geometry(), w.FRearRect);
-    EXPECT_EQ(w.pnlRear->geometry(), w.FFrontRect);
+    EXPECT_TRUE(p.Parts().layout->Swapped());
+    EXPECT_EQ(w.pnlFront->geometry(), p.Parts().layout->RearRect());
+    EXPECT_EQ(w.pnlRear->geometry(), p.Parts().layout->FrontRect());
     EXPECT_EQ(w.pnlButtonFront->x(), 978);
     EXPECT_EQ(w.pnlButtonRear->x(), 488);
     // A new recording keeps the chosen layout, and the flag tells it.
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
-    EXPECT_TRUE(w.gblSwitch);
-    EXPECT_EQ(w.pnlFront->geometry(), w.FRearRect);
+    EXPECT_TRUE(p.Parts().layout->Swapped());
+    EXPECT_EQ(w.pnlFront->geometry(), p.Parts().layout->RearRect());
     EXPECT_EQ(p.Front().View()->parentWidget(), w.pnlFront);  // the front picture moved with its view
     w.btnSwitch->click();
-    EXPECT_FALSE(w.gblSwitch);
+    EXPECT_FALSE(p.Parts().layout->Swapped());
     EXPECT_EQ(w.pnlFront->geometry(), front);
     EXPECT_EQ(w.pnlRear->geometry(), rear);
     EXPECT_EQ(w.pnlButtonFront->x(), frontButtons);
