@@ -87,7 +87,7 @@ double PlayRow(TfrmMain& w, int row, const QString& front, const QString& rear, 
         gap = std::max(gap, now - last);
         last = now;
     });
-    w.grdFiles->setCurrentIndex(w.grdFiles->model()->index(row, 1));
+    w.Ui().grdFiles->setCurrentIndex(w.Ui().grdFiles->model()->index(row, 1));
     clock.start();
     tick.start(2);
     w.CatalogueCtl->grdFilesTVCellDblClick();

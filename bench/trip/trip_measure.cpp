@@ -109,7 +109,7 @@ int main(int argc, char** argv)
             return 1;
         }
         // Speed slider positions: -3..3; 0 is 1x, 3 is 2x.
-        w.trkSpeed->setValue(speed == 1.0 ? 0 : 3);
+        w.Ui().trkSpeed->setValue(speed == 1.0 ? 0 : 3);
         front.SetPresentLog(true);
         rear.SetPresentLog(true);
         WaitFor([&] { return parts.now->CurrentRow() == kFiles - 1 && front.PlayState() != psPlay; },
@@ -129,11 +129,11 @@ int main(int argc, char** argv)
     }
 
     // Clicks on the trip bar: to other files and within the playing one.
-    w.trkSpeed->setValue(0);
+    w.Ui().trkSpeed->setValue(0);
     OpenCommandLineSource(w, media.path() + "/trip");
     WaitFor([&] { return front.FileName() == made[0].strFront && front.Stats().iFramesShown > 0; }, 30000);
     WaitFor([&] { return parts.trip->Trip().Count() == kFiles; }, 10000);
-    TTripBar* bar = w.tripBar;
+    TTripBar* bar = w.Ui().tripBar;
     std::vector<double> other, same;
     const double fractions[] = {0.7, 0.35, 0.9, 0.15, 0.55, 0.56, 0.8, 0.05, 0.45, 0.46};
     for (const double f : fractions) {

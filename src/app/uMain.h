@@ -5,6 +5,7 @@
 #include "FileData.h"
 #include "IniFile.h"
 #include "TextTables.h"
+#include "uMainUi.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -42,7 +43,7 @@ class TImageButton;
 class TLevelBar;
 class TGradientPanel;
 
-class TfrmMain : public QWidget {
+class TfrmMain : public QWidget, private TMainUi {
     Q_OBJECT
 public:
     // exePath: the program folder with a trailing "/" (default: the executable's folder).
@@ -103,73 +104,9 @@ public:
     double gdblJoltG = 0.5;  // a G-sensor jolt above this (g) is an event
     QStringList stlAudioDeviceList;
 
-    // Top bar.
-    QFrame* pnlTaskBar = nullptr;
-    QFrame* Panel2 = nullptr;
-    QLabel* Image2 = nullptr;
-    QLabel* lblVersion = nullptr;
-    QLabel* lblDirFile = nullptr;
-    QLabel* lblFullViewHint = nullptr;  // over a view in full view: how to return
-    TImageButton* btnMinimize = nullptr;
-    TImageButton* btnClose = nullptr;
-    // Tool bar.
-    TGradientPanel* pnlTop = nullptr;
-    QLabel* Label7 = nullptr;
-    QLCDNumber* lblKMH = nullptr;
-    QLabel* lblSpeedUnit = nullptr;
-    QLabel* Label8 = nullptr;
-    TImageButton* btnSwitch = nullptr;
-    TImageButton* btnMap = nullptr;
-    QLabel* lblMessage = nullptr;
-    QWidget* pnlButtonFront = nullptr;
-    QWidget* pnlButtonRear = nullptr;
-    TImageButton *btnImgSaveFront = nullptr, *btnSaveFront = nullptr, *btnZoomFront = nullptr,
-                 *btnFlipFrontHorrizon = nullptr, *btnFlipVerticalFront = nullptr, *btnMaxFront = nullptr;
-    TImageButton *btnImgSaveRear = nullptr, *btnSaveRear = nullptr, *btnZoomRear = nullptr,
-                 *btnFlipRearHorrizon = nullptr, *btnFlipVerticalRear = nullptr, *btnMaxRear = nullptr;
-    // Views.
-    QWidget* pnlFront = nullptr;
-    QWidget* pnlRear = nullptr;
-    // Control panel.
-    QWidget* pnlControl = nullptr;
-    TGradientPanel* Shader = nullptr;
-    QWidget* Panel7 = nullptr;
-    QSlider* trkBar = nullptr;
-    QFrame* pnlTimeStamp = nullptr;
-    QLabel* stxTimeStamp = nullptr;
-    TTripBar* tripBar = nullptr;  // the whole trip, under trkBar (shown while a trip plays)
-    QWidget* pnlBox = nullptr;
-    TImageButton *btnConfig = nullptr, *btnPlayBackward = nullptr, *btnPlay = nullptr, *btnStop = nullptr,
-                 *btnNextFrame = nullptr;
-    TImageButton *btnPrevEvent = nullptr, *btnNextEvent = nullptr;  // the trip's events
-    QLabel* Label9 = nullptr;
-    QSlider* trkSpeed = nullptr;
-    TImageButton* btnLanguage = nullptr;
-    TImageButton* btnBright = nullptr;
-    TImageButton* btnSound = nullptr;
-    QSlider* trkVolume = nullptr;
-    TLevelBar *prbLeft = nullptr, *prbRight = nullptr;
-    QLabel* imgSensor = nullptr;
-    QFrame* shpLine = nullptr;
-    QLabel *Label4 = nullptr, *Label6 = nullptr, *Label5 = nullptr;
-    QLabel *lblLR = nullptr, *lblFR = nullptr, *lblUD = nullptr;
-    QWidget* pnlBright = nullptr;
-    QSlider *trkBright = nullptr, *trkSat = nullptr, *trkHue = nullptr;
-    TImageButton* btnReset = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
-    // List panel.
-    QWidget* Panel9 = nullptr;
-    TImageButton* btnOpenFolder = nullptr;
-    QLabel* pnlDriveLetter = nullptr;
-    QRadioButton *chkAll = nullptr, *chkNormal = nullptr, *chkEvent = nullptr, *chkManual = nullptr,
-                 *chkParking = nullptr;
-    QTableView* grdFiles = nullptr;
-    QCheckBox* chkTrips = nullptr;    // groups the list by trip (off by default)
-    QTableView* grdTrips = nullptr;   // the trips, over grdFiles while grouped
-    // Components without a place on screen.
-    QMenu* AdvPopupMenu1 = nullptr;
-    QActionGroup* mnuGroup = nullptr;
-    QAction *mnuJap = nullptr, *mnuEng = nullptr, *mnuKor = nullptr;
+    // The window's controls, for the wiring of its subsystems and for tests: the
+    // window builds them; nobody replaces them.
+    const TMainUi& Ui() const { return *this; }
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -124,13 +124,13 @@ TEST(Look, LanguageMenuIsDarkLikeTheWindow)
 {
     Program p;
     TfrmMain* w = p.Start();
-    w->AdvPopupMenu1->popup(w->mapToGlobal(QPoint(300, 500)));
+    w->Ui().AdvPopupMenu1->popup(w->mapToGlobal(QPoint(300, 500)));
     Settle();
-    const QImage menu = w->AdvPopupMenu1->grab().toImage();
+    const QImage menu = w->Ui().AdvPopupMenu1->grab().toImage();
     const double ratio = TextContrast(menu);
     std::cout << "menu contrast " << ratio << "\n";
     EXPECT_GE(ratio, kReadable);
     // Dark like the window: the background colour is darker than mid grey.
     EXPECT_LT(QColor(menu.pixel(2, menu.height() / 2)).lightness(), 100);
-    w->AdvPopupMenu1->hide();
+    w->Ui().AdvPopupMenu1->hide();
 }

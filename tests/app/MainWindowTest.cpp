@@ -77,20 +77,20 @@ TEST(MainWindow, FirstStartWritesDefaultsAndSpeaksJapanese)
     EXPECT_EQ(ini.ReadString("CONF", "SPEED", "?"), "0");
     EXPECT_EQ(ini.ReadString("LANG", "DEFAULT", "?"), "JAP");
     EXPECT_EQ(ini.ReadString("USER", "VOLUME", "?"), "64");
-    EXPECT_EQ(w->lblSpeedUnit->text(), "km/h");
-    EXPECT_EQ(w->chkEvent->text(), QString::fromUtf8("衝撃検知"));
-    EXPECT_EQ(w->btnPlay->toolTip(), QString::fromUtf8("再生/一時停止"));
-    EXPECT_EQ(w->btnOpenFolder->text(), QString::fromUtf8("メディアを選択"));
-    const QAbstractItemModel* list = w->grdFiles->model();
+    EXPECT_EQ(w->Ui().lblSpeedUnit->text(), "km/h");
+    EXPECT_EQ(w->Ui().chkEvent->text(), QString::fromUtf8("衝撃検知"));
+    EXPECT_EQ(w->Ui().btnPlay->toolTip(), QString::fromUtf8("再生/一時停止"));
+    EXPECT_EQ(w->Ui().btnOpenFolder->text(), QString::fromUtf8("メディアを選択"));
+    const QAbstractItemModel* list = w->Ui().grdFiles->model();
     ASSERT_TRUE(list);
     QStringList captions;
     for (int c = 0; c < list->columnCount(); ++c) captions << list->headerData(c, Qt::Horizontal).toString();
     EXPECT_TRUE(captions.contains(QString::fromUtf8("ファイル日付"))) << captions.join("|").toStdString();
-    EXPECT_EQ(w->btnLanguage->text(), QString::fromUtf8("日本語"));
-    EXPECT_TRUE(w->mnuJap->isChecked());
+    EXPECT_EQ(w->Ui().btnLanguage->text(), QString::fromUtf8("日本語"));
+    EXPECT_TRUE(w->Ui().mnuJap->isChecked());
     EXPECT_TRUE(p.errors.isEmpty());
     EXPECT_EQ(w->size(), QSize(1200, 620));
-    EXPECT_EQ(w->pnlFront->geometry(), QRect(0, 70, 700, 393));
+    EXPECT_EQ(w->Ui().pnlFront->geometry(), QRect(0, 70, 700, 393));
     EXPECT_EQ(w->Playback->layout->FrontRect(), QRect(0, 70, 700, 393));
     EXPECT_EQ(w->Playback->layout->RearRect(), QRect(705, 70, 487, 273));
     EXPECT_TRUE(QDir(p.Path() + "temp").exists());
@@ -112,9 +112,9 @@ TEST(MainWindow, SettingsValuesAsRead)
         Program p;
         p.WriteConf(c.conf);
         auto w = p.Start();
-        EXPECT_EQ(w->lblSpeedUnit->text(), c.unit) << c.conf;
-        EXPECT_EQ(w->trkVolume->value(), c.volume) << c.conf;
-        EXPECT_EQ(w->chkAll->text(), QString::fromUtf8(c.chkAll)) << c.conf;
+        EXPECT_EQ(w->Ui().lblSpeedUnit->text(), c.unit) << c.conf;
+        EXPECT_EQ(w->Ui().trkVolume->value(), c.volume) << c.conf;
+        EXPECT_EQ(w->Ui().chkAll->text(), QString::fromUtf8(c.chkAll)) << c.conf;
     }
 }
 
@@ -138,16 +138,16 @@ TEST(MainWindow, ChoosingALanguageChangesOnlyThatKey)
     QByteArray expected = before;
     expected.replace("DEFAULT=JAP", "DEFAULT=ENG");
     EXPECT_EQ(p.ReadConf(), expected);
-    EXPECT_EQ(w->mnuJap->text(), "Japanese");
-    EXPECT_EQ(w->mnuKor->text(), "Korean");
-    EXPECT_EQ(w->btnLanguage->text(), "English");
-    EXPECT_EQ(w->btnReset->text(), "Reset");
+    EXPECT_EQ(w->Ui().mnuJap->text(), "Japanese");
+    EXPECT_EQ(w->Ui().mnuKor->text(), "Korean");
+    EXPECT_EQ(w->Ui().btnLanguage->text(), "English");
+    EXPECT_EQ(w->Ui().btnReset->text(), "Reset");
     w->mnuKorClick();
-    EXPECT_EQ(w->btnLanguage->text(), QString::fromUtf8("한국어"));
-    EXPECT_EQ(w->Label4->text(), QString::fromUtf8("좌/우 :"));
-    EXPECT_EQ(w->btnClose->toolTip(), "Close");  // no tag: never translated
-    EXPECT_TRUE(w->mnuKor->isChecked());
-    EXPECT_FALSE(w->mnuEng->isChecked());
+    EXPECT_EQ(w->Ui().btnLanguage->text(), QString::fromUtf8("한국어"));
+    EXPECT_EQ(w->Ui().Label4->text(), QString::fromUtf8("좌/우 :"));
+    EXPECT_EQ(w->Ui().btnClose->toolTip(), "Close");  // no tag: never translated
+    EXPECT_TRUE(w->Ui().mnuKor->isChecked());
+    EXPECT_FALSE(w->Ui().mnuEng->isChecked());
 }
 
 // Start-up done: the window centred on its screen, one language, the view places kept.
@@ -155,14 +155,14 @@ void ExpectCompleteStart(TfrmMain* w)
 {
     const QRect screen = w->screen()->availableGeometry();
     EXPECT_LE((w->geometry().center() - screen.center()).manhattanLength(), 2) << "centred";
-    EXPECT_EQ(w->chkEvent->text(), QString::fromUtf8("衝撃検知"));
-    EXPECT_EQ(w->btnOpenFolder->text(), QString::fromUtf8("メディアを選択"));
-    EXPECT_TRUE(w->mnuJap->isChecked());
+    EXPECT_EQ(w->Ui().chkEvent->text(), QString::fromUtf8("衝撃検知"));
+    EXPECT_EQ(w->Ui().btnOpenFolder->text(), QString::fromUtf8("メディアを選択"));
+    EXPECT_TRUE(w->Ui().mnuJap->isChecked());
     EXPECT_EQ(w->Playback->layout->FrontRect(), QRect(0, 70, 700, 393));
     EXPECT_EQ(w->Playback->layout->RearRect(), QRect(705, 70, 487, 273));
     EXPECT_FALSE(w->Playback->layout->FullViewRect().isEmpty());
     // The version shown in the title bar is the project's version.
-    EXPECT_EQ(w->lblVersion->text(), QStringLiteral("[ver. " VISTRAK_VERSION "]"));
+    EXPECT_EQ(w->Ui().lblVersion->text(), QStringLiteral("[ver. " VISTRAK_VERSION "]"));
 }
 
 void Settle()
@@ -197,11 +197,11 @@ TEST(MainWindow, UnwritableSettingsAreReportedOnceAndStartGoesOn)
     EXPECT_TRUE(w->isVisible());
     ExpectCompleteStart(w);
     // Later writes are logged, not shown again.
-    for (int v : {10, 20, 30}) w->trkVolume->setValue(v);
+    for (int v : {10, 20, 30}) w->Ui().trkVolume->setValue(v);
     w->mnuEngClick();
     Settle();
     EXPECT_EQ(p.errors.size(), 1);
-    EXPECT_EQ(w->chkAll->text(), "All") << "the language applies although it cannot be kept";
+    EXPECT_EQ(w->Ui().chkAll->text(), "All") << "the language applies although it cannot be kept";
     QFile log(p.Path() + "DebugFile.txt");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_GE(log.readAll().count("Unable to write to " + p.Conf().toUtf8()), 4);
@@ -218,7 +218,7 @@ TEST(MainWindow, UnreadableSettingsAreReportedAndLeftUntouched)
     ASSERT_EQ(p.errors.size(), 1) << p.errors.join("|").toStdString();
     EXPECT_EQ(p.errors.first(), "Unable to read " + p.Conf() + " (left unchanged)");
     ExpectCompleteStart(w);
-    w->trkVolume->setValue(99);
+    w->Ui().trkVolume->setValue(99);
     w->mnuKorClick();
     Settle();
     EXPECT_EQ(p.errors.size(), 1);
@@ -236,7 +236,7 @@ TEST(MainWindow, UnreadableSettingsFileKeepsItsBytes)
     auto w = p.Start();
     Settle();
     ASSERT_EQ(p.errors.size(), 1);
-    w->trkVolume->setValue(99);
+    w->Ui().trkVolume->setValue(99);
     w->mnuKorClick();
     QFile::setPermissions(p.Conf(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(p.ReadConf(), text);
@@ -262,17 +262,17 @@ TEST(MainWindow, MapButtonTogglesTheMapBesideTheVideos)
     Settle();
     const QRect screen = w->screen()->availableGeometry();
     TfrmMap* map = p.windows->frmMap.get();
-    w->btnMap->click();
+    w->Ui().btnMap->click();
     EXPECT_TRUE(map->isVisible());
     Settle();
-    const QRect front(w->pnlFront->mapToGlobal(QPoint(0, 0)), w->pnlFront->size());
+    const QRect front(w->Ui().pnlFront->mapToGlobal(QPoint(0, 0)), w->Ui().pnlFront->size());
     EXPECT_FALSE(map->frameGeometry().intersects(front))
         << "map " << map->frameGeometry().x() << "," << map->frameGeometry().y() << " on a "
         << screen.width() << "x" << screen.height() << " screen";
     EXPECT_TRUE(screen.contains(map->geometry()));
-    w->btnMap->click();
+    w->Ui().btnMap->click();
     EXPECT_FALSE(map->isVisible());
-    w->btnMap->click();
+    w->Ui().btnMap->click();
     EXPECT_TRUE(map->isVisible());
     map->hide();
 }

@@ -35,7 +35,7 @@ void FocusList(TProgram& p)
 {
     p.Main().activateWindow();
     QApplication::setActiveWindow(&p.Main());
-    p.Main().grdFiles->setFocus();
+    p.Main().Ui().grdFiles->setFocus();
 }
 
 } // namespace
@@ -46,20 +46,20 @@ TEST(Controls, SpaceAndThePlayButtonShowTheRealState)
     TProgram p;
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
-    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 4);
+    EXPECT_EQ(p.Main().Ui().btnPlay->imageIndex(), 4);
     FocusList(p);
-    QTest::keyClick(p.Main().grdFiles, Qt::Key_Space);
+    QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_Space);
     EXPECT_EQ(p.Front().PlayState(), psPause);
     EXPECT_EQ(p.Rear().PlayState(), psPause);
-    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
-    QTest::keyClick(p.Main().grdFiles, Qt::Key_Space);
+    EXPECT_EQ(p.Main().Ui().btnPlay->imageIndex(), 3);
+    QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_Space);
     EXPECT_EQ(p.Front().PlayState(), psPlay);
-    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 4);
+    EXPECT_EQ(p.Main().Ui().btnPlay->imageIndex(), 4);
     // The button after Space pauses again, as a click on "play" would.
-    QTest::keyClick(p.Main().grdFiles, Qt::Key_Space);
-    p.Main().btnPlay->click();
+    QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_Space);
+    p.Main().Ui().btnPlay->click();
     EXPECT_EQ(p.Front().PlayState(), psPlay);
-    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 4);
+    EXPECT_EQ(p.Main().Ui().btnPlay->imageIndex(), 4);
 }
 
 TEST(Controls, EnterPlaysTheHighlightedRow)
@@ -68,7 +68,7 @@ TEST(Controls, EnterPlaysTheHighlightedRow)
     TProgram p;
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
-    QTableView* list = p.Main().grdFiles;
+    QTableView* list = p.Main().Ui().grdFiles;
     FocusList(p);
     list->setCurrentIndex(list->model()->index(2, 1));
     QTest::keyClick(list, Qt::Key_Return);
@@ -83,14 +83,14 @@ TEST(Controls, StopLeavesNothingOfTheLastRecordingShown)
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     ASSERT_TRUE(WaitFor([&] { return p.Front().CurrentTime() > 1200000; }));
-    EXPECT_NE(p.Main().stxTimeStamp->text(), "00:00:00.000");
+    EXPECT_NE(p.Main().Ui().stxTimeStamp->text(), "00:00:00.000");
     EXPECT_NE(p.Main().windowTitle(), "Vistrak");
-    p.Main().btnStop->click();
-    EXPECT_EQ(p.Main().stxTimeStamp->text(), "00:00:00.000");
-    EXPECT_EQ(p.Main().lblKMH->intValue(), 0);
+    p.Main().Ui().btnStop->click();
+    EXPECT_EQ(p.Main().Ui().stxTimeStamp->text(), "00:00:00.000");
+    EXPECT_EQ(p.Main().Ui().lblKMH->intValue(), 0);
     EXPECT_EQ(p.Main().windowTitle(), "Vistrak");
-    EXPECT_EQ(p.Main().trkBar->value(), 0);
-    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
+    EXPECT_EQ(p.Main().Ui().trkBar->value(), 0);
+    EXPECT_EQ(p.Main().Ui().btnPlay->imageIndex(), 3);
     EXPECT_TRUE(p.ShownFrame(0) < 0 && p.ShownFrame(1) < 0) << "the views are black";
 }
 
@@ -100,22 +100,22 @@ TEST(Controls, TheTimeLabelShowsTheTimelinePosition)
     TProgram p;
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
-    p.Main().btnPlay->click();  // pause
-    QSlider* bar = p.Main().trkBar;
+    p.Main().Ui().btnPlay->click();  // pause
+    QSlider* bar = p.Main().Ui().trkBar;
     // The duration comes with the open report, which may follow the first picture.
     ASSERT_TRUE(WaitFor([&] { return p.Parts().now->Duration() > 0; }));
     const int64_t duration = p.Parts().now->Duration();
     for (int percent : {30, 65}) {
         bar->setValue(bar->maximum() * percent / 100);
         const int64_t target = TimeForThumb(bar->maximum(), bar->value(), duration);
-        ASSERT_TRUE(WaitFor([&] { return std::llabs(LabelMicros(p.Main().stxTimeStamp->text()) - target) < 60000; }))
-            << p.Main().stxTimeStamp->text().toStdString() << " for " << target;
-        EXPECT_EQ(bar->value(), ThumbForTime(bar->maximum(), LabelMicros(p.Main().stxTimeStamp->text()), duration))
+        ASSERT_TRUE(WaitFor([&] { return std::llabs(LabelMicros(p.Main().Ui().stxTimeStamp->text()) - target) < 60000; }))
+            << p.Main().Ui().stxTimeStamp->text().toStdString() << " for " << target;
+        EXPECT_EQ(bar->value(), ThumbForTime(bar->maximum(), LabelMicros(p.Main().Ui().stxTimeStamp->text()), duration))
             << percent;
     }
     // At the end the label shows the end, in the same format.
-    p.Main().btnPlay->click();
+    p.Main().Ui().btnPlay->click();
     bar->setValue(bar->maximum() * 9 / 10);
     ASSERT_TRUE(WaitFor([&] { return p.Parts().now->PlayFinishedCount() > 0; }));
-    EXPECT_EQ(p.Main().stxTimeStamp->text(), TimeLabelText(duration));
+    EXPECT_EQ(p.Main().Ui().stxTimeStamp->text(), TimeLabelText(duration));
 }

@@ -30,7 +30,7 @@ int SpeedOfFix(TProgram& p, int64_t fix)
     return *SpeedReadoutValue(record.arrGPSDATA[static_cast<size_t>(fix)].usSpeed, 0);
 }
 
-int SpeedShown(TProgram& p) { return p.Main().lblKMH->intValue(); }
+int SpeedShown(TProgram& p) { return p.Main().Ui().lblKMH->intValue(); }
 
 } // namespace
 
@@ -52,7 +52,7 @@ TEST(FeaturesMeet, TheRearOfATwoStreamFileShowsAfterAHandOverFromAPair)
     TProgram p;
     ASSERT_TRUE(p.OpenFile(dir.path() + "/card"));
     ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront, 15000));
-    QTableView* list = p.Main().grdFiles;
+    QTableView* list = p.Main().Ui().grdFiles;
     list->setCurrentIndex(list->model()->index(7, 1));
     p.Main().CatalogueCtl->grdFilesTVCellDblClick();
     ASSERT_TRUE(p.WaitPlaying(0, made[7].strFront));
@@ -61,7 +61,7 @@ TEST(FeaturesMeet, TheRearOfATwoStreamFileShowsAfterAHandOverFromAPair)
     ASSERT_TRUE(WaitFor([&] { return p.Parts().now->CurrentRow() == 8; }, 15000));
     EXPECT_TRUE(p.WaitPlaying(1, made[8].strFront)) << p.Rear().FileName().toStdString();
     EXPECT_NE(p.Rear().VideoStreamIndex(), p.Front().VideoStreamIndex());
-    EXPECT_TRUE(p.Main().pnlButtonRear->isEnabled());
+    EXPECT_TRUE(p.Main().Ui().pnlButtonRear->isEnabled());
 }
 
 TEST(FeaturesMeet, TheSpeedReadoutShowsTheMomentAfterAnOpenAndAPausedSeek)
@@ -89,7 +89,7 @@ TEST(FeaturesMeet, TheSpeedReadoutShowsTheMomentAfterAnOpenAndAPausedSeek)
         EXPECT_EQ(SpeedShown(p), SpeedOfFix(p, FixIndexAt(at))) << at;
     }
     // The next recording shows its own first fix from its open on.
-    p.Main().btnNextFrame->click();
+    p.Main().Ui().btnNextFrame->click();
     ASSERT_TRUE(WaitFor([&] {
         return p.Parts().now->CurrentRow() == 1 && p.Parts().now->HasRecording() &&
                !p.Parts().playRun->AwaitingTelemetry();

@@ -166,9 +166,9 @@ TEST(MapClick, TheMapOfATripShowsTheWholeDriveAndAClickPlaysTheRecordingThatHold
 
     // The E key, pressed in the main window, goes to the braking in the last recording.
     QApplication::setActiveWindow(&p.Main());
-    p.Main().grdFiles->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == p.Main().grdFiles; }, 5000));
-    QTest::keyClick(p.Main().grdFiles, Qt::Key_E);
+    p.Main().Ui().grdFiles->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == p.Main().Ui().grdFiles; }, 5000));
+    QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_E);
     ASSERT_TRUE(p.WaitPlaying(0, made[3].strFront, 15000))
         << "events " << p.Parts().trip->Events().size() << " trip " << p.Parts().trip->Trip().Count() << " pos "
         << p.Parts().trip->Position() << " row " << p.Parts().now->CurrentRow() << " file "

@@ -29,7 +29,7 @@ void FocusList(TProgram& p)
 {
     p.Main().activateWindow();
     QApplication::setActiveWindow(&p.Main());
-    p.Main().grdFiles->setFocus();
+    p.Main().Ui().grdFiles->setFocus();
 }
 
 // Both channels show picture n.
@@ -46,7 +46,7 @@ void PausedAt(TProgram& p, int frame)
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[0]));
     FocusList(p);
-    QTest::keyClick(p.Main().grdFiles, Qt::Key_Space);
+    QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_Space);
     ASSERT_EQ(p.Front().PlayState(), psPause);
     p.Parts().now->Seek(frame * kFrameUs + kFrameUs / 2);
     ASSERT_TRUE(BothShow(p, frame)) << p.ShownFrame(0) << " / " << p.ShownFrame(1);
@@ -69,35 +69,35 @@ TEST(NavigationKeys, FrameStepsShowTheNextAndThePreviousPictureExactly)
         {Qt::Key_Period, 23}, {Qt::Key_Period, 24}, {Qt::Key_Period, 25},
     };
     for (const Step& s : steps) {
-        QTest::keyClick(p.Main().grdFiles, s.key);
+        QTest::keyClick(p.Main().Ui().grdFiles, s.key);
         EXPECT_TRUE(BothShow(p, s.expected)) << "after key " << s.key << ": front " << p.ShownFrame(0) << ", rear "
                                              << p.ShownFrame(1) << ", expected " << s.expected;
         EXPECT_EQ(p.Front().PlayState(), psPause);
         EXPECT_EQ(p.Rear().PlayState(), psPause);
-        EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
+        EXPECT_EQ(p.Main().Ui().btnPlay->imageIndex(), 3);
     }
     // Keys pressed faster than the pictures come still count one picture each.
-    for (int i = 0; i < 3; ++i) QTest::keyClick(p.Main().grdFiles, Qt::Key_Comma);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_Comma);
     EXPECT_TRUE(BothShow(p, 22)) << p.ShownFrame(0) << " / " << p.ShownFrame(1);
     // The keys do not reach the list: its row stays the playing one.
-    EXPECT_EQ(p.Main().grdFiles->currentIndex().row(), 0);
+    EXPECT_EQ(p.Main().Ui().grdFiles->currentIndex().row(), 0);
 }
 
 TEST(NavigationKeys, AStepBackFromThePictureAfterAKeyFrameAndAtTheStart)
 {
     TProgram p;
     PausedAt(p, 13);
-    QTest::keyClick(p.Main().grdFiles, Qt::Key_Comma);
+    QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_Comma);
     EXPECT_TRUE(BothShow(p, 12));
-    QTest::keyClick(p.Main().grdFiles, Qt::Key_Comma);
+    QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_Comma);
     EXPECT_TRUE(BothShow(p, 11));
     // At the first picture a step back stays there.
     p.Parts().now->Seek(kFrameUs / 2);
     ASSERT_TRUE(BothShow(p, 0));
-    QTest::keyClick(p.Main().grdFiles, Qt::Key_Comma);
+    QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_Comma);
     Spin(300);
     EXPECT_TRUE(BothShow(p, 0));
-    QTest::keyClick(p.Main().grdFiles, Qt::Key_Period);
+    QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_Period);
     EXPECT_TRUE(BothShow(p, 1));
 }
 
@@ -121,14 +121,14 @@ TEST(NavigationKeys, ArrowKeysJumpBySecondsWithinTheRecording)
     };
     for (const Jump& j : jumps) {
         const int64_t before = p.Front().CurrentTime();
-        QTest::keyClick(p.Main().grdFiles, j.key, j.modifiers);
+        QTest::keyClick(p.Main().Ui().grdFiles, j.key, j.modifiers);
         EXPECT_TRUE(WaitFor([&] { return std::llabs(p.Front().CurrentTime() - j.expectedUs) <= kFrameUs; }))
             << "key " << j.key << " from " << before << ": at " << p.Front().CurrentTime() << ", expected "
             << j.expectedUs;
         const int frame = static_cast<int>(j.expectedUs / kFrameUs);
         EXPECT_TRUE(WaitFor([&] { return std::abs(p.ShownFrame(0) - frame) <= 1; })) << p.ShownFrame(0);
     }
-    EXPECT_EQ(p.Main().grdFiles->currentIndex().row(), 0);
+    EXPECT_EQ(p.Main().Ui().grdFiles->currentIndex().row(), 0);
     EXPECT_EQ(p.Front().FileName(), TSampleCard::Get().rows[0]);
 }
 
@@ -139,7 +139,7 @@ TEST(NavigationKeys, RecordingSpeedMuteEventAndHelpKeys)
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     FocusList(p);
-    QTableView* list = p.Main().grdFiles;
+    QTableView* list = p.Main().Ui().grdFiles;
 
     // Page keys: the next and the previous recording, not a page of the list.
     QTest::keyClick(list, Qt::Key_PageDown);
@@ -150,7 +150,7 @@ TEST(NavigationKeys, RecordingSpeedMuteEventAndHelpKeys)
     EXPECT_EQ(list->currentIndex().row(), 0);
 
     // Speed steps move the speed slider, within its range.
-    QSlider* speed = p.Main().trkSpeed;
+    QSlider* speed = p.Main().Ui().trkSpeed;
     const int start = speed->value();
     QTest::keyClick(list, Qt::Key_Plus, Qt::ShiftModifier);
     EXPECT_EQ(speed->value(), start + 1);
@@ -164,9 +164,9 @@ TEST(NavigationKeys, RecordingSpeedMuteEventAndHelpKeys)
 
     // M mutes and unmutes as the sound button does.
     QTest::keyClick(list, Qt::Key_M);
-    EXPECT_EQ(p.Main().btnSound->imageIndex(), 9);
+    EXPECT_EQ(p.Main().Ui().btnSound->imageIndex(), 9);
     QTest::keyClick(list, Qt::Key_M);
-    EXPECT_EQ(p.Main().btnSound->imageIndex(), 8);
+    EXPECT_EQ(p.Main().Ui().btnSound->imageIndex(), 8);
 
     // E and Shift+E call the event hooks; `[` and `]` set the marks as the buttons
     // printed with them do, and reach no event hook.
@@ -245,7 +245,7 @@ TEST(NavigationKeys, TheHelpListsEveryKeyInEachLanguage)
     for (void (TfrmMain::*choose)() : {&TfrmMain::mnuKorClick, &TfrmMain::mnuEngClick, &TfrmMain::mnuJapClick}) {
         (p.Main().*choose)();
         SCOPED_TRACE(p.Main().Texts.gstrDefaultLang.toStdString());
-        EXPECT_TRUE(p.Main().btnPrevEvent->toolTip().endsWith("(Shift+E)")) << p.Main().btnPrevEvent->toolTip().toStdString();
-        EXPECT_TRUE(p.Main().btnNextEvent->toolTip().endsWith("(E)")) << p.Main().btnNextEvent->toolTip().toStdString();
+        EXPECT_TRUE(p.Main().Ui().btnPrevEvent->toolTip().endsWith("(Shift+E)")) << p.Main().Ui().btnPrevEvent->toolTip().toStdString();
+        EXPECT_TRUE(p.Main().Ui().btnNextEvent->toolTip().endsWith("(E)")) << p.Main().Ui().btnNextEvent->toolTip().toStdString();
     }
 }

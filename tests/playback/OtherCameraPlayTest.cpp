@@ -45,7 +45,7 @@ TEST(OtherCameraCard, PairAndInteriorChannelPlayFrontAndRear)
 
     TProgram p;
     ASSERT_TRUE(p.OpenFile(dir.path() + "/card/"));
-    QTableView* list = p.Main().grdFiles;
+    QTableView* list = p.Main().Ui().grdFiles;
     ASSERT_EQ(list->model()->rowCount(), 6);
     // The oldest row first: the normal pair.
     ASSERT_TRUE(p.WaitPlaying(0, record + "20240522_123456_NF.mp4"));

@@ -42,16 +42,16 @@ TEST(Picture, SlidersWriteTheFilterTextOfBothPlayers)
 {
     TProgram p;
     TfrmMain& w = p.Main();
-    EXPECT_EQ(w.trkSat->value(), 10);  // neutral from the start
+    EXPECT_EQ(w.Ui().trkSat->value(), 10);  // neutral from the start
     const struct {
         QSlider* slider;
         int position;
         const char* filter;
     } cases[] = {
-        {w.trkBright, 25, "hue=b=2.5"},
-        {w.trkBright, -100, "hue=b=-10"},
-        {w.trkHue, 50, "hue=b=-10"},  // the text carries the brightness only
-        {w.trkBright, 1, "hue=b=0.100000001490116"},
+        {w.Ui().trkBright, 25, "hue=b=2.5"},
+        {w.Ui().trkBright, -100, "hue=b=-10"},
+        {w.Ui().trkHue, 50, "hue=b=-10"},  // the text carries the brightness only
+        {w.Ui().trkBright, 1, "hue=b=0.100000001490116"},
     };
     for (const auto& c : cases) {
         c.slider->setValue(c.position);
@@ -60,20 +60,20 @@ TEST(Picture, SlidersWriteTheFilterTextOfBothPlayers)
     }
     EXPECT_FLOAT_EQ(p.Parts().picture->Hue(), HueOf(50));
     EXPECT_FLOAT_EQ(p.Parts().picture->Saturation(), 1.0f);
-    w.trkSat->setValue(0);
+    w.Ui().trkSat->setValue(0);
     EXPECT_FLOAT_EQ(p.Parts().picture->Saturation(), 0.0f);
-    w.btnReset->click();
-    EXPECT_EQ(w.trkBright->value(), 0);
-    EXPECT_EQ(w.trkSat->value(), 10);
-    EXPECT_EQ(w.trkHue->value(), 0);
+    w.Ui().btnReset->click();
+    EXPECT_EQ(w.Ui().trkBright->value(), 0);
+    EXPECT_EQ(w.Ui().trkSat->value(), 10);
+    EXPECT_EQ(w.Ui().trkHue->value(), 0);
     EXPECT_FLOAT_EQ(p.Parts().picture->Saturation(), 1.0f);
     EXPECT_FLOAT_EQ(p.Parts().picture->Hue(), 0.0f);
     EXPECT_EQ(p.Front().VideoFilters(), "hue=b=0");
-    EXPECT_FALSE(w.pnlBright->isVisible());
-    w.btnBright->click();
-    EXPECT_TRUE(w.pnlBright->isVisible());
-    w.btnBright->click();
-    EXPECT_FALSE(w.pnlBright->isVisible());
+    EXPECT_FALSE(w.Ui().pnlBright->isVisible());
+    w.Ui().btnBright->click();
+    EXPECT_TRUE(w.Ui().pnlBright->isVisible());
+    w.Ui().btnBright->click();
+    EXPECT_FALSE(w.Ui().pnlBright->isVisible());
 }
 
 TEST(Picture, ZoomCropFollowsThePointerAndEndsOnARightClick)
@@ -90,9 +90,9 @@ TEST(Picture, ZoomCropFollowsThePointerAndEndsOnARightClick)
         QPoint jump;
         const char* filter;
     } cases[] = {
-        {0, w.btnZoomFront, w.pnlFront, {131, 73}, {-250, 230}, "crop=1/3*in_w:1/3*in_h:0:0"},
-        {0, w.btnZoomFront, w.pnlFront, {350, 250}, {-250, 230}, "crop=1/3*in_w:1/3*in_h:534:431"},
-        {1, w.btnZoomRear, w.pnlRear, {300, 200}, {-125, 160}, "crop=1/3*in_w:1/3*in_h:489:348"},
+        {0, w.Ui().btnZoomFront, w.Ui().pnlFront, {131, 73}, {-250, 230}, "crop=1/3*in_w:1/3*in_h:0:0"},
+        {0, w.Ui().btnZoomFront, w.Ui().pnlFront, {350, 250}, {-250, 230}, "crop=1/3*in_w:1/3*in_h:534:431"},
+        {1, w.Ui().btnZoomRear, w.Ui().pnlRear, {300, 200}, {-125, 160}, "crop=1/3*in_w:1/3*in_h:489:348"},
     };
     for (const auto& c : cases) {
         TFFPlayer& player = p.Parts().players->ThePlayer(c.channel);
@@ -112,10 +112,10 @@ TEST(Picture, ZoomCropFollowsThePointerAndEndsOnARightClick)
         EXPECT_EQ(c.button->imageIndex(), 16);
         EXPECT_TRUE(player.VideoFilters().isEmpty());
     }
-    w.btnZoomFront->click();
-    MoveOver(w.pnlFront, QPoint(200, 100));
-    w.btnZoomFront->click();  // zoom off by the button
-    EXPECT_EQ(w.btnZoomFront->imageIndex(), 16);
+    w.Ui().btnZoomFront->click();
+    MoveOver(w.Ui().pnlFront, QPoint(200, 100));
+    w.Ui().btnZoomFront->click();  // zoom off by the button
+    EXPECT_EQ(w.Ui().btnZoomFront->imageIndex(), 16);
     EXPECT_TRUE(p.Front().VideoFilters().isEmpty());
 }
 
@@ -124,21 +124,21 @@ TEST(Picture, FlipThenZoomThenFlipLeavesThePictureUnflipped)
     TProgram p;
     TfrmMain& w = p.Main();
     p.Parts().picture->MovePointer = [](QPoint) {};
-    w.btnFlipFrontHorrizon->click();
+    w.Ui().btnFlipFrontHorrizon->click();
     EXPECT_EQ(p.Front().VideoFilters(), "hflip");
     EXPECT_TRUE(p.Parts().picture->gblFlipFront);
     EXPECT_TRUE(p.Rear().VideoFilters().isEmpty());
-    w.btnZoomFront->click();
-    MoveOver(w.pnlFront, QPoint(350, 250));
+    w.Ui().btnZoomFront->click();
+    MoveOver(w.Ui().pnlFront, QPoint(350, 250));
     EXPECT_EQ(p.Front().VideoFilters(), "crop=1/3*in_w:1/3*in_h:534:431");
-    w.btnFlipFrontHorrizon->click();
+    w.Ui().btnFlipFrontHorrizon->click();
     EXPECT_TRUE(p.Front().VideoFilters().isEmpty());
     EXPECT_FALSE(p.Parts().picture->gblFlipFront);
     // The vertical flip is an option of its own, per channel.
-    w.btnFlipVerticalRear->click();
+    w.Ui().btnFlipVerticalRear->click();
     EXPECT_TRUE(p.Rear().VerticalFlip());
     EXPECT_FALSE(p.Front().VerticalFlip());
-    w.btnFlipVerticalRear->click();
+    w.Ui().btnFlipVerticalRear->click();
     EXPECT_FALSE(p.Rear().VerticalFlip());
 }
 
@@ -148,29 +148,29 @@ TEST(Views, FullViewAndEscRestoreTheRectangles)
         for (int channel : {0, 1}) {
             TProgram p;
             TfrmMain& w = p.Main();
-            if (swapped) w.btnSwitch->click();
-            const QRect frontBefore = w.pnlFront->geometry();
-            const QRect rearBefore = w.pnlRear->geometry();
-            w.btnFlipFrontHorrizon->click();
-            TImageButton* maxButton = channel == 0 ? w.btnMaxFront : w.btnMaxRear;
-            QWidget* big = channel == 0 ? w.pnlFront : w.pnlRear;
-            QWidget* other = channel == 0 ? w.pnlRear : w.pnlFront;
+            if (swapped) w.Ui().btnSwitch->click();
+            const QRect frontBefore = w.Ui().pnlFront->geometry();
+            const QRect rearBefore = w.Ui().pnlRear->geometry();
+            w.Ui().btnFlipFrontHorrizon->click();
+            TImageButton* maxButton = channel == 0 ? w.Ui().btnMaxFront : w.Ui().btnMaxRear;
+            QWidget* big = channel == 0 ? w.Ui().pnlFront : w.Ui().pnlRear;
+            QWidget* other = channel == 0 ? w.Ui().pnlRear : w.Ui().pnlFront;
             maxButton->click();
             EXPECT_TRUE(p.Parts().layout->MaxView());
             EXPECT_FALSE(maxButton->isEnabled());
             EXPECT_EQ(big->geometry(), p.Parts().layout->FullViewRect());
             EXPECT_TRUE(big->isVisible());
-            for (QWidget* hidden : {other, static_cast<QWidget*>(w.pnlTaskBar), static_cast<QWidget*>(w.pnlTop),
-                                    w.pnlBox, w.pnlControl, w.Panel9})
+            for (QWidget* hidden : {other, static_cast<QWidget*>(w.Ui().pnlTaskBar), static_cast<QWidget*>(w.Ui().pnlTop),
+                                    w.Ui().pnlBox, w.Ui().pnlControl, w.Ui().Panel9})
                 EXPECT_FALSE(hidden->isVisible());
             PressKey(w, Qt::Key_Escape);
             EXPECT_FALSE(p.Parts().layout->MaxView());
-            EXPECT_EQ(w.pnlFront->geometry(), swapped ? p.Parts().layout->RearRect() : p.Parts().layout->FrontRect()) << swapped << channel;
-            EXPECT_EQ(w.pnlFront->geometry(), frontBefore);
-            EXPECT_EQ(w.pnlRear->geometry(), rearBefore);
-            EXPECT_TRUE(w.btnMaxFront->isEnabled());
-            EXPECT_TRUE(w.btnMaxRear->isEnabled());
-            for (QWidget* shown : {w.pnlFront, w.pnlRear, w.pnlControl, w.Panel9}) EXPECT_TRUE(shown->isVisible());
+            EXPECT_EQ(w.Ui().pnlFront->geometry(), swapped ? p.Parts().layout->RearRect() : p.Parts().layout->FrontRect()) << swapped << channel;
+            EXPECT_EQ(w.Ui().pnlFront->geometry(), frontBefore);
+            EXPECT_EQ(w.Ui().pnlRear->geometry(), rearBefore);
+            EXPECT_TRUE(w.Ui().btnMaxFront->isEnabled());
+            EXPECT_TRUE(w.Ui().btnMaxRear->isEnabled());
+            for (QWidget* shown : {w.Ui().pnlFront, w.Ui().pnlRear, w.Ui().pnlControl, w.Ui().Panel9}) EXPECT_TRUE(shown->isVisible());
             EXPECT_TRUE(p.Front().VideoFilters().isEmpty());  // Esc cleared the flip text
             EXPECT_TRUE(p.Parts().picture->gblFlipFront);      // the flag keeps its state
             EXPECT_EQ(w.size(), QSize(1200, 620));
@@ -182,22 +182,22 @@ TEST(Views, DoubleClickOrFEntersAndLeavesTheFullView)
 {
     TProgram p;
     TfrmMain& w = p.Main();
-    QTest::mouseDClick(w.pnlRear, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseDClick(w.Ui().pnlRear, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(p.Parts().layout->MaxView());
-    EXPECT_EQ(w.pnlRear->geometry(), p.Parts().layout->FullViewRect());
-    EXPECT_FALSE(w.btnMaxRear->isEnabled());
-    EXPECT_FALSE(w.pnlFront->isVisible());
-    QTest::mouseDClick(w.pnlRear, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(w.Ui().pnlRear->geometry(), p.Parts().layout->FullViewRect());
+    EXPECT_FALSE(w.Ui().btnMaxRear->isEnabled());
+    EXPECT_FALSE(w.Ui().pnlFront->isVisible());
+    QTest::mouseDClick(w.Ui().pnlRear, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(p.Parts().layout->MaxView());
-    EXPECT_EQ(w.pnlRear->geometry(), p.Parts().layout->RearRect());
-    EXPECT_TRUE(w.btnMaxRear->isEnabled());
+    EXPECT_EQ(w.Ui().pnlRear->geometry(), p.Parts().layout->RearRect());
+    EXPECT_TRUE(w.Ui().btnMaxRear->isEnabled());
 
     // F: the view at the front place (the rear one after a swap), F again returns.
     for (bool swapped : {false, true}) {
-        if (swapped) w.btnSwitch->click();
+        if (swapped) w.Ui().btnSwitch->click();
         PressKey(w, Qt::Key_F);
         EXPECT_TRUE(p.Parts().layout->MaxView());
-        QWidget* big = swapped ? w.pnlRear : w.pnlFront;
+        QWidget* big = swapped ? w.Ui().pnlRear : w.Ui().pnlFront;
         EXPECT_EQ(big->geometry(), p.Parts().layout->FullViewRect()) << swapped;
         PressKey(w, Qt::Key_F);
         EXPECT_FALSE(p.Parts().layout->MaxView());
@@ -218,21 +218,21 @@ TEST(Views, FullViewCoversTheScreenAndReturnsToThePlace)
     const QRect screen = w.screen()->geometry();
     w.Texts.gstrDefaultLang = "ENG";
     w.prApplyLang();
-    w.btnMaxFront->click();
+    w.Ui().btnMaxFront->click();
     EXPECT_TRUE(WaitFor([&] { return w.geometry() == screen; })) << w.geometry().x() << "," << w.geometry().y() << " "
                                                                   << w.geometry().width() << "x" << w.geometry().height();
     EXPECT_EQ(p.Parts().layout->FullViewRect(), QRect(QPoint(0, 0), screen.size()));
-    EXPECT_EQ(w.pnlFront->mapTo(&w, QPoint(0, 0)), QPoint(0, 0));
-    EXPECT_EQ(w.pnlFront->size(), screen.size());
+    EXPECT_EQ(w.Ui().pnlFront->mapTo(&w, QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(w.Ui().pnlFront->size(), screen.size());
     // A short hint tells how to return, over the picture, and goes after a while.
-    EXPECT_TRUE(w.lblFullViewHint->isVisible());
-    EXPECT_EQ(w.lblFullViewHint->text(), "Press Esc or double-click to return");
-    EXPECT_TRUE(w.pnlFront->rect().contains(w.lblFullViewHint->geometry()));
-    EXPECT_TRUE(WaitFor([&] { return !w.lblFullViewHint->isVisible(); }));
+    EXPECT_TRUE(w.Ui().lblFullViewHint->isVisible());
+    EXPECT_EQ(w.Ui().lblFullViewHint->text(), "Press Esc or double-click to return");
+    EXPECT_TRUE(w.Ui().pnlFront->rect().contains(w.Ui().lblFullViewHint->geometry()));
+    EXPECT_TRUE(WaitFor([&] { return !w.Ui().lblFullViewHint->isVisible(); }));
     PressKey(w, Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return w.geometry() == before; })) << w.geometry().x() << "," << w.geometry().y();
     EXPECT_EQ(w.size(), QSize(1200, 620));
-    EXPECT_FALSE(w.lblFullViewHint->isVisible());
+    EXPECT_FALSE(w.Ui().lblFullViewHint->isVisible());
 }
 
 TEST(Views, SwapTwiceRestoresTheLayout)
@@ -240,24 +240,24 @@ TEST(Views, SwapTwiceRestoresTheLayout)
     const TSampleCard& card = TSampleCard::Get();
     TProgram p;
     TfrmMain& w = p.Main();
-    const QRect front = w.pnlFront->geometry(), rear = w.pnlRear->geometry();
-    const int frontButtons = w.pnlButtonFront->x(), rearButtons = w.pnlButtonRear->x();
-    w.btnSwitch->click();
+    const QRect front = w.Ui().pnlFront->geometry(), rear = w.Ui().pnlRear->geometry();
+    const int frontButtons = w.Ui().pnlButtonFront->x(), rearButtons = w.Ui().pnlButtonRear->x();
+    w.Ui().btnSwitch->click();
     EXPECT_TRUE(p.Parts().layout->Swapped());
-    EXPECT_EQ(w.pnlFront->geometry(), p.Parts().layout->RearRect());
-    EXPECT_EQ(w.pnlRear->geometry(), p.Parts().layout->FrontRect());
-    EXPECT_EQ(w.pnlButtonFront->x(), 978);
-    EXPECT_EQ(w.pnlButtonRear->x(), 488);
+    EXPECT_EQ(w.Ui().pnlFront->geometry(), p.Parts().layout->RearRect());
+    EXPECT_EQ(w.Ui().pnlRear->geometry(), p.Parts().layout->FrontRect());
+    EXPECT_EQ(w.Ui().pnlButtonFront->x(), 978);
+    EXPECT_EQ(w.Ui().pnlButtonRear->x(), 488);
     // A new recording keeps the chosen layout, and the flag tells it.
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     EXPECT_TRUE(p.Parts().layout->Swapped());
-    EXPECT_EQ(w.pnlFront->geometry(), p.Parts().layout->RearRect());
-    EXPECT_EQ(p.Front().View()->parentWidget(), w.pnlFront);  // the front picture moved with its view
-    w.btnSwitch->click();
+    EXPECT_EQ(w.Ui().pnlFront->geometry(), p.Parts().layout->RearRect());
+    EXPECT_EQ(p.Front().View()->parentWidget(), w.Ui().pnlFront);  // the front picture moved with its view
+    w.Ui().btnSwitch->click();
     EXPECT_FALSE(p.Parts().layout->Swapped());
-    EXPECT_EQ(w.pnlFront->geometry(), front);
-    EXPECT_EQ(w.pnlRear->geometry(), rear);
-    EXPECT_EQ(w.pnlButtonFront->x(), frontButtons);
-    EXPECT_EQ(w.pnlButtonRear->x(), rearButtons);
+    EXPECT_EQ(w.Ui().pnlFront->geometry(), front);
+    EXPECT_EQ(w.Ui().pnlRear->geometry(), rear);
+    EXPECT_EQ(w.Ui().pnlButtonFront->x(), frontButtons);
+    EXPECT_EQ(w.Ui().pnlButtonRear->x(), rearButtons);
 }

@@ -23,7 +23,7 @@ TEST(PlayRun, ChoosingTheCardPlaysTheFirstRowInBothViews)
 {
     const TSampleCard& card = TSampleCard::Get();
     TProgram p;
-    EXPECT_EQ(p.Main().trkSpeed->value(), -2);  // nothing moved it yet
+    EXPECT_EQ(p.Main().Ui().trkSpeed->value(), -2);  // nothing moved it yet
     ASSERT_TRUE(p.OpenCard());
     EXPECT_TRUE(p.Parts().now->PlayPending());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
@@ -35,17 +35,17 @@ TEST(PlayRun, ChoosingTheCardPlaysTheFirstRowInBothViews)
     EXPECT_TRUE(p.Front().AudioHook());
     EXPECT_FALSE(p.Rear().AudioHook());
     EXPECT_EQ(p.Main().windowTitle(), "Vistrak - FILE190522-120000.AVI");
-    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 4);
-    EXPECT_EQ(p.Main().trkSpeed->value(), 0);
+    EXPECT_EQ(p.Main().Ui().btnPlay->imageIndex(), 4);
+    EXPECT_EQ(p.Main().Ui().trkSpeed->value(), 0);
     EXPECT_DOUBLE_EQ(p.Front().PlaybackSpeed(), 1.0);
     EXPECT_EQ(p.Front().SyncType(), stExternal);
     EXPECT_EQ(p.Rear().SyncType(), stExternal);
-    EXPECT_TRUE(p.Main().grdFiles->isEnabled());
-    EXPECT_TRUE(p.Main().pnlButtonRear->isEnabled());
+    EXPECT_TRUE(p.Main().Ui().grdFiles->isEnabled());
+    EXPECT_TRUE(p.Main().Ui().pnlButtonRear->isEnabled());
     EXPECT_EQ(p.Parts().now->FrontFile(), card.rows[0]);
     EXPECT_EQ(p.Parts().now->RecordIndex(), p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString()));
     EXPECT_EQ(p.Parts().now->NextFrontFile(), card.rows[1]);
-    EXPECT_EQ(p.Main().trkBar->maximum(), p.Main().trkBar->width());
+    EXPECT_EQ(p.Main().Ui().trkBar->maximum(), p.Main().Ui().trkBar->width());
     // The telemetry of the row was read and the next one read ahead.
     EXPECT_TRUE(p.Main().Catalogue[p.Parts().now->RecordIndex()].IsComplete());
 }
@@ -56,7 +56,7 @@ TEST(PlayRun, DoubleClickPlaysThatRow)
     TProgram p;
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
-    QTableView* list = p.Main().grdFiles;
+    QTableView* list = p.Main().Ui().grdFiles;
     const QRect cell = list->visualRect(list->model()->index(2, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
@@ -75,18 +75,18 @@ TEST(PlayRun, NextAndPreviousRecording)
     TProgram p;
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
-    p.Main().btnPlayBackward->click();  // row 0: nothing
+    p.Main().Ui().btnPlayBackward->click();  // row 0: nothing
     EXPECT_FALSE(p.Parts().now->PlayPending());
-    p.Main().btnNextFrame->click();
-    EXPECT_EQ(p.Main().grdFiles->currentIndex().row(), 1);
+    p.Main().Ui().btnNextFrame->click();
+    EXPECT_EQ(p.Main().Ui().grdFiles->currentIndex().row(), 1);
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[1]));
-    p.Main().btnNextFrame->click();
+    p.Main().Ui().btnNextFrame->click();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[2]));
-    p.Main().btnNextFrame->click();  // the last row: nothing
+    p.Main().Ui().btnNextFrame->click();  // the last row: nothing
     EXPECT_FALSE(p.Parts().now->PlayPending());
     EXPECT_EQ(p.Parts().now->CurrentRow(), 2);
-    p.Main().btnPlayBackward->click();
+    p.Main().Ui().btnPlayBackward->click();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
     EXPECT_EQ(p.Parts().now->CurrentRow(), 1);
 }
@@ -98,13 +98,13 @@ TEST(PlayRun, EndOfARecordingAdvancesAndTheLastRowHoldsItsLastPicture)
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     // Go to row 1, then near its end by the timeline.
-    p.Main().btnNextFrame->click();
+    p.Main().Ui().btnNextFrame->click();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
-    QSlider* bar = p.Main().trkBar;
+    QSlider* bar = p.Main().Ui().trkBar;
     bar->setValue(bar->maximum() * 8 / 10);
     ASSERT_TRUE(WaitFor([&] { return p.Front().FileName() == card.rows[2]; }, 10000));
     EXPECT_EQ(p.Parts().now->CurrentRow(), 2);
-    EXPECT_EQ(p.Main().grdFiles->currentIndex().row(), 2);
+    EXPECT_EQ(p.Main().Ui().grdFiles->currentIndex().row(), 2);
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[2]));
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[2]));
     bar->setValue(bar->maximum() * 8 / 10);
@@ -115,13 +115,13 @@ TEST(PlayRun, EndOfARecordingAdvancesAndTheLastRowHoldsItsLastPicture)
         << p.ShownFrame(0) << " " << p.ShownFrame(1);
     EXPECT_NE(p.Front().PlayState(), psStop);
     EXPECT_NE(p.Rear().PlayState(), psStop);
-    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
-    EXPECT_EQ(p.Main().stxTimeStamp->text(), "00:00:04.000");
+    EXPECT_EQ(p.Main().Ui().btnPlay->imageIndex(), 3);
+    EXPECT_EQ(p.Main().Ui().stxTimeStamp->text(), "00:00:04.000");
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_FALSE(p.Parts().now->PlayPending());
     EXPECT_EQ(p.Parts().now->CurrentRow(), 2);
     // Play starts the recording again from its beginning.
-    p.Main().btnPlay->click();
+    p.Main().Ui().btnPlay->click();
     ASSERT_TRUE(WaitFor([&] { return p.Parts().now->Phase() == TPlayPhase::Playing; }));
     EXPECT_TRUE(WaitFor([&] { return p.ShownFrame(0) >= 0 && p.ShownFrame(0) < last / 2; }));
 }
@@ -139,7 +139,7 @@ TEST(PlayRun, ARecordingOpensAtOnceWhileItsTelemetryIsRead)
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[0]));
     EXPECT_TRUE(p.Parts().playRun->AwaitingTelemetry());
-    EXPECT_TRUE(p.Main().grdFiles->isEnabled());
+    EXPECT_TRUE(p.Main().Ui().grdFiles->isEnabled());
     const QImage empty = p.Main().TelemetryDisplay->Graph().Image();
     // Read now: the graph and the readouts fill in while the recording plays.
     QSignalSpy shown(p.Parts().playRun.get(), &TPlayRunController::TelemetryShown);
@@ -161,7 +161,7 @@ TEST(PlayRun, ADoubleClickWhileTelemetryIsReadPlaysThatRowAtOnce)
     const int first = p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString());
     p.Main().Catalogue[first].bClaimed = true;  // never read
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
-    QTableView* list = p.Main().grdFiles;
+    QTableView* list = p.Main().Ui().grdFiles;
     const QRect cell = list->visualRect(list->model()->index(2, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
@@ -188,7 +188,7 @@ TEST(PlayRun, WithoutTelemetryInTimeTheRecordingPlaysAndSaysSo)
     EXPECT_TRUE(WaitFor([&] { return label->isVisible(); }));
     EXPECT_EQ(label->text(), "No telemetry");
     // The next recording's telemetry is there: the notice goes.
-    p.Main().btnNextFrame->click();
+    p.Main().Ui().btnNextFrame->click();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
     EXPECT_FALSE(label->isVisible());
 }
@@ -199,11 +199,11 @@ TEST(PlayRun, WithoutAFocusedRowNextGoesOnFromTheRowThatPlays)
     TProgram p;
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
-    p.Main().btnStop->click();
-    p.Main().grdFiles->setCurrentIndex(QModelIndex());  // no focused row
-    p.Main().btnPlay->click();
+    p.Main().Ui().btnStop->click();
+    p.Main().Ui().grdFiles->setCurrentIndex(QModelIndex());  // no focused row
+    p.Main().Ui().btnPlay->click();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
-    p.Main().btnNextFrame->click();
+    p.Main().Ui().btnNextFrame->click();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
     EXPECT_EQ(p.Parts().now->CurrentRow(), 1);
 }

@@ -128,7 +128,7 @@ TEST(RecordingKinds, AMovWithTwoVideoStreamsShowsItsRearChannelInTheRearView)
         << "front view mark " << ChannelMarkShown(p, 0) << ", rear view mark " << ChannelMarkShown(p, 1);
     EXPECT_EQ(p.Rear().VideoStreamIndex(), 2);
     EXPECT_TRUE(p.Rear().DisableAudio());
-    EXPECT_TRUE(p.Main().pnlButtonRear->isEnabled());
+    EXPECT_TRUE(p.Main().Ui().pnlButtonRear->isEnabled());
 }
 
 TEST(RecordingKinds, ACardWithBadFilesPlaysThroughToItsLastRow)
@@ -143,8 +143,8 @@ TEST(RecordingKinds, ACardWithBadFilesPlaysThroughToItsLastRow)
         if (notice->isVisible()) {
             noticed.insert(p.Parts().now->CurrentRow());
             EXPECT_EQ(notice->text(), "Cannot play this recording");
-            EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
-            EXPECT_EQ(p.Main().stxTimeStamp->text(), "00:00:00.000");
+            EXPECT_EQ(p.Main().Ui().btnPlay->imageIndex(), 3);
+            EXPECT_EQ(p.Main().Ui().stxTimeStamp->text(), "00:00:00.000");
         }
     });
     watch.start(20);
@@ -159,7 +159,7 @@ TEST(RecordingKinds, ACardWithBadFilesPlaysThroughToItsLastRow)
     watch.stop();
     EXPECT_EQ(noticed, card.unplayable);
     EXPECT_EQ(p.Parts().now->CurrentRow(), card.rows.size() - 1);
-    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
+    EXPECT_EQ(p.Main().Ui().btnPlay->imageIndex(), 3);
     EXPECT_FALSE(notice->isVisible());
 }
 
@@ -178,7 +178,7 @@ TEST(RecordingKinds, TheLastRowThatCannotBePlayedStaysWithItsNotice)
     EXPECT_TRUE(notice->isVisible());
     EXPECT_FALSE(p.Parts().now->PlayPending());
     EXPECT_EQ(p.Front().PlayState(), psStop);
-    EXPECT_FALSE(p.Main().pnlButtonRear->isEnabled());
+    EXPECT_FALSE(p.Main().Ui().pnlButtonRear->isEnabled());
 }
 
 TEST(RecordingKinds, SpeedFollowsARecordingPastItsFirstMinute)
@@ -201,14 +201,14 @@ TEST(RecordingKinds, SpeedFollowsARecordingPastItsFirstMinute)
     ASSERT_TRUE(WaitFor([&] { return p.Parts().now->Duration() > 0; }));
     const TFileData& record = p.Main().Catalogue[p.Parts().now->RecordIndex()];
     ASSERT_EQ(record.arrGPSDATA.size(), 130u);
-    QSlider* bar = p.Main().trkBar;
+    QSlider* bar = p.Main().Ui().trkBar;
     bar->setValue(bar->maximum() * 100 / 130);  // about second 100
     TTelemetryDisplay& display = *p.Main().TelemetryDisplay;
     ASSERT_TRUE(WaitFor([&] { return display.gintSecs >= 99; }, 10000)) << display.gintSecs;
     const int s = display.gintSecs;
     ASSERT_LT(s, 110);
     const int expected = *SpeedReadoutValue(record.arrGPSDATA[static_cast<size_t>(s)].usSpeed, 0);
-    EXPECT_EQ(p.Main().lblKMH->intValue(), expected) << "second " << s;
+    EXPECT_EQ(p.Main().Ui().lblKMH->intValue(), expected) << "second " << s;
     // Not the sample of the same second within the first minute.
     EXPECT_NE(record.arrGPSDATA[static_cast<size_t>(s)].usSpeed, record.arrGPSDATA[static_cast<size_t>(s % 60)].usSpeed);
 }

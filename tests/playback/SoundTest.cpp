@@ -16,18 +16,18 @@ TEST(Sound, MuteAt80AndUnmuteRestoresAndSaves80)
 {
     TProgram p;
     TfrmMain& w = p.Main();
-    w.trkVolume->setValue(80);
+    w.Ui().trkVolume->setValue(80);
     EXPECT_EQ(p.Front().AudioVolume(), 80);
-    w.btnSound->click();
-    EXPECT_EQ(w.btnSound->imageIndex(), 9);
-    EXPECT_EQ(w.trkVolume->value(), 0);
+    w.Ui().btnSound->click();
+    EXPECT_EQ(w.Ui().btnSound->imageIndex(), 9);
+    EXPECT_EQ(w.Ui().trkVolume->value(), 0);
     EXPECT_TRUE(p.Front().Mute());
     EXPECT_EQ(p.Front().AudioVolume(), 0);
     // Muting is not a volume: the next start keeps 80.
     EXPECT_EQ(TIniFile(p.Conf()).ReadInteger("USER", "VOLUME", -1), 80);
-    w.btnSound->click();
-    EXPECT_EQ(w.btnSound->imageIndex(), 8);
-    EXPECT_EQ(w.trkVolume->value(), 80);
+    w.Ui().btnSound->click();
+    EXPECT_EQ(w.Ui().btnSound->imageIndex(), 8);
+    EXPECT_EQ(w.Ui().trkVolume->value(), 80);
     EXPECT_FALSE(p.Front().Mute());
     EXPECT_EQ(p.Front().AudioVolume(), 80);
     EXPECT_EQ(TIniFile(p.Conf()).ReadInteger("USER", "VOLUME", -1), 80);
@@ -37,12 +37,12 @@ TEST(Sound, RaisingTheSliderAfterMuteUnmutes)
 {
     TProgram p;
     TfrmMain& w = p.Main();
-    w.trkVolume->setValue(70);
-    w.btnSound->click();
+    w.Ui().trkVolume->setValue(70);
+    w.Ui().btnSound->click();
     ASSERT_TRUE(p.Front().Mute());
-    w.trkVolume->setValue(40);
+    w.Ui().trkVolume->setValue(40);
     EXPECT_FALSE(p.Front().Mute());
-    EXPECT_EQ(w.btnSound->imageIndex(), 8);
+    EXPECT_EQ(w.Ui().btnSound->imageIndex(), 8);
     EXPECT_EQ(p.Front().AudioVolume(), 40);
     EXPECT_EQ(TIniFile(p.Conf()).ReadInteger("USER", "VOLUME", -1), 40);
 }
@@ -51,12 +51,12 @@ TEST(Sound, UnmuteWithoutAnEarlierMuteLeavesTheSoundOff)
 {
     TProgram p;
     TfrmMain& w = p.Main();
-    w.trkVolume->setValue(0);
-    EXPECT_EQ(w.btnSound->imageIndex(), 9);
+    w.Ui().trkVolume->setValue(0);
+    EXPECT_EQ(w.Ui().btnSound->imageIndex(), 9);
     EXPECT_EQ(TIniFile(p.Conf()).ReadInteger("USER", "VOLUME", -1), 0);
-    w.btnSound->click();  // image 9: "unmute" to gintLastVolume, still 0
-    EXPECT_EQ(w.trkVolume->value(), 0);
-    EXPECT_EQ(w.btnSound->imageIndex(), 9);
+    w.Ui().btnSound->click();  // image 9: "unmute" to gintLastVolume, still 0
+    EXPECT_EQ(w.Ui().trkVolume->value(), 0);
+    EXPECT_EQ(w.Ui().btnSound->imageIndex(), 9);
     EXPECT_FALSE(p.Front().Mute());
 }
 
@@ -79,8 +79,8 @@ TEST(Sound, ABlockSetsTheMetersOnTheWindowThread)
             emit p.Front().OnAudioHook(0, c.block.data(), static_cast<int>(c.block.size() * 2), 48000, c.channels);
         });
         audio.join();
-        EXPECT_TRUE(WaitFor([&] { return w.prbLeft->Position() == c.left && w.prbRight->Position() == c.right; }, 2000))
-            << w.prbLeft->Position() << " " << w.prbRight->Position();
+        EXPECT_TRUE(WaitFor([&] { return w.Ui().prbLeft->Position() == c.left && w.Ui().prbRight->Position() == c.right; }, 2000))
+            << w.Ui().prbLeft->Position() << " " << w.Ui().prbRight->Position();
     }
 }
 
@@ -88,11 +88,11 @@ TEST(Sound, MetersFollowThePlayingRecording)
 {
     const TSampleCard& card = TSampleCard::Get();
     TProgram p;
-    p.Main().trkVolume->setValue(128);  // the blocks reach the hook at the output volume
+    p.Main().Ui().trkVolume->setValue(128);  // the blocks reach the hook at the output volume
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     // The sample tones peak at half and a quarter of full scale.
     EXPECT_TRUE(WaitFor([&] {
-        return std::abs(p.Main().prbLeft->Position() - 50) <= 2 && std::abs(p.Main().prbRight->Position() - 25) <= 2;
-    }, 5000)) << p.Main().prbLeft->Position() << " " << p.Main().prbRight->Position();
+        return std::abs(p.Main().Ui().prbLeft->Position() - 50) <= 2 && std::abs(p.Main().Ui().prbRight->Position() - 25) <= 2;
+    }, 5000)) << p.Main().Ui().prbLeft->Position() << " " << p.Main().Ui().prbRight->Position();
 }

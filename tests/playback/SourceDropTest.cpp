@@ -34,7 +34,7 @@ bool DropOnto(QWidget& window, const QList<QUrl>& urls)
     return drop.isAccepted();
 }
 
-int ListRows(TProgram& p) { return p.Main().grdFiles->model()->rowCount(); }
+int ListRows(TProgram& p) { return p.Main().Ui().grdFiles->model()->rowCount(); }
 
 } // namespace
 

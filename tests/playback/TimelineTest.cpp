@@ -35,10 +35,10 @@ TEST(Timeline, SeekShowsTheTargetFrameInBothViews)
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[0]));
-    p.Main().btnPlay->click();  // pause
-    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 3);
+    p.Main().Ui().btnPlay->click();  // pause
+    EXPECT_EQ(p.Main().Ui().btnPlay->imageIndex(), 3);
     ASSERT_TRUE(WaitFor([&] { return p.Front().PlayState() == psPause && p.Rear().PlayState() == psPause; }));
-    QSlider* bar = p.Main().trkBar;
+    QSlider* bar = p.Main().Ui().trkBar;
     const int64_t duration = p.Parts().now->Duration();
     ASSERT_GT(duration, 3500000);
     for (int percent : {50, 20, 70}) {
@@ -50,8 +50,8 @@ TEST(Timeline, SeekShowsTheTargetFrameInBothViews)
         EXPECT_TRUE(WaitFor([&] { return p.ShownFrame(0) == expected && p.ShownFrame(1) == expected; }))
             << percent << "%: front " << p.ShownFrame(0) << " rear " << p.ShownFrame(1) << " expected " << expected;
     }
-    p.Main().btnPlay->click();  // resume
-    EXPECT_EQ(p.Main().btnPlay->imageIndex(), 4);
+    p.Main().Ui().btnPlay->click();  // resume
+    EXPECT_EQ(p.Main().Ui().btnPlay->imageIndex(), 4);
     EXPECT_TRUE(WaitFor([&] { return p.Front().PlayState() == psPlay && p.Rear().PlayState() == psPlay; }));
 }
 
@@ -61,7 +61,7 @@ TEST(Timeline, ADragSeeksOnceOnReleaseAndTheThumbStaysWhereHeld)
     TProgram p;
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
-    QSlider* bar = p.Main().trkBar;
+    QSlider* bar = p.Main().Ui().trkBar;
     ASSERT_TRUE(WaitFor([&] { return bar->value() > 0; }));  // the thumb follows playback
     const int seeks = p.Parts().players->iSeekCount;
     const QPoint from = HandleCenter(bar);
@@ -93,17 +93,17 @@ TEST(Timeline, SpeedStepsReachBothPlayers)
         double factor;
     } steps[] = {{-3, 0.1}, {-2, 0.3}, {-1, 0.7}, {1, 1.3}, {2, 1.7}, {3, 2.0}, {0, 1.0}};
     for (const auto& s : steps) {
-        p.Main().trkSpeed->setValue(s.position);
+        p.Main().Ui().trkSpeed->setValue(s.position);
         EXPECT_DOUBLE_EQ(p.Front().PlaybackSpeed(), s.factor) << s.position;
         EXPECT_DOUBLE_EQ(p.Rear().PlaybackSpeed(), s.factor) << s.position;
         EXPECT_EQ(p.Front().SyncType(), stExternal);
         EXPECT_EQ(p.Rear().SyncType(), stExternal);
     }
     // The chosen speed stays for the next recordings.
-    p.Main().trkSpeed->setValue(2);
-    p.Main().btnNextFrame->click();
+    p.Main().Ui().trkSpeed->setValue(2);
+    p.Main().Ui().btnNextFrame->click();
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[1]));
-    EXPECT_EQ(p.Main().trkSpeed->value(), 2);
+    EXPECT_EQ(p.Main().Ui().trkSpeed->value(), 2);
     EXPECT_DOUBLE_EQ(p.Front().PlaybackSpeed(), 1.7);
     EXPECT_DOUBLE_EQ(p.Rear().PlaybackSpeed(), 1.7);
 }
@@ -114,19 +114,19 @@ TEST(Timeline, AviWithOneVideoStreamStopsTheRearChannel)
     TProgram p;
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[0]));
-    EXPECT_TRUE(p.Main().pnlButtonRear->isEnabled());
+    EXPECT_TRUE(p.Main().Ui().pnlButtonRear->isEnabled());
     ASSERT_TRUE(p.OpenFile(card.singleVideoAvi));
     ASSERT_TRUE(p.WaitPlaying(0, card.singleVideoAvi));
-    ASSERT_TRUE(WaitFor([&] { return !p.Main().pnlButtonRear->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return !p.Main().Ui().pnlButtonRear->isEnabled(); }));
     EXPECT_EQ(p.Rear().PlayState(), psStop);
     EXPECT_EQ(p.Parts().now->VideoStreamCount(), 1);
     EXPECT_EQ(p.Front().VideoStreamIndex(), 0);
     EXPECT_TRUE(WaitFor([&] { return p.Front().AudioStreamIndex() == 1; })) << "the new file plays its sound";
-    EXPECT_TRUE(TTimelineShade::Of(p.Main().trkBar)->ThumbVisible());
+    EXPECT_TRUE(TTimelineShade::Of(p.Main().Ui().trkBar)->ThumbVisible());
     // The next two-channel recording shows its rear picture and enables its buttons again.
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[0]));
-    EXPECT_TRUE(p.Main().pnlButtonRear->isEnabled());
+    EXPECT_TRUE(p.Main().Ui().pnlButtonRear->isEnabled());
 }
 
 TEST(Timeline, AClickOnTheBarJumpsToThatPoint)
@@ -135,8 +135,8 @@ TEST(Timeline, AClickOnTheBarJumpsToThatPoint)
     TProgram p;
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
-    p.Main().btnPlay->click();  // pause, so the position stays where the click put it
-    QSlider* bar = p.Main().trkBar;
+    p.Main().Ui().btnPlay->click();  // pause, so the position stays where the click put it
+    QSlider* bar = p.Main().Ui().trkBar;
     const int64_t duration = p.Parts().now->Duration();
     for (int percent : {75, 25}) {
         // Away from the thumb: a press there moves the thumb to the point.

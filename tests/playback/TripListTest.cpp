@@ -68,7 +68,7 @@ TTripList& TripList(TProgram& p)
 QStringList Table(TProgram& p)
 {
     QStringList rows;
-    const QAbstractItemModel* m = p.Main().grdTrips->model();
+    const QAbstractItemModel* m = p.Main().Ui().grdTrips->model();
     for (int r = 0; r < m->rowCount(); ++r)
         rows << QString("%1 | %2 | %3")
                     .arg(m->data(m->index(r, TTripListModel::colStart)).toString(),
@@ -90,30 +90,30 @@ TEST(TripList, SwitchGroupsTheListByTripAndLeavesItAsItWas)
     ASSERT_TRUE(p.OpenFile(cards.trip));
     ASSERT_TRUE(p.WaitPlaying(0, cards.tripMade[0].strFront, 15000));
     TfrmMain& w = p.Main();
-    QTableView* files = w.grdFiles;
+    QTableView* files = w.Ui().grdFiles;
     const QRect listPlace = files->geometry();
-    ASSERT_FALSE(w.chkTrips->isChecked()) << "off by default";
-    EXPECT_FALSE(w.grdTrips->isVisible());
+    ASSERT_FALSE(w.Ui().chkTrips->isChecked()) << "off by default";
+    EXPECT_FALSE(w.Ui().grdTrips->isVisible());
     EXPECT_EQ(files->model()->rowCount(), 4);
 
-    w.chkTrips->setChecked(true);
-    ASSERT_TRUE(w.grdTrips->isVisible());
+    w.Ui().chkTrips->setChecked(true);
+    ASSERT_TRUE(w.Ui().grdTrips->isVisible());
     ASSERT_TRUE(TableReads(p, {"2024-05-23 08:00:00 | 0:00:12 | 4"})) << Table(p).join('\n').toStdString();
     EXPECT_EQ(files->model()->rowCount(), 4) << "the recordings stay listed";
     EXPECT_LT(files->height(), listPlace.height());
-    EXPECT_EQ(files->geometry().top(), w.grdTrips->geometry().bottom() + 3) << "the list goes on under the trips";
-    EXPECT_GT(w.grdTrips->columnWidth(TTripListModel::colStart),
-              w.grdTrips->fontMetrics().horizontalAdvance("2024-05-23 08:00:00"))
+    EXPECT_EQ(files->geometry().top(), w.Ui().grdTrips->geometry().bottom() + 3) << "the list goes on under the trips";
+    EXPECT_GT(w.Ui().grdTrips->columnWidth(TTripListModel::colStart),
+              w.Ui().grdTrips->fontMetrics().horizontalAdvance("2024-05-23 08:00:00"))
         << "the start shows whole";
 
     files->setCurrentIndex(files->model()->index(2, 1));
-    QAbstractItemModel* trips = w.grdTrips->model();
-    const QRect row = w.grdTrips->visualRect(trips->index(0, 1));
-    QTest::mouseClick(w.grdTrips->viewport(), Qt::LeftButton, {}, row.center());
+    QAbstractItemModel* trips = w.Ui().grdTrips->model();
+    const QRect row = w.Ui().grdTrips->visualRect(trips->index(0, 1));
+    QTest::mouseClick(w.Ui().grdTrips->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(p.Parts().list->FocusedRow(), 0) << "a trip's row focuses its first recording";
 
-    w.chkTrips->setChecked(false);
-    EXPECT_FALSE(w.grdTrips->isVisible());
+    w.Ui().chkTrips->setChecked(false);
+    EXPECT_FALSE(w.Ui().grdTrips->isVisible());
     EXPECT_EQ(files->geometry(), listPlace);
 }
 
@@ -123,7 +123,7 @@ TEST(TripList, TableFollowsEveryNewSourceAndFilterWhileGrouped)
     const TListCards& cards = TListCards::Get();
     TfrmMain& w = p.Main();
     ASSERT_TRUE(p.OpenFile(cards.trip));
-    w.chkTrips->setChecked(true);
+    w.Ui().chkTrips->setChecked(true);
     // A new source while the trips of the first are still worked out: only the
     // new source's trips show.
     const auto open = [&](const QString& folder) {
@@ -140,10 +140,10 @@ TEST(TripList, TableFollowsEveryNewSourceAndFilterWhileGrouped)
         // files among them have their length as the MOV and MP4 files do).
         {"mixed card", [] {}, {"2024-05-22 12:34:56 | 0:00:24 | 8"}},
         // The event AVI (12:35:05) and the event MP4 that follows it (12:35:08).
-        {"event filter", [&] { w.chkEvent->setChecked(true); }, {"2024-05-22 12:35:05 | 0:00:06 | 2"}},
+        {"event filter", [&] { w.Ui().chkEvent->setChecked(true); }, {"2024-05-22 12:35:05 | 0:00:06 | 2"}},
         // A single-channel AVI alone.
-        {"parking filter", [&] { w.chkParking->setChecked(true); }, {"2024-05-22 12:35:14 | 0:00:03 | 1"}},
-        {"all again", [&] { w.chkAll->setChecked(true); }, {"2024-05-22 12:34:56 | 0:00:24 | 8"}},
+        {"parking filter", [&] { w.Ui().chkParking->setChecked(true); }, {"2024-05-22 12:35:14 | 0:00:03 | 1"}},
+        {"all again", [&] { w.Ui().chkAll->setChecked(true); }, {"2024-05-22 12:34:56 | 0:00:24 | 8"}},
         {"the other card", [&] { ASSERT_TRUE(open(cards.trip)); }, {"2024-05-23 08:00:00 | 0:00:12 | 4"}},
         // Both cards in one folder: two trips, a day apart.
         {"both cards", [&] { ASSERT_TRUE(open(QFileInfo(cards.trip).path())); },
@@ -155,9 +155,9 @@ TEST(TripList, TableFollowsEveryNewSourceAndFilterWhileGrouped)
         EXPECT_TRUE(TableReads(p, s.table)) << Table(p).join('\n').toStdString();
     }
     // Off, a new source, on again: the table is of the source listed now.
-    w.chkTrips->setChecked(false);
+    w.Ui().chkTrips->setChecked(false);
     ASSERT_TRUE(open(cards.mixed));
-    w.chkTrips->setChecked(true);
+    w.Ui().chkTrips->setChecked(true);
     EXPECT_TRUE(TableReads(p, {"2024-05-22 12:34:56 | 0:00:24 | 8"})) << Table(p).join('\n').toStdString();
 }
 
@@ -167,7 +167,7 @@ TEST(TripList, DistancesFillInOnceTheTelemetryIsRead)
     const TListCards& cards = TListCards::Get();
     TfrmMain& w = p.Main();
     ASSERT_TRUE(p.OpenFile(cards.trip));
-    w.chkTrips->setChecked(true);
+    w.Ui().chkTrips->setChecked(true);
     ASSERT_TRUE(TableReads(p, {"2024-05-23 08:00:00 | 0:00:12 | 4"}));
 
     // Every recording's telemetry read (the play run reads the first ones itself).
@@ -188,15 +188,15 @@ TEST(TripList, DistancesFillInOnceTheTelemetryIsRead)
     const double metres = TrackDistanceM(track);
     ASSERT_GT(metres, 20) << "the drive moves";
     const QString expected = TTripListModel::DistanceText(metres);
-    const QAbstractItemModel* m = w.grdTrips->model();
+    const QAbstractItemModel* m = w.Ui().grdTrips->model();
     const auto distance = [&] { return m->data(m->index(0, TTripListModel::colDistance)).toString(); };
 
     TripList(p).RefreshDistances();
     EXPECT_TRUE(WaitFor([&] { return !TripList(p).Working() && distance() == expected; }, 10000))
         << distance().toStdString() << " vs " << expected.toStdString();
     // Shown again, the table is worked out with them too.
-    w.chkTrips->setChecked(false);
-    w.chkTrips->setChecked(true);
+    w.Ui().chkTrips->setChecked(false);
+    w.Ui().chkTrips->setChecked(true);
     EXPECT_TRUE(WaitFor([&] { return !TripList(p).Working() && distance() == expected; }, 10000))
         << distance().toStdString();
 }
@@ -224,10 +224,10 @@ TEST(ListLanguage, TypeValuesAndCaptionsFollowTheLanguageMenu)
     const TListCards& cards = TListCards::Get();
     TfrmMain& w = p.Main();
     ASSERT_TRUE(p.OpenFile(cards.mixed));
-    ASSERT_EQ(w.grdFiles->model()->rowCount(), 8);
-    w.chkTrips->setChecked(true);
-    const QAbstractItemModel* files = w.grdFiles->model();
-    const QAbstractItemModel* trips = w.grdTrips->model();
+    ASSERT_EQ(w.Ui().grdFiles->model()->rowCount(), 8);
+    w.Ui().chkTrips->setChecked(true);
+    const QAbstractItemModel* files = w.Ui().grdFiles->model();
+    const QAbstractItemModel* trips = w.Ui().grdTrips->model();
     // The mixed card lists its recordings in the order they were made.
     const auto types = [&] {
         QStringList out;
@@ -249,8 +249,8 @@ TEST(ListLanguage, TypeValuesAndCaptionsFollowTheLanguageMenu)
         EXPECT_EQ(files->headerData(colType, Qt::Horizontal).toString(), TfrmMain::ColumnCaptions(lang).value(3));
         EXPECT_EQ(trips->headerData(TTripListModel::colLength, Qt::Horizontal).toString(), w.Texts.Text(lang, 255));
         // A filter change lists the rows again, in the language chosen.
-        w.chkNormal->setChecked(true);
-        w.chkAll->setChecked(true);
+        w.Ui().chkNormal->setChecked(true);
+        w.Ui().chkAll->setChecked(true);
         EXPECT_EQ(types(), expected) << "after a filter change: " << types().join(", ").toStdString();
     }
 }

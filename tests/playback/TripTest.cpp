@@ -70,8 +70,8 @@ TEST(Trip, RecordingsOfOneDriveFormTheTripShownOnTheBar)
         EXPECT_NEAR(static_cast<double>(files[i].offsetMs), i * kTripSeconds * 1000.0, 1000.0);
         EXPECT_NEAR(static_cast<double>(files[i].lengthMs), kTripSeconds * 1000.0, 150.0);
     }
-    EXPECT_TRUE(p.Main().tripBar->isVisible());
-    EXPECT_EQ(p.Main().tripBar->FileStarts().size(), size_t(kTripFiles));
+    EXPECT_TRUE(p.Main().Ui().tripBar->isVisible());
+    EXPECT_EQ(p.Main().Ui().tripBar->FileStarts().size(), size_t(kTripFiles));
     // The distance comes from the GPS fixes once the trip's telemetry is read
     // (12 s at 20 to 60 km/h, a stop in it: some 100 m).
     EXPECT_TRUE(WaitFor([&] { return Trip(p).Trip().dDistanceM > 50 && Trip(p).Trip().dDistanceM < 250; }, 10000))
@@ -148,7 +148,7 @@ TEST(Trip, ClickOnTheTripBarPlaysThatMomentOfTheFileHoldingIt)
     TProgram p;
     ASSERT_TRUE(OpenTrip(p));
     const TTripCard& card = TTripCard::Get();
-    TTripBar* bar = p.Main().tripBar;
+    TTripBar* bar = p.Main().Ui().tripBar;
     const int x = static_cast<int>(0.7 * (bar->width() - 1) + 0.5);
     const int64_t target = bar->TimeAt(x);  // 70 % of 12 s: 8.4 s, 2.4 s into the third file
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() / 2));
@@ -174,16 +174,16 @@ TEST(Trip, JoltMakesAnEventAndNextEventLandsOnIt)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, TEventKind::Jolt);
     EXPECT_NEAR(static_cast<double>(events[0].iAtMs), static_cast<double>(jolt), 1000.0);
-    EXPECT_EQ(p.Main().tripBar->Events().size(), 1u);
-    ASSERT_TRUE(p.Main().btnNextEvent->isEnabled());
+    EXPECT_EQ(p.Main().Ui().tripBar->Events().size(), 1u);
+    ASSERT_TRUE(p.Main().Ui().btnNextEvent->isEnabled());
 
     p.Front().Pause();
-    QTest::mouseClick(p.Main().btnNextEvent, Qt::LeftButton);
+    QTest::mouseClick(p.Main().Ui().btnNextEvent, Qt::LeftButton);
     ASSERT_TRUE(p.WaitPlaying(0, card.made.back().strFront, 15000));
     EXPECT_TRUE(WaitFor([&] { return std::llabs(Trip(p).Position() - events[0].iAtMs) < 1000; }, 5000))
         << Trip(p).Position();
     // The recording's own timeline carries the event too.
-    const auto* ticks = p.Main().trkBar->findChild<TTimelineEventTicks*>();
+    const auto* ticks = p.Main().Ui().trkBar->findChild<TTimelineEventTicks*>();
     ASSERT_NE(ticks, nullptr);
     EXPECT_TRUE(WaitFor([&] { return ticks->Ticks().size() == 1u; }, 5000)) << ticks->Ticks().size();
     // Before the only event there is none to go back to; past it, "previous" finds it.

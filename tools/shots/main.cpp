@@ -96,10 +96,10 @@ int main(int argc, char** argv)
     Wait(4000);
     Shot("main");
 
-    w.btnMap->click();
+    w.Ui().btnMap->click();
     Wait(3000);
     Shot("main-map");
-    w.btnMap->click();
+    w.Ui().btnMap->click();
 
     // The key-help overlay, as the "?" key shows it.
     if (w.Playback) {
@@ -108,13 +108,13 @@ int main(int argc, char** argv)
         w.Playback->keyHelp->Toggle();
     }
 
-    w.btnBright->click();
+    w.Ui().btnBright->click();
     Shot("picture-panel");
-    w.btnBright->click();
+    w.Ui().btnBright->click();
 
-    w.AdvPopupMenu1->popup(w.btnLanguage->mapToGlobal(QPoint(0, w.btnLanguage->height())));
+    w.Ui().AdvPopupMenu1->popup(w.Ui().btnLanguage->mapToGlobal(QPoint(0, w.Ui().btnLanguage->height())));
     Shot("language-menu");
-    w.AdvPopupMenu1->hide();
+    w.Ui().AdvPopupMenu1->hide();
 
     {
         QMessageBox box(QMessageBox::Information, QString(), w.TextOf(143), QMessageBox::Ok, &w);
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
     });
     windows.frmMediaSelect->exec();
 
-    w.btnMaxFront->click();
+    w.Ui().btnMaxFront->click();
     Wait(800);
     Shot("full-view");
     if (w.Playback) w.Playback->layout->EscapeKey();
