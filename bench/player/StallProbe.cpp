@@ -1,4 +1,4 @@
-// bench_stalls FRAME_MS
+// bench_stalls FRAME_MS [--list MIN_MS]
 //     runs beside a playback until SIGTERM or SIGINT and tells how long each CPU was
 //     taken from this system as a whole. One thread pinned to each CPU sleeps 4 ms at
 //     a time; when it wakes late, the part of the delay that it spent waiting for its
@@ -10,6 +10,11 @@
 //     the sleep is long enough that the probe's own wake-ups cost the playback beside
 //     it next to nothing. Prints one line:
 //       longest_stall_ms stalls_over_FRAME_MS
+//     With --list, then one line for each stall longer than MIN_MS, so that a
+//     measurement beside it can tell which of its moments a stall covered:
+//       cpu due_ms woke_ms stall_ms
+//     (due: when the thread should have woken; woke: when it did; both on the
+//     monotonic clock, CLOCK_MONOTONIC / std::chrono::steady_clock, in ms).
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -22,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,12 +46,19 @@ long long RunQueueWaitNs()
     return in ? waited : 0;
 }
 
+struct TStall {
+    double dueMs = 0, wokeMs = 0, stallMs = 0;
+};
+
 struct TCpuStalls {
     double longestMs = 0;
     int over = 0;
+    std::vector<TStall> listed;  // the stalls longer than the listing threshold
 };
 
-void Watch(int cpu, double frameMs, TCpuStalls& out)
+double SteadyMs(Clock::time_point t) { return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count(); }
+
+void Watch(int cpu, double frameMs, double listMs, TCpuStalls& out)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -62,6 +75,7 @@ void Watch(int cpu, double frameMs, TCpuStalls& out)
         const double stallMs = lateMs - static_cast<double>(w - waited) / 1e6;
         out.longestMs = std::max(out.longestMs, stallMs);
         if (stallMs > frameMs) ++out.over;
+        if (listMs >= 0 && stallMs > listMs) out.listed.push_back({SteadyMs(last + kSleep), SteadyMs(now), stallMs});
         last = now;
         waited = w;
     }
@@ -71,11 +85,13 @@ void Watch(int cpu, double frameMs, TCpuStalls& out)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || std::atof(argv[1]) <= 0) {
-        std::fprintf(stderr, "usage: bench_stalls FRAME_MS\n");
+    const bool list = argc == 4 && std::string(argv[2]) == "--list";
+    if ((argc != 2 && !list) || std::atof(argv[1]) <= 0) {
+        std::fprintf(stderr, "usage: bench_stalls FRAME_MS [--list MIN_MS]\n");
         return 2;
     }
     const double frameMs = std::atof(argv[1]);
+    const double listMs = list ? std::atof(argv[3]) : -1;
     // The signal is taken by sigwait below, not by any watching thread.
     sigset_t signals;
     sigemptyset(&signals);
@@ -87,7 +103,7 @@ int main(int argc, char** argv)
     std::vector<TCpuStalls> stalls(static_cast<size_t>(cpus));
     std::vector<std::thread> threads;
     for (int cpu = 0; cpu < cpus; ++cpu)
-        threads.emplace_back(Watch, cpu, frameMs, std::ref(stalls[static_cast<size_t>(cpu)]));
+        threads.emplace_back(Watch, cpu, frameMs, listMs, std::ref(stalls[static_cast<size_t>(cpu)]));
     int sig = 0;
     sigwait(&signals, &sig);
     g_stop.store(true);
@@ -100,5 +116,8 @@ int main(int argc, char** argv)
         over += s.over;
     }
     std::printf("%.1f %d\n", longest, over);
+    for (size_t cpu = 0; cpu < stalls.size(); ++cpu)
+        for (const TStall& s : stalls[cpu].listed)
+            std::printf("%zu %.3f %.3f %.3f\n", cpu, s.dueMs, s.wokeMs, s.stallMs);
     return 0;
 }

@@ -1,18 +1,17 @@
 // The installed program: cmake --install into a temporary prefix, the installed
 // viewer run with a home of its own and a read-only prefix keeps its settings in the
 // user's config folder; a portable copy still keeps them in env/ beside itself.
+#include "CaughtSignals.h"
 #include "IniFile.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 #include <csignal>
-#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,17 +29,6 @@ void SetWritable(const QString& root, bool writable)
         const auto write = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
         QFile::setPermissions(p, writable ? perms | QFileDevice::WriteOwner | QFileDevice::WriteUser : perms & ~write);
     }
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QThread::msleep(100);
-    }
-    return true;
 }
 
 // Runs the viewer with a home and runtime folder of its own until its settings file
@@ -62,16 +50,19 @@ void RunUntilSettingsWritten(const QString& exe, const QString& home, const QStr
     p.start(exe, {});
     ASSERT_TRUE(p.waitForStarted());
     const QString socket = runtime.path() + "/VISTRAKEXE-" + QString::number(getuid()) + ".socket";
-    const bool up = WaitFor([&] { return QFileInfo::exists(socket) && QFileInfo::exists(settings); }, 30000);
-    // The web engine sets its own signal handlers while it starts; the program's
-    // go in again once it has: the quit signal is sent after that.
-    if (up) QThread::msleep(1500);
+    const bool up = QTest::qWaitFor(
+        [&] { return p.state() != QProcess::Running || (QFileInfo::exists(socket) && QFileInfo::exists(settings)); },
+        30000) && p.state() == QProcess::Running;
+    // The web engine sets the quit signals back to their defaults while it starts;
+    // the program's handlers go in again after it: the quit signal is sent then.
+    const bool handled = up && QTest::qWaitFor([&] { return CatchesSignals(p, {SIGTERM}); }, 30000);
     if (p.state() == QProcess::Running) ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
     if (!p.waitForFinished(10000)) {
         p.kill();
         p.waitForFinished(3000);
     }
     ASSERT_TRUE(up) << "no window or settings file within 30 s: " << settings.toStdString();
+    ASSERT_TRUE(handled) << "SIGTERM not caught";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
 }

@@ -11,9 +11,8 @@
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -47,22 +46,15 @@ double LabelContrast(QWidget* window, QLabel* label)
     return TextContrast(window->grab(area).toImage());
 }
 
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 struct Program {
     QTemporaryDir dir;
     std::unique_ptr<TProgramWindows> windows;
-    // The web engine writes the map profile's last files a moment after the windows go.
+    // The web engine writes the map profile's last files a moment after the windows
+    // go: a removal that meets a new file fails, and is repeated until the folder is gone.
     ~Program()
     {
         windows.reset();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QDir(dir.path()).removeRecursively();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(dir.path()).removeRecursively(); }, 30000)) << "left behind";
     }
     TfrmMain* Start()
     {
@@ -70,7 +62,7 @@ struct Program {
         windows = std::make_unique<TProgramWindows>(dir.path() + "/");
         windows->frmMain->ShowError = [](const QString&) {};
         windows->frmMain->show();
-        Settle();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(windows->frmMain.get()));
         return windows->frmMain.get();
     }
 };
@@ -88,7 +80,7 @@ TEST(Look, MessageBoxesAreReadableInEveryLanguage)
         for (int tag : {140, 143, 162}) {  // no movie playing, saved, saving failed
             QMessageBox box(QMessageBox::Warning, "Vistrak", w->TextOf(tag), QMessageBox::Ok, w);
             box.show();
-            Settle();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
             auto* label = box.findChild<QLabel*>("qt_msgbox_label");
             ASSERT_TRUE(label);
             const double ratio = LabelContrast(&box, label);
@@ -107,7 +99,7 @@ TEST(Look, FileDialogLabelsAreReadable)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.show();
-    Settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     int measured = 0;
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
         const QString text = label->text();
@@ -125,7 +117,7 @@ TEST(Look, LanguageMenuIsDarkLikeTheWindow)
     Program p;
     TfrmMain* w = p.Start();
     w->Ui().AdvPopupMenu1->popup(w->mapToGlobal(QPoint(300, 500)));
-    Settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->Ui().AdvPopupMenu1));
     const QImage menu = w->Ui().AdvPopupMenu1->grab().toImage();
     const double ratio = TextContrast(menu);
     std::cout << "menu contrast " << ratio << "\n";

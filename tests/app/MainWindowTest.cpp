@@ -16,9 +16,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableView>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -30,14 +29,12 @@ struct Program {
     QTemporaryDir dir;
     QStringList errors;
     std::unique_ptr<TProgramWindows> windows;
-    // The web engine writes the map profile's last files a moment after the windows go.
+    // The web engine writes the map profile's last files a moment after the windows
+    // go: a removal that meets a new file fails, and is repeated until the folder is gone.
     ~Program()
     {
         windows.reset();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QDir(dir.path()).removeRecursively();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(dir.path()).removeRecursively(); }, 30000)) << "left behind";
     }
 
     QString Path() const { return dir.path() + "/"; }
@@ -165,9 +162,14 @@ void ExpectCompleteStart(TfrmMain* w)
     EXPECT_EQ(w->Ui().lblVersion->text(), QStringLiteral("[ver. " VISTRAK_VERSION "]"));
 }
 
-void Settle()
+// Start-up and settings writes report a problem through a call queued on the window
+// thread: once a call queued after them has run, every report made so far has come.
+void RunQueuedCalls()
 {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QObject marker;
+    bool ran = false;
+    QMetaObject::invokeMethod(&marker, [&] { ran = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
 }
 
 TEST(MainWindow, FirstStartWithoutTheSettingsFolderMakesIt)
@@ -175,7 +177,7 @@ TEST(MainWindow, FirstStartWithoutTheSettingsFolderMakesIt)
     Program p;
     ASSERT_FALSE(QDir(p.Path() + "env").exists());
     auto w = p.Start();
-    Settle();
+    RunQueuedCalls();
     EXPECT_TRUE(p.errors.isEmpty()) << p.errors.join("|").toStdString();
     ASSERT_TRUE(QFileInfo(p.Conf()).isFile());
     TIniFile ini(p.Conf());
@@ -191,7 +193,7 @@ TEST(MainWindow, UnwritableSettingsAreReportedOnceAndStartGoesOn)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     auto w = p.Start();
-    Settle();
+    RunQueuedCalls();
     ASSERT_EQ(p.errors.size(), 1) << p.errors.join("|").toStdString();
     EXPECT_EQ(p.errors.first(), "Unable to write to " + p.Conf());
     EXPECT_TRUE(w->isVisible());
@@ -199,7 +201,7 @@ TEST(MainWindow, UnwritableSettingsAreReportedOnceAndStartGoesOn)
     // Later writes are logged, not shown again.
     for (int v : {10, 20, 30}) w->Ui().trkVolume->setValue(v);
     w->mnuEngClick();
-    Settle();
+    RunQueuedCalls();
     EXPECT_EQ(p.errors.size(), 1);
     EXPECT_EQ(w->Ui().chkAll->text(), "All") << "the language applies although it cannot be kept";
     QFile log(p.Path() + "DebugFile.txt");
@@ -214,13 +216,13 @@ TEST(MainWindow, UnreadableSettingsAreReportedAndLeftUntouched)
     // Reading fails with an input/output error for every user, root included.
     ASSERT_TRUE(QFile::link("/proc/self/mem", p.Conf()));
     auto w = p.Start();
-    Settle();
+    RunQueuedCalls();
     ASSERT_EQ(p.errors.size(), 1) << p.errors.join("|").toStdString();
     EXPECT_EQ(p.errors.first(), "Unable to read " + p.Conf() + " (left unchanged)");
     ExpectCompleteStart(w);
     w->Ui().trkVolume->setValue(99);
     w->mnuKorClick();
-    Settle();
+    RunQueuedCalls();
     EXPECT_EQ(p.errors.size(), 1);
     EXPECT_TRUE(QFileInfo(p.Conf()).isSymLink());
     EXPECT_EQ(QFileInfo(p.Conf()).symLinkTarget(), "/proc/self/mem");
@@ -234,7 +236,7 @@ TEST(MainWindow, UnreadableSettingsFileKeepsItsBytes)
     QFile::setPermissions(p.Conf(), QFileDevice::Permissions());
     if (QFile(p.Conf()).open(QIODevice::ReadOnly)) GTEST_SKIP() << "permissions do not bind this user";
     auto w = p.Start();
-    Settle();
+    RunQueuedCalls();
     ASSERT_EQ(p.errors.size(), 1);
     w->Ui().trkVolume->setValue(99);
     w->mnuKorClick();
@@ -259,12 +261,12 @@ TEST(MainWindow, MapButtonTogglesTheMapBesideTheVideos)
     Program p;
     QDir().mkpath(p.Path() + "env");
     auto w = p.Start();
-    Settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     const QRect screen = w->screen()->availableGeometry();
     TfrmMap* map = p.windows->frmMap.get();
     w->Ui().btnMap->click();
     EXPECT_TRUE(map->isVisible());
-    Settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(map));
     const QRect front(w->Ui().pnlFront->mapToGlobal(QPoint(0, 0)), w->Ui().pnlFront->size());
     EXPECT_FALSE(map->frameGeometry().intersects(front))
         << "map " << map->frameGeometry().x() << "," << map->frameGeometry().y() << " on a "

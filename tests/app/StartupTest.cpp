@@ -1,13 +1,15 @@
 // The program as a process: one copy at a time, and only under its own name.
+#include "CaughtSignals.h"
 #include "IniFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -43,17 +45,27 @@ struct Install {
         p.waitForStarted();
     }
 
-    // The running copy listens for later starts once its window is up.
-    bool WaitUntilListening(int ms) const
+    QString Socket() const { return runtime.path() + "/VISTRAKEXE-" + QString::number(getuid()) + ".socket"; }
+
+    // The running copy listens for later starts once its window is up: true when
+    // p listens, false when it ends first or does not listen within ms.
+    bool WaitUntilListening(QProcess& p, int ms) const
     {
-        const QString socket = runtime.path() + "/VISTRAKEXE-" + QString::number(getuid()) + ".socket";
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(socket)) {
-            if (t.elapsed() > ms) return false;
-            QThread::msleep(50);
-        }
-        return true;
+        const bool settled =
+            QTest::qWaitFor([&] { return QFileInfo::exists(Socket()) || p.state() != QProcess::Running; }, ms);
+        return settled && p.state() == QProcess::Running && QFileInfo::exists(Socket());
+    }
+
+    // The running copy takes a request of its own (an empty one: come to the front)
+    // and answers it, after whatever it was handed before.
+    bool Answers() const
+    {
+        QLocalSocket socket;
+        socket.connectToServer(Socket());
+        if (!socket.waitForConnected(5000)) return false;
+        socket.write("\n");
+        if (!socket.waitForBytesWritten(5000) || !socket.waitForReadyRead(5000)) return false;
+        return socket.readAll().startsWith("ok");
     }
 
     QByteArray Read(const QString& name) const
@@ -64,9 +76,6 @@ struct Install {
     }
 };
 
-// The program keeps running for the given time (it only ends when its window closes).
-bool KeepsRunning(QProcess& p, int ms) { return !p.waitForFinished(ms); }
-
 } // namespace
 
 TEST(Startup, SecondCopyEndsAtOnceAndFirstKeepsRunning)
@@ -75,8 +84,7 @@ TEST(Startup, SecondCopyEndsAtOnceAndFirstKeepsRunning)
     const QString exe = inst.Copy("vistrak");
     QProcess first;
     inst.Start(first, exe);
-    ASSERT_TRUE(KeepsRunning(first, 1500));
-    ASSERT_TRUE(inst.WaitUntilListening(20000));
+    ASSERT_TRUE(inst.WaitUntilListening(first, 20000));
 
     QProcess second;
     QElapsedTimer t;
@@ -85,7 +93,9 @@ TEST(Startup, SecondCopyEndsAtOnceAndFirstKeepsRunning)
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_LT(t.elapsed(), 2000) << "the second copy waits for the lock only briefly";
-    EXPECT_TRUE(KeepsRunning(first, 300));
+    // The first copy took the second's request and goes on: it answers one after it.
+    EXPECT_TRUE(inst.Answers());
+    EXPECT_EQ(first.state(), QProcess::Running);
 
     first.terminate();
     first.waitForFinished(3000);
@@ -101,7 +111,7 @@ TEST(Startup, OnlyItsOwnNameRuns)
 
     QProcess upper;  // the name is compared upper-cased
     inst.Start(upper, inst.Copy("VISTRAK"));
-    EXPECT_TRUE(KeepsRunning(upper, 1500));
+    EXPECT_TRUE(inst.WaitUntilListening(upper, 20000));
     upper.terminate();
     upper.waitForFinished(3000);
 }
@@ -116,11 +126,10 @@ TEST(Startup, EachRunStartsAFreshLog)
     log.close();
     QProcess p;
     inst.Start(p, exe);
-    // The main window's creation makes the temp folder and deletes the old log.
-    for (int i = 0; i < 200 && !QDir(inst.dir.filePath("temp")).exists(); ++i) QThread::msleep(50);
+    // The main window's creation makes the temp folder and deletes the old log;
+    // the program listens for later starts after its windows are made.
+    ASSERT_TRUE(inst.WaitUntilListening(p, 20000));
     ASSERT_TRUE(QDir(inst.dir.filePath("temp")).exists());
-    // The log goes a moment after the temp folder comes.
-    for (int i = 0; i < 100 && QFile::exists(inst.dir.filePath("DebugFile.txt")); ++i) QThread::msleep(50);
     EXPECT_FALSE(QFile::exists(inst.dir.filePath("DebugFile.txt"))) << inst.Read("DebugFile.txt").toStdString();
     p.terminate();
     p.waitForFinished(3000);
@@ -143,8 +152,10 @@ TEST(Startup, QuitSignalsCloseLikeTheCloseButton)
         f.close();
         QProcess p;
         inst.Start(p, exe);
-        ASSERT_TRUE(inst.WaitUntilListening(20000));
-        QThread::msleep(1500);  // the web engine has started by now
+        ASSERT_TRUE(inst.WaitUntilListening(p, 20000));
+        // The web engine, started with the windows, sets the quit signals back to
+        // their defaults; the program's own handlers go in again after it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CatchesSignals(p, {SIGTERM, SIGINT, SIGHUP}); }, 20000));
         ASSERT_EQ(p.state(), QProcess::Running);
         QElapsedTimer t;
         t.start();
@@ -181,7 +192,7 @@ TEST(Startup, SecondStartHandsItsFolderToTheRunningCopy)
 
     QProcess first;
     inst.Start(first, exe);
-    ASSERT_TRUE(inst.WaitUntilListening(20000));
+    ASSERT_TRUE(inst.WaitUntilListening(first, 20000));
 
     QProcess second;
     second.setWorkingDirectory(inst.dir.path());
@@ -191,15 +202,10 @@ TEST(Startup, SecondStartHandsItsFolderToTheRunningCopy)
 
     // The running copy lists the folder and plays its first recording: the
     // telemetry loader logs that recording.
-    QElapsedTimer t;
-    t.start();
     QByteArray log;
-    while (t.elapsed() < 15000) {
-        log = inst.Read("DebugFile.txt");
-        if (log.contains("Thread 1: " + card.toUtf8() + "/")) break;
-        QThread::msleep(100);
-    }
-    EXPECT_TRUE(log.contains("Thread 1: " + card.toUtf8() + "/")) << log.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (log = inst.Read("DebugFile.txt")).contains("Thread 1: " + card.toUtf8() + "/"); }, 15000))
+        << log.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     EXPECT_TRUE(first.waitForFinished(3000));

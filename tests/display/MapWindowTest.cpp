@@ -10,6 +10,8 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QDir>
+#include <QDateTime>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFrame>
@@ -60,11 +62,11 @@ public:
                   .toUtf8());
     }
 
-    // The web engine writes the map profile's last files a moment after the window goes.
+    // The web engine writes the map profile's last files a moment after the window
+    // goes: a removal that meets a new file fails, and is repeated until the folder is gone.
     ~ProgramFolder()
     {
-        QTest::qWait(200);
-        QDir(tmp.path()).removeRecursively();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(tmp.path()).removeRecursively(); }, kWaitMs)) << "left behind";
     }
 
     void Write(const QString& name, const QByteArray& bytes)
@@ -208,7 +210,11 @@ TEST_F(MapWindowTest, MissingPageIgnoresPositions)
     ProgramFolder dir(QStringLiteral("<none>"));
     TfrmMap map(dir.path, texts);
     EXPECT_FALSE(map.PageError().isEmpty());
-    QTest::qWait(300);
+    // A map window made after it loads its page meanwhile: one that had started
+    // loading first would have loaded by then.
+    ProgramFolder other;
+    TfrmMap later(other.path, texts);
+    ASSERT_TRUE(WaitReady(later));
     EXPECT_FALSE(map.blDownloaded());
     map.prDrawPolyLine(37.5, 127.0, 5);
     EXPECT_TRUE(map.JSFn().isEmpty());
@@ -483,9 +489,12 @@ TEST_F(MapWindowTest, AClickNearTheTrackReportsTheNearestPointsIndex)
         clicked.clear();
         ClickPage(map, at);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !clicked.isEmpty(); }, 5000)) << "fix " << c.fix;
-        if (!clicked.isEmpty()) EXPECT_EQ(clicked.first(), track[c.fix].index);
+        if (!clicked.isEmpty()) {
+            EXPECT_EQ(clicked.first(), track[c.fix].index);
+        }
     }
-    // A click far from the track reports nothing.
+    // A click far from the track reports nothing: the report of a click near the
+    // track made after it is the first to come.
     clicked.clear();
     const QPoint a = PagePoint(map, track[3].lat, track[3].lon);
     const QPoint b = PagePoint(map, track[4].lat, track[4].lon);
@@ -493,8 +502,9 @@ TEST_F(MapWindowTest, AClickNearTheTrackReportsTheNearestPointsIndex)
     const QPoint away = a + QPoint(dir2.y(), -dir2.x()) * 3;  // across the track, three steps off
     if (map.WebBrowser->rect().contains(away)) {
         ClickPage(map, away);
-        QTest::qWait(500);
-        EXPECT_TRUE(clicked.isEmpty());
+        ClickPage(map, a);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !clicked.isEmpty(); }, 5000));
+        EXPECT_EQ(clicked, QList<int>{track[3].index}) << "the click away reported a point";
     }
     map.hide();
 }
@@ -536,12 +546,27 @@ private:
 
 int LoadedTiles(TfrmMap& map) { return Eval(map, QStringLiteral("document.querySelectorAll('img.leaflet-tile-loaded').length")).toInt(); }
 
+// Files of the web engine's HTTP cache under its folder: one "HASH_0" file per kept
+// response, and the index ("the-real-index"), written again when the cache shuts down.
+QFileInfoList CacheFiles(const QString& folder, const QString& pattern)
+{
+    QFileInfoList files;
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        files << it.fileInfo();
+    }
+    return files;
+}
+
 } // namespace
 
 TEST_F(MapWindowTest, TilesLoadedOnceServeTheNextRunWithoutTheNetwork)
 {
     ProgramFolder dir;
     int tiles = 0;
+    QString cache;
+    QDateTime closed;
     {
         TileServer server;
         dir.Write(QStringLiteral("env/conf.ini"),
@@ -551,11 +576,21 @@ TEST_F(MapWindowTest, TilesLoadedOnceServeTheNextRunWithoutTheNetwork)
         ASSERT_TRUE(WaitReady(map));
         ASSERT_TRUE(QTest::qWaitFor([&] { return (tiles = LoadedTiles(map)) >= 4 && server.served >= tiles; }, kWaitMs))
             << tiles << " tiles, " << server.served << " served";
-        QTest::qWait(500);  // the cache entries are written
+        // The tiles' cache entries are on disk.
+        cache = map.Profile()->cachePath();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CacheFiles(cache, QStringLiteral("*_0")).size() >= tiles; }, kWaitMs))
+            << CacheFiles(cache, QStringLiteral("*_0")).size() << " entries for " << tiles << " tiles";
         map.hide();
+        closed = QDateTime::currentDateTime();
     }
-    // The next run: the server is gone (nothing listens on its port any more).
-    QTest::qWait(500);
+    // The next run, once the first window's cache has shut down (its index written
+    // again); the server is gone (nothing listens on its port any more).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QFileInfoList index = CacheFiles(cache, QStringLiteral("the-real-index"));
+            return !index.isEmpty() && index.first().lastModified() >= closed;
+        },
+        kWaitMs));
     TfrmMap map(dir.path, texts);
     map.show();
     ASSERT_TRUE(WaitReady(map));

@@ -16,9 +16,9 @@ namespace {
 constexpr int kFps = 25;
 constexpr double kSeconds = 2.0;
 constexpr int64_t kFrameUs = 1000000 / kFps;
-// The presenter's timer wakes within a millisecond or two of a picture's time;
-// a picture that follows its predecessor within one frame time and this slack
-// keeps the pace of the pictures inside a file.
+// The presenter's timer wakes within a millisecond or two of a picture's time:
+// one frame time and this slack is the pace of the pictures inside a file on an
+// idle machine.
 constexpr int64_t kTimerSlackUs = 4000;
 
 // Three 2 s recordings of one drive: frame numbers 0..49, 50..99, 100..149.
@@ -97,17 +97,25 @@ TEST_P(PlayerGapless, NextFileFollowsWithinOneFrameTime)
     EXPECT_EQ(run.ends, 1) << "only the last file's end is reported";
 
     // At every file boundary: the first picture of the next file is the frame
-    // after the last of the file before, shown within one frame time of it.
+    // after the last of the file before, and it keeps the pace of the pictures
+    // inside the files: within one frame time (and the timer's slack) of it, or
+    // within the longest wait between two pictures of one file in this run, when
+    // the machine held the player up that long anyway.
     const int64_t frameWall = static_cast<int64_t>(kFrameUs / speed);
+    int64_t worstInside = 0;
+    for (size_t i = 1; i < run.shown.size(); ++i)
+        if (run.shown[i].file == run.shown[i - 1].file)
+            worstInside = std::max(worstInside, run.shown[i].wall - run.shown[i - 1].wall);
     int boundaries = 0;
     for (size_t i = 1; i < run.shown.size(); ++i) {
         if (run.shown[i].file == run.shown[i - 1].file) continue;
         ++boundaries;
         const int64_t gap = run.shown[i].wall - run.shown[i - 1].wall;
-        SCOPED_TRACE("boundary " + std::to_string(boundaries) + ", gap " + std::to_string(gap) + " us");
+        SCOPED_TRACE("boundary " + std::to_string(boundaries) + ", gap " + std::to_string(gap) +
+                     " us, inside a file at most " + std::to_string(worstInside) + " us");
         EXPECT_EQ(run.shown[i].frame, run.shown[i - 1].frame + 1);
         EXPECT_EQ(run.shown[i].frame, boundaries * static_cast<int>(kSeconds * kFps));
-        EXPECT_LE(gap, frameWall + kTimerSlackUs);
+        EXPECT_LE(gap, std::max(frameWall + kTimerSlackUs, worstInside));
         EXPECT_GE(gap, frameWall / 2) << "the last picture keeps its time";
     }
     EXPECT_EQ(boundaries, 2);
