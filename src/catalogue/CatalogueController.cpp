@@ -85,10 +85,15 @@ TCatalogueController::TCatalogueController(const TCatalogueWidgets& widgets, TCa
 
 void TCatalogueController::btnOpenFolderClick()
 {
-    if (!m_dialog) return;
-    m_dialog->exec();
-    if (!m_dialog->bResult) return;
-    OpenSource(m_dialog->SelectedSource(), m_dialog->SelectedPath());
+    if (!m_dialog || m_dialog->isVisible()) return;
+    // Modal to the window, but nothing waits for it: its answer comes back when it closes.
+    connect(
+        m_dialog, &QDialog::finished, this,
+        [this] {
+            if (m_dialog->bResult) OpenSource(m_dialog->SelectedSource(), m_dialog->SelectedPath());
+        },
+        Qt::SingleShotConnection);
+    m_dialog->open();
 }
 
 void TCatalogueController::ClearCatalogue()

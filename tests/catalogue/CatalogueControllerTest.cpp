@@ -253,18 +253,20 @@ TEST_F(CatalogueControllerTest, MediaButtonRunsTheDialog)
 {
     QSignalSpy paused(controller.get(), &TCatalogueController::PausePlayersRequested);
     // Cancel changes nothing, not even the players.
-    QTimer::singleShot(0, dialog, [this] { dialog->btnCancel->click(); });
+    QSignalSpy closed(dialog, &QDialog::finished);
     QTest::mouseClick(static_cast<QPushButton*>(w.btnOpenFolder), Qt::LeftButton);
+    ASSERT_TRUE(dialog->isVisible());  // open, and the window goes on meanwhile
+    dialog->btnCancel->click();
+    ASSERT_EQ(closed.count(), 1);
     EXPECT_EQ(paused.count(), 0);
     EXPECT_EQ(controller->Model().Count(), 0);
 
-    QTimer::singleShot(0, dialog, [this] {
-        dialog->rdoOpenFolder->setChecked(true);
-        dialog->edtOpenFolder->setText(Card());
-        dialog->btnOK->click();
-    });
     QTest::mouseClick(static_cast<QPushButton*>(w.btnOpenFolder), Qt::LeftButton);
-    EXPECT_EQ(paused.count(), 1);
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->rdoOpenFolder->setChecked(true);
+    dialog->edtOpenFolder->setText(Card());
+    dialog->btnOK->click();
+    EXPECT_EQ(paused.count(), 1);  // once, not also for the cancelled opening
     EXPECT_EQ(controller->Model().Count(), 5);
 }
 
