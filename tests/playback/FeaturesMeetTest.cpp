@@ -10,6 +10,7 @@
 #include "TimelineMarks.h"
 #include "MediaGen.h"
 #include "PlaybackFixture.h"
+#include "TelemetryDisplay.h"
 #include "TelemetryText.h"
 
 #include <QDir>
@@ -95,6 +96,29 @@ TEST(FeaturesMeet, TheSpeedReadoutShowsTheMomentAfterAnOpenAndAPausedSeek)
                !p.Parts().playRun->AwaitingTelemetry();
     }));
     EXPECT_EQ(SpeedShown(p), SpeedOfFix(p, FixIndexAt(p.Parts().now->Position())));
+}
+
+TEST(FeaturesMeet, TheSensorGraphShowsEachRecordingOfADriveAfterItsOpenAndAHandOver)
+{
+    QTemporaryDir dir;
+    cardgen::TCardSpec spec;
+    spec.iSeconds = 2;
+    spec.iRecordings = 2;
+    spec.szFront = {320, 180};
+    spec.szRear = {256, 144};
+    std::vector<cardgen::TCardRecording> made;
+    QString error;
+    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", spec, &error, &made)) << error.toStdString();
+    TProgram p;
+    TTelemetryDisplay& display = *p.Main().TelemetryDisplay;
+    display.ClearSensorGraph();
+    const QImage empty = display.Graph().Image();
+    ASSERT_TRUE(p.OpenFile(dir.path() + "/card"));
+    ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront, 15000));
+    EXPECT_TRUE(WaitFor([&] { return display.Graph().Image() != empty; })) << "the first recording's curves";
+    ASSERT_TRUE(WaitFor([&] { return p.Parts().now->CurrentRow() == 1; }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return display.Graph().Image() != empty; })) << "the next recording's curves";
+    EXPECT_EQ(display.Record(), p.Parts().now->RecordIndex());
 }
 
 TEST(FeaturesMeet, EndAfterAFrameStepStaysOnTheLastPicture)
