@@ -130,7 +130,6 @@ void TfrmMain::WirePlayback()
     tripShared.loaderReports = p.loaderReports.get();
     tripShared.display = TelemetryDisplay.get();
     tripShared.gstrMainCaption = &gstrMainCaption;
-    tripShared.timeline = p.timeline.get();
     tripShared.joltThresholdG = [this] { return gdblJoltG; };
     tripShared.texts = &Texts;
     p.trip = std::make_unique<TTripController>(trip, tripShared, *p.now, *p.players, *p.list);

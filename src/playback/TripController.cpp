@@ -220,7 +220,7 @@ void TTripController::PreloadNextRear()
 void TTripController::FrontNextFile(const QString& file, qint64 duration)
 {
     // The front player went on to the next recording of the trip by itself: the
-    // run's fields, the list, the caption, the timeline and the readouts follow.
+    // owner of what plays hears of it, and the list, the caption and the readouts follow.
     int row = m_now.CurrentRow() + 1;
     if (row >= m_list.Count() || m_list.Row(row).Dir != file) {
         row = -1;

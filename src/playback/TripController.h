@@ -28,7 +28,6 @@ class TLoaderReports;
 class TCatalogue;
 class TImageButton;
 class TTelemetryDisplay;
-class TTimelineController;
 class TTextTables;
 class TTimelineEventTicks;
 class TTripBar;
@@ -47,7 +46,6 @@ struct TTripShared {
     TLoaderReports* loaderReports = nullptr;  // the loader's reports on the window thread
     TTelemetryDisplay* display = nullptr;  // may be null
     const QString* gstrMainCaption = nullptr;
-    TTimelineController* timeline = nullptr;
     std::function<double()> joltThresholdG;  // g; null: the default
     const TTextTables* texts = nullptr;      // the map's event label; may be null
 };
