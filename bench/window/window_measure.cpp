@@ -150,17 +150,17 @@ int main(int argc, char** argv)
 
     QTemporaryDir exe, media;
     QDir().mkpath(exe.path() + QStringLiteral("/env"));
-    cardgen::TCardSpec spec;
-    spec.iSeconds = seconds;
-    spec.iRecordings = kFiles;
-    spec.iFps = kFps;
-    spec.szFront = QSize(1280, 720);
-    spec.szRear = QSize(640, 360);
-    spec.bTrip = true;
+    cardgen::TCardSpec params;
+    params.iSeconds = seconds;
+    params.iRecordings = kFiles;
+    params.iFps = kFps;
+    params.szFront = QSize(1280, 720);
+    params.szRear = QSize(640, 360);
+    params.bTrip = true;
     std::vector<cardgen::TCardRecording> made;
     QString error;
     const QString card = media.path() + QStringLiteral("/trip");
-    if (!cardgen::MakeCard(card, spec, &error, &made) || made.size() != size_t(kFiles)) {
+    if (!cardgen::MakeCard(card, params, &error, &made) || made.size() != size_t(kFiles)) {
         std::fprintf(stderr, "cannot write the trip: %s\n", qPrintable(error));
         return 1;
     }

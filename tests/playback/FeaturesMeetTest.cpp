@@ -33,6 +33,21 @@ int SpeedOfFix(TProgram& p, int64_t fix)
 
 int SpeedShown(TProgram& p) { return p.Main().Ui().lblKMH->intValue(); }
 
+// A card of one drive: `count` recordings of `seconds` each in the generator's
+// pattern (AVI, MOV, MP4 pair, ...), small pictures, a GPS fix each second.
+std::vector<cardgen::TCardRecording> MakeDriveCard(const QString& folder, int seconds, int count)
+{
+    cardgen::TCardSpec params;
+    params.iSeconds = seconds;
+    params.iRecordings = count;
+    params.szFront = {320, 180};
+    params.szRear = {256, 144};
+    std::vector<cardgen::TCardRecording> made;
+    QString error;
+    EXPECT_TRUE(cardgen::MakeCard(folder, params, &error, &made)) << error.toStdString();
+    return made;
+}
+
 } // namespace
 
 TEST(FeaturesMeet, TheRearOfATwoStreamFileShowsAfterAHandOverFromAPair)
@@ -40,14 +55,8 @@ TEST(FeaturesMeet, TheRearOfATwoStreamFileShowsAfterAHandOverFromAPair)
     // A drive whose pair of MP4 files (row 7) is followed by an AVI carrying both
     // channels (row 8).
     QTemporaryDir dir;
-    cardgen::TCardSpec spec;
-    spec.iSeconds = 2;
-    spec.iRecordings = 9;
-    spec.szFront = {320, 180};
-    spec.szRear = {256, 144};
-    std::vector<cardgen::TCardRecording> made;
-    QString error;
-    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", spec, &error, &made)) << error.toStdString();
+    const std::vector<cardgen::TCardRecording> made = MakeDriveCard(dir.path() + "/card", 2, 9);
+    ASSERT_EQ(made.size(), 9u);
     ASSERT_EQ(made[7].strContainer, "MP4");
     ASSERT_EQ(made[8].strContainer, "AVI");
     TProgram p;
@@ -69,14 +78,8 @@ TEST(FeaturesMeet, TheSpeedReadoutShowsTheMomentAfterAnOpenAndAPausedSeek)
 {
     // Two recordings of a drive, with a GPS fix each second.
     QTemporaryDir dir;
-    cardgen::TCardSpec spec;
-    spec.iSeconds = 4;
-    spec.iRecordings = 2;
-    spec.szFront = {320, 180};
-    spec.szRear = {256, 144};
-    std::vector<cardgen::TCardRecording> made;
-    QString error;
-    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", spec, &error, &made)) << error.toStdString();
+    const std::vector<cardgen::TCardRecording> made = MakeDriveCard(dir.path() + "/card", 4, 2);
+    ASSERT_EQ(made.size(), 2u);
     TProgram p;
     ASSERT_TRUE(p.OpenFile(dir.path() + "/card"));
     ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront, 15000));
@@ -101,14 +104,8 @@ TEST(FeaturesMeet, TheSpeedReadoutShowsTheMomentAfterAnOpenAndAPausedSeek)
 TEST(FeaturesMeet, TheSensorGraphShowsEachRecordingOfADriveAfterItsOpenAndAHandOver)
 {
     QTemporaryDir dir;
-    cardgen::TCardSpec spec;
-    spec.iSeconds = 2;
-    spec.iRecordings = 2;
-    spec.szFront = {320, 180};
-    spec.szRear = {256, 144};
-    std::vector<cardgen::TCardRecording> made;
-    QString error;
-    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", spec, &error, &made)) << error.toStdString();
+    const std::vector<cardgen::TCardRecording> made = MakeDriveCard(dir.path() + "/card", 2, 2);
+    ASSERT_EQ(made.size(), 2u);
     TProgram p;
     TTelemetryDisplay& display = *p.Main().TelemetryDisplay;
     display.ClearSensorGraph();
@@ -149,15 +146,15 @@ TEST(FeaturesMeet, NextEventGoesOnToALaterRecordingOfAPlainCard)
     QTemporaryDir dir;
     const QString normal = dir.path() + "/card/Normal/FILE190522-120000.AVI";
     const QString event = dir.path() + "/card/Event/EMER190522-130000.AVI";
-    cardgen::TMediaSpec spec;
-    spec.dSeconds = 2;
-    spec.iFps = 25;
-    spec.szFront = QSize(320, 180);
-    spec.szRear = QSize(256, 144);
+    cardgen::TMediaSpec params;
+    params.dSeconds = 2;
+    params.iFps = 25;
+    params.szFront = QSize(320, 180);
+    params.szRear = QSize(256, 144);
     QString why;
     for (const QString& file : {normal, event}) {
         QDir().mkpath(QFileInfo(file).path());
-        ASSERT_TRUE(cardgen::MakeMediaFile(file, spec, &why)) << why.toStdString();
+        ASSERT_TRUE(cardgen::MakeMediaFile(file, params, &why)) << why.toStdString();
     }
     TProgram p;
     ASSERT_TRUE(p.OpenFile(dir.path() + "/card"));
