@@ -4,20 +4,6 @@
 
 namespace vistrak {
 
-const char* PlayPhaseName(TPlayPhase phase)
-{
-    switch (phase) {
-    case TPlayPhase::Idle: return "idle";
-    case TPlayPhase::Opening: return "opening";
-    case TPlayPhase::Playing: return "playing";
-    case TPlayPhase::Paused: return "paused";
-    case TPlayPhase::Ended: return "ended";
-    case TPlayPhase::Failed: return "failed";
-    case TPlayPhase::Stopped: return "stopped";
-    }
-    return "?";
-}
-
 TNowPlaying::TNowPlaying(TPlayers& players, QObject* parent) : QObject(parent), m_players(players)
 {
     connect(&m_players.playFront, &TFFPlayer::OnPosition, this, &TNowPlaying::FrontPosition);
@@ -61,7 +47,6 @@ void TNowPlaying::BeginOpen(const TRecordingFiles& files)
     gstrFrontFile = files.front;
     gstrRearFile = files.rear;
     gstrNextFrontFile = files.next;
-    gstrLastFile = files.front;
     gintArrIndex = files.recordIndex;
     FDuration = 0;
     gintPlayFinishedCount = 0;
@@ -91,7 +76,6 @@ void TNowPlaying::FollowOn(const TRecordingFiles& files, int64_t duration)
     gstrFrontFile = files.front;
     gstrRearFile = files.rear;
     gstrNextFrontFile = files.next;
-    gstrLastFile = files.front;
     gintArrIndex = files.recordIndex;
     FDuration = duration;
     gintPlayFinishedCount = 0;
@@ -170,9 +154,6 @@ void TNowPlaying::SetRate(double factor)
     m_players.playRear.SetPlaybackSpeed(factor);
     m_players.playFront.SetSyncType(stExternal);
     m_players.playRear.SetSyncType(stExternal);
-    if (factor == m_rate) return;
-    m_rate = factor;
-    emit RateChanged(factor);
 }
 
 } // namespace vistrak

@@ -1,7 +1,7 @@
 #pragma once
 // What plays: the one owner of the playing recording. It holds the row and the
 // files of the recording, the duration and position of the front channel, the
-// state, the rate and whether a recording is asked to start; it changes them
+// state and whether a recording is asked to start; it changes them
 // only in its own methods and announces every change by a signal. The
 // controllers of the window (play run, timeline, transport, keys, trip,
 // readouts, evidence) read it and ask it for changes; none writes another's
@@ -23,8 +23,6 @@ namespace vistrak {
 
 enum class TPlayPhase { Idle, Opening, Playing, Paused, Ended, Failed, Stopped };
 
-const char* PlayPhaseName(TPlayPhase phase);
-
 // The files of one recording as the list gives them.
 struct TRecordingFiles {
     int row = -1;            // display row that plays or is about to play
@@ -44,13 +42,11 @@ public:
     const QString& FrontFile() const { return gstrFrontFile; }
     const QString& RearFile() const { return gstrRearFile; }
     const QString& NextFrontFile() const { return gstrNextFrontFile; }
-    const QString& LastFile() const { return gstrLastFile; }
     int RecordIndex() const { return gintArrIndex; }
     int VideoStreamCount() const { return gintVideoStreamCount; }
     int64_t Duration() const { return FDuration; }  // µs, from the front's open report
     int64_t Position() const { return m_position; }  // µs, the front's last report
     TPlayPhase Phase() const { return m_phase; }
-    double Rate() const { return m_rate; }
     int PlayFinishedCount() const { return gintPlayFinishedCount; }
     // A recording is open (playing, paused or ended) with a known duration.
     bool HasRecording() const;
@@ -100,7 +96,6 @@ signals:
     // Both channels were sent to `us` (a seek or a frame step): what shows the
     // moment follows at once, also while paused.
     void Sought(qint64 us);
-    void RateChanged(double factor);
 
 private:
     void SetPhase(TPlayPhase phase);
@@ -112,14 +107,12 @@ private:
     QString gstrFrontFile;
     QString gstrRearFile;
     QString gstrNextFrontFile;
-    QString gstrLastFile;
     int gintArrIndex = -1;
     int gintVideoStreamCount = 0;
     int64_t FDuration = 0;
     int gintPlayFinishedCount = 0;
     int64_t m_position = 0;
     TPlayPhase m_phase = TPlayPhase::Idle;
-    double m_rate = 1.0;
     int m_pendingRow = -1;
 };
 
