@@ -64,8 +64,8 @@ bool AppendFreeBox(const QString& path, qint64 bytes)
 
 struct TBoth {
     TfrmMain& w;
-    TFFPlayer& front() { return w.Playback->players->playFront; }
-    TFFPlayer& rear() { return w.Playback->players->playRear; }
+    TFFPlayer& front() { return w.Parts().players->playFront; }
+    TFFPlayer& rear() { return w.Parts().players->playRear; }
     bool Showing(const QString& file, const QString& rearFile)
     {
         return front().FileName() == file && front().Stats().iFramesShown > 0 && rear().FileName() == rearFile &&
@@ -90,7 +90,7 @@ double PlayRow(TfrmMain& w, int row, const QString& front, const QString& rear, 
     w.Ui().grdFiles->setCurrentIndex(w.Ui().grdFiles->model()->index(row, 1));
     clock.start();
     tick.start(2);
-    w.CatalogueCtl->grdFilesTVCellDblClick();
+    w.CatalogueController().grdFilesTVCellDblClick();
     if (!WaitFor([&] { return both.Showing(front, rear); }, 120000)) return -1;
     const double ms = clock.nsecsElapsed() / 1e6;
     gap = std::max(gap, clock.nsecsElapsed() - last);
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     }
     TProgramWindows windows(exe.path() + "/");
     TfrmMain& w = *windows.frmMain;
-    w.ShowMessage = w.ShowError = [](const QString&) {};
+    w.ShowMessageBoxes(false);
     w.show();
     OpenCommandLineSource(w, card);
     TBoth both{w};
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     WaitFor([&] { return both.Showing(bigFront, bigRear); }, 120000);
     // Once more with the telemetry not read: a new source clears the catalogue.
     OpenCommandLineSource(w, big);
-    w.Playback->now->CancelPlayRequest();
+    w.Parts().now->CancelPlayRequest();
     double gap = 0;
     const double ms = PlayRow(w, 0, bigFront, bigRear, &gap);
     std::printf("1 GB recording: play run to both first frames %.0f ms; longest event-loop gap %.1f ms\n", ms, gap);

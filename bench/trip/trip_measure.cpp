@@ -95,9 +95,9 @@ int main(int argc, char** argv)
     }
     TProgramWindows windows(exe.path() + "/");
     TfrmMain& w = *windows.frmMain;
-    w.ShowMessage = w.ShowError = [](const QString&) {};
+    w.ShowMessageBoxes(false);
     w.show();
-    TPlaybackParts& parts = *w.Playback;
+    TPlaybackParts& parts = w.Parts();
     TFFPlayer& front = parts.players->playFront;
     TFFPlayer& rear = parts.players->playRear;
 
@@ -132,22 +132,22 @@ int main(int argc, char** argv)
     w.Ui().trkSpeed->setValue(0);
     OpenCommandLineSource(w, media.path() + "/trip");
     WaitFor([&] { return front.FileName() == made[0].strFront && front.Stats().iFramesShown > 0; }, 30000);
-    WaitFor([&] { return parts.trip->Trip().Count() == kFiles; }, 10000);
+    WaitFor([&] { return parts.now->Trip().Count() == kFiles; }, 10000);
     TTripBar* bar = w.Ui().tripBar;
     std::vector<double> other, same;
     const double fractions[] = {0.7, 0.35, 0.9, 0.15, 0.55, 0.56, 0.8, 0.05, 0.45, 0.46};
     for (const double f : fractions) {
         const int x = static_cast<int>(f * (bar->width() - 1) + 0.5);
         const int64_t target = bar->TimeAt(x);
-        const int index = parts.trip->Trip().IndexAt(target);
-        const bool sameFile = index == parts.trip->Trip().IndexOfRow(parts.now->CurrentRow());
+        const int index = parts.now->Trip().IndexAt(target);
+        const bool sameFile = index == parts.now->Trip().IndexOfRow(parts.now->CurrentRow());
         front.SetPresentLog(true);
         rear.SetPresentLog(true);
         const int64_t clicked = TFFPlayer::WallClockUs();
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() / 2));
         const QString wantFront = made[static_cast<size_t>(index)].strFront;
         const QString wantRear = made[static_cast<size_t>(index)].strRear;
-        const int64_t within = (target - parts.trip->Trip().offsetsMs[static_cast<size_t>(index)]) * 1000;
+        const int64_t within = (target - parts.now->Trip().offsetsMs[static_cast<size_t>(index)]) * 1000;
         auto landed = [&](TFFPlayer& p, const QString& file) {
             if (p.FileName() != file) return int64_t(-1);
             for (const auto& e : p.PresentLog())

@@ -167,7 +167,9 @@ int main(int argc, char** argv)
 
     TProgramWindows windows(exe.path() + QStringLiteral("/"));
     TfrmMain& w = *windows.frmMain;
-    w.ShowMessage = w.ShowError = [](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); };
+    w.ShowMessageBoxes(false);
+    QObject::connect(&w, &TfrmMain::MessageShown,
+                     [](const QString& text, bool) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); });
     w.show();
     // Keys go to the active window, as the user's go to the one they work in.
     w.activateWindow();

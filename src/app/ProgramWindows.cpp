@@ -20,9 +20,9 @@ TProgramWindows::TProgramWindows(const QString& exePath)
     drives = std::make_unique<TLinuxDriveSystem>();
     driveEvents = std::make_unique<TDriveMonitor>();
     frmMain = std::make_unique<TfrmMain>(exePath);
-    frmMap = std::make_unique<TfrmMap>(frmMain->gstrExePath, frmMain->Texts);
+    frmMap = std::make_unique<TfrmMap>(frmMain->gstrExePath, frmMain->m_texts);
     // A window of its own (not a child of the main window), like the map window.
-    frmMediaSelect = std::make_unique<TfrmMediaSelect>(nullptr, frmMain->Texts, frmMain->gstrExePath,
+    frmMediaSelect = std::make_unique<TfrmMediaSelect>(nullptr, frmMain->m_texts, frmMain->gstrExePath,
                                                        frmMain->gstrSDDriveLetter, *drives, driveEvents.get());
     frmMain->AttachWindows(frmMap.get(), frmMediaSelect.get());
 }
@@ -38,13 +38,13 @@ TProgramWindows::~TProgramWindows()
 bool OpenCommandLineSource(TfrmMain& main, const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.exists() || !main.CatalogueCtl) return false;
+    if (!info.exists()) return false;
     if (info.isDir()) {
         QString folder = info.absoluteFilePath();
         if (!folder.endsWith('/')) folder += '/';
-        return main.CatalogueCtl->OpenSource(TSourceKind::Folder, folder);
+        return main.CatalogueController().OpenSource(TSourceKind::Folder, folder);
     }
-    return main.CatalogueCtl->OpenSource(TSourceKind::File, info.absoluteFilePath());
+    return main.CatalogueController().OpenSource(TSourceKind::File, info.absoluteFilePath());
 }
 
 } // namespace vistrak

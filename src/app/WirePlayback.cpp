@@ -7,6 +7,7 @@
 #include "FixAtPosition.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
+#include "TimelineMarks.h"
 #include "TripList.h"
 #include "GradientPanel.h"
 #include "LevelBar.h"
@@ -14,6 +15,7 @@
 #include "uMain.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QFrame>
 #include <QLabel>
 #include <QSlider>
@@ -27,15 +29,15 @@ void TPlaybackPartsDeleter::operator()(TPlaybackParts* parts) const { delete par
 
 void TfrmMain::WirePlayback()
 {
-    Playback.reset(new TPlaybackParts);
-    TPlaybackParts& p = *Playback;
+    m_playback.reset(new TPlaybackParts);
+    TPlaybackParts& p = *m_playback;
     p.players = std::make_unique<TPlayers>(pnlFront, pnlRear);
     p.now = std::make_unique<TNowPlaying>(*p.players);
-    p.loaderReports = std::make_unique<TLoaderReports>(*dataThread);
+    p.loaderReports = std::make_unique<TLoaderReports>(*m_loader);
     // The trip table's distances fill in as the loader reads recordings.
     if (auto* tripList = findChild<TTripList*>())
         connect(p.loaderReports.get(), &TLoaderReports::RecordRead, tripList, &TTripList::RefreshDistances);
-    p.list = std::make_unique<TRecordingList>(grdFiles, CatalogueCtl->Model());
+    p.list = std::make_unique<TRecordingList>(grdFiles, m_catalogueCtl->Model());
 
     TPlayRunWidgets run;
     run.frmMain = this;
@@ -45,16 +47,15 @@ void TfrmMain::WirePlayback()
     run.pnlRear = pnlRear;
     run.pnlButtonRear = pnlButtonRear;
     TPlayRunShared shared;
-    shared.catalogue = &Catalogue;
-    shared.loader = dataThread.get();
+    shared.catalogue = &m_catalogue;
+    shared.loader = m_loader.get();
     shared.loaderReports = p.loaderReports.get();
-    shared.display = TelemetryDisplay.get();
-    shared.stlAudioDeviceList = &stlAudioDeviceList;
+    shared.display = m_display.get();
     shared.gstrMainCaption = &gstrMainCaption;
     shared.gstrExePath = gstrExePath;
     shared.logFile = ProgramFolders(gstrExePath).logFile;
-    shared.texts = &Texts;
-    p.playRun = std::make_unique<TPlayRunController>(run, shared, *p.now, *p.players, *p.list, CatalogueCtl.get());
+    shared.texts = &m_texts;
+    p.playRun = std::make_unique<TPlayRunController>(run, shared, *p.now, *p.players, *p.list, m_catalogueCtl.get());
 
     TTransportWidgets tr;
     tr.btnPlay = btnPlay;
@@ -64,12 +65,13 @@ void TfrmMain::WirePlayback()
     tr.trkSpeed = trkSpeed;
     tr.trkBar = trkBar;
     tr.lblDirFile = lblDirFile;
-    p.transport = std::make_unique<TTransportController>(tr, *p.now, *p.list, TelemetryDisplay.get());
+    p.transport = std::make_unique<TTransportController>(tr, *p.now, *p.list, m_display.get());
 
     TTimelineWidgets tl;
     tl.trkBar = trkBar;
     tl.stxTimeStamp = stxTimeStamp;
-    p.timeline = std::make_unique<TTimelineController>(tl, *p.now, *p.players, *p.list, TelemetryDisplay.get());
+    p.timeline = std::make_unique<TTimelineController>(tl, *p.now, *p.players, *p.list, m_display.get());
+    new TTimelineMarks(trkBar, *p.now);
 
     TPictureWidgets pic;
     pic.trkBright = trkBright;
@@ -86,8 +88,9 @@ void TfrmMain::WirePlayback()
     pic.btnZoomRear = btnZoomRear;
     pic.pnlFront = pnlFront;
     pic.pnlRear = pnlRear;
-    p.picture = std::make_unique<TPictureController>(pic,
-                                                     *p.players);
+    p.picture = std::make_unique<TPictureController>(pic, *p.players);
+    connect(p.picture.get(), &TPictureController::PointerJump, this,
+            [](QPoint by) { QCursor::setPos(QCursor::pos() + by); });
 
     TViewLayoutWidgets lay;
     lay.frmMain = this;
@@ -109,7 +112,7 @@ void TfrmMain::WirePlayback()
 
     p.sound = std::make_unique<TSoundController>(TSoundWidgets{btnSound, trkVolume, prbLeft, prbRight}, *p.players);
 
-    p.keyHelp = new TKeyHelpOverlay(this, Texts);
+    p.keyHelp = new TKeyHelpOverlay(this, m_texts);
     TNavigationParts nav;
     nav.transport = p.transport.get();
     nav.timeline = p.timeline.get();
@@ -125,38 +128,38 @@ void TfrmMain::WirePlayback()
     trip.btnPrevEvent = btnPrevEvent;
     trip.btnNextEvent = btnNextEvent;
     TTripShared tripShared;
-    tripShared.catalogue = &Catalogue;
-    tripShared.loader = dataThread.get();
+    tripShared.catalogue = &m_catalogue;
+    tripShared.loader = m_loader.get();
     tripShared.loaderReports = p.loaderReports.get();
-    tripShared.display = TelemetryDisplay.get();
+    tripShared.display = m_display.get();
     tripShared.gstrMainCaption = &gstrMainCaption;
-    tripShared.joltThresholdG = [this] { return gdblJoltG; };
-    tripShared.texts = &Texts;
+    tripShared.texts = &m_texts;
     p.trip = std::make_unique<TTripController>(trip, tripShared, *p.now, *p.players, *p.list);
-    p.navigation->OnPreviousEvent = [&p] { p.trip->PreviousEvent(); };
-    p.navigation->OnNextEvent = [&p] { p.trip->NextEvent(); };
+    connect(p.navigation.get(), &TNavigationController::PreviousEventAsked, p.trip.get(),
+            [&p] { p.trip->PreviousEvent(); });
+    connect(p.navigation.get(), &TNavigationController::NextEventAsked, p.trip.get(), [&p] { p.trip->NextEvent(); });
 
     // Stop, a new source and a filter change leave nothing of the last recording shown.
-    p.transport->OnResetReadouts = [&p, this] {
+    connect(p.transport.get(), &TTransportController::ReadoutsReset, this, [&p, this] {
         p.playRun->CancelPendingAdvance();
         p.playRun->HideNotices();
         p.trip->Reset();
         p.timeline->ResetReadouts();
-        if (TelemetryDisplay) TelemetryDisplay->ResetReadouts();
+        if (m_display) m_display->ResetReadouts();
         setWindowTitle(gstrMainCaption);
-    };
+    });
 
     // The catalogue's requests.
-    connect(CatalogueCtl.get(), &TCatalogueController::PausePlayersRequested, p.transport.get(),
+    connect(m_catalogueCtl.get(), &TCatalogueController::PausePlayersRequested, p.transport.get(),
             &TTransportController::NewSource);
-    connect(CatalogueCtl.get(), &TCatalogueController::StopPlaybackRequested, p.transport.get(),
+    connect(m_catalogueCtl.get(), &TCatalogueController::StopPlaybackRequested, p.transport.get(),
             &TTransportController::btnStopClick);
 
     // A click on the map's track: both channels go to the middle of that fix's
     // second of the playing recording (the readouts show fix k from k + 0.5 s on),
     // and the readouts show that fix at once.
-    if (frmMap)
-        connect(frmMap, &TfrmMap::TrackPointClicked, p.navigation.get(), [&p, this](int second) {
+    if (m_map)
+        connect(m_map, &TfrmMap::TrackPointClicked, p.navigation.get(), [&p, this](int second) {
             // The map of a trip numbers its points by the second of the trip: the
             // click plays whichever recording of the trip holds that moment.
             if (p.trip && p.trip->MapShowsTrip()) {

@@ -6,6 +6,7 @@
 #include "ExportController.h"
 #include "ImageButton.h"
 #include "MapWindow.h"
+#include "OpenDialogs.h"
 #include "PlaybackParts.h"
 #include "SettingsFolder.h"
 #include "TelemetryDisplay.h"
@@ -41,8 +42,6 @@ namespace vistrak {
 
 TfrmMain::TfrmMain(const QString& exePath, QWidget* parent) : QWidget(parent), m_exePath(exePath)
 {
-    ShowError = [this](const QString& text) { QMessageBox::critical(this, QStringLiteral("Vistrak"), text); };
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, QStringLiteral("Vistrak"), text); };
     BuildLayout();
     connect(btnClose, &QToolButton::clicked, this, &TfrmMain::btnCloseClick);
     connect(btnMinimize, &QToolButton::clicked, this, &TfrmMain::btnMinimizeClick);
@@ -60,9 +59,21 @@ TfrmMain::~TfrmMain()
 {
     if (qApp) qApp->removeEventFilter(this);
     // Players and exports stop before the catalogue and the loader go.
-    ExportCtl.reset();
-    Playback.reset();
-    if (dataThread) dataThread->Cancel();
+    m_exports.reset();
+    m_playback.reset();
+    if (m_loader) m_loader->Cancel();
+}
+
+void TfrmMain::ShowError(const QString& text)
+{
+    emit MessageShown(text, true);
+    if (m_boxes) OpenMessageBox(this, QMessageBox::Critical, text, QStringLiteral("Vistrak"));
+}
+
+void TfrmMain::ShowMessage(const QString& text)
+{
+    emit MessageShown(text, false);
+    if (m_boxes) OpenMessageBox(this, QMessageBox::Information, text, QStringLiteral("Vistrak"));
 }
 
 bool TfrmMain::Guarded(const std::function<void()>& step)
@@ -106,8 +117,7 @@ void TfrmMain::FormCreate()
     TfrmMap::prWriteMapRegistry();
     gstrExePath = m_exePath.isEmpty() ? QCoreApplication::applicationDirPath() + "/" : m_exePath;
     PrepareWorkFolders(gstrExePath);  // the trace folder; a failure is not reported
-    Texts.LoadTextTables();
-    stlAudioDeviceList.clear();
+    m_texts.LoadTextTables();
     // Each run's log holds that run's lines only.
     const QString log = ProgramFolders(gstrExePath).logFile;
     if (QFile::exists(log) && !QFile::remove(log))
@@ -125,7 +135,7 @@ void TfrmMain::showEvent(QShowEvent* e)
 void TfrmMain::FormShow()
 {
     shpLine->move(45, 75);
-    if (ExportCtl) ExportCtl->RunningThreadsCount = 0;
+    if (m_exports) m_exports->RunningThreadsCount = 0;
     lblVersion->setText(QStringLiteral("[ver. " VISTRAK_VERSION "]"));
     setWindowTitle(gstrMainCaption);
 
@@ -138,10 +148,10 @@ void TfrmMain::FormShow()
         else if (!folder.writable) ReportSettingsProblem(EIniFileException(folder.file).what());
         if (ini.FileExists()) {
             gintSpeedUnit = ini.ReadInteger("CONF", "SPEED", 0);
-            Texts.gstrDefaultLang = ini.ReadString("LANG", "DEFAULT", "JAP");
+            m_texts.gstrDefaultLang = ini.ReadString("LANG", "DEFAULT", "JAP");
         } else {
             gintSpeedUnit = 0;
-            Texts.gstrDefaultLang = "JAP";
+            m_texts.gstrDefaultLang = "JAP";
             WriteSettings([&] {
                 ini.WriteInteger("CONF", "SPEED", 0);
                 ini.WriteString("LANG", "DEFAULT", "JAP");
@@ -155,31 +165,29 @@ void TfrmMain::FormShow()
         // A G-sensor jolt above this many g is an event of the trip; no value or a
         // value that is not above zero keeps the default.
         const double jolt = ini.ReadFloat("EVENT", "JOLT", 0.5);
-        gdblJoltG = jolt > 0 ? jolt : 0.5;
+        if (m_playback) m_playback->trip->SetJoltThreshold(jolt > 0 ? jolt : 0.5);
     }
 
-    if (Texts.gstrDefaultLang == kLangENG) mnuEngClick();
-    else if (Texts.gstrDefaultLang == kLangJAP) mnuJapClick();
-    else if (Texts.gstrDefaultLang == kLangKOR) mnuKorClick();
+    SetLanguage(m_texts.gstrDefaultLang);
 
     const QString unit = SpeedUnitText(gintSpeedUnit);  // other values keep the caption
     if (!unit.isEmpty()) lblSpeedUnit->setText(unit);
-    if (TelemetryDisplay) TelemetryDisplay->SetSettings({gintSpeedUnit, gdblDefaultLAT, gdblDefaultLON});
+    if (m_display) m_display->SetSettings({gintSpeedUnit, gdblDefaultLAT, gdblDefaultLON});
 
-    if (CatalogueCtl) CatalogueCtl->chkAllClick();
-    if (Playback) {  // sound blocks come from the front player only
-        Playback->players->playFront.SetAudioHook(true);
-        Playback->players->playRear.SetAudioHook(false);
+    if (m_catalogueCtl) m_catalogueCtl->chkAllClick();
+    if (m_playback) {  // sound blocks come from the front player only
+        m_playback->players->playFront.SetAudioHook(true);
+        m_playback->players->playRear.SetAudioHook(false);
     }
-    if (TelemetryDisplay) TelemetryDisplay->ClearSensorGraph();
+    if (m_display) m_display->ClearSensorGraph();
 
     resize(1200, 620);
     if (const QScreen* sc = this->screen()) move(sc->availableGeometry().center() - rect().center());
     const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1920, 1080);
     // The full view fills the whole screen with its channel.
-    if (Playback)
-        Playback->layout->SetPlaces(pnlFront->geometry(), pnlRear->geometry(),
-                                    QRect(0, 0, screen.width(), screen.height()));
+    if (m_playback)
+        m_playback->layout->SetPlaces(pnlFront->geometry(), pnlRear->geometry(),
+                                      QRect(0, 0, screen.width(), screen.height()));
     grdFiles->setFocus();
 }
 
@@ -187,9 +195,9 @@ void TfrmMain::trkVolumeChange()
 {
     const int volume = trkVolume->value();
     btnSound->setImageIndex(volume == 0 ? 9 : 8);
-    if (Playback && Playback->sound) {
-        Playback->sound->ApplyVolume(volume);
-        if (Playback->sound->Muting()) return;  // the stored volume stays for the next start
+    if (m_playback && m_playback->sound) {
+        m_playback->sound->ApplyVolume(volume);
+        if (m_playback->sound->Muting()) return;  // the stored volume stays for the next start
     }
     WriteSettings([&] { TIniFile(SettingsPath()).WriteInteger("USER", "VOLUME", volume); });
 }
@@ -201,12 +209,19 @@ void TfrmMain::SaveLanguageSetting(const QString& code)
 
 void TfrmMain::ChooseLanguage(QAction* item, const QString& code)
 {
-    Texts.gstrDefaultLang = code;
+    m_texts.gstrDefaultLang = code;
     // The language applies even when it cannot be kept for the next start.
     WriteSettings([&] { SaveLanguageSetting(code); });
     item->setChecked(true);
     prApplyLang();
     btnLanguage->setText(item->text());
+}
+
+void TfrmMain::SetLanguage(const QString& code)
+{
+    if (code == kLangKOR) mnuKorClick();
+    else if (code == kLangENG) mnuEngClick();
+    else if (code == kLangJAP) mnuJapClick();
 }
 
 void TfrmMain::mnuKorClick() { ChooseLanguage(mnuKor, kLangKOR); }
@@ -215,13 +230,13 @@ void TfrmMain::mnuJapClick() { ChooseLanguage(mnuJap, kLangJAP); }
 
 void TfrmMain::prApplyLang()
 {
-    if (!TTextTables::IsLanguageCode(Texts.gstrDefaultLang)) return;
+    if (!TTextTables::IsLanguageCode(m_texts.gstrDefaultLang)) return;
     QList<QObject*> components = findChildren<QObject*>();
     for (QAction* a : AdvPopupMenu1->actions()) components << a;
     for (QObject* o : components) {
         const int tag = o->property("tag").toInt();
         if (tag <= 100) continue;
-        const QString text = Texts.Text(tag);
+        const QString text = m_texts.Text(tag);
         if (auto* b = qobject_cast<TImageButton*>(o)) {
             if (b == btnOpenFolder) b->setText(text);
             else b->setToolTip(text);
@@ -236,11 +251,11 @@ void TfrmMain::prApplyLang()
         }
     }
     ApplyColumnCaptions();
-    lblFullViewHint->setText(FullViewHint(Texts.gstrDefaultLang));
+    lblFullViewHint->setText(FullViewHint(m_texts.gstrDefaultLang));
     LayoutFilterRadios();
     FitListColumns();
-    btnReset->setText(Texts.Text(135));
-    if (frmMap && frmMap->isVisible()) frmMap->prApplyLang();
+    btnReset->setText(m_texts.Text(135));
+    if (m_map && m_map->isVisible()) m_map->prApplyLang();
 }
 
 QStringList TfrmMain::ColumnCaptions(const QString& lang)
@@ -287,28 +302,28 @@ QString TfrmMain::FullViewHint(const QString& lang)
 
 void TfrmMain::ApplyColumnCaptions()
 {
-    if (CatalogueCtl && TTextTables::IsLanguageCode(Texts.gstrDefaultLang))
-        CatalogueCtl->ApplyListLanguage(Texts.gstrDefaultLang);
+    if (m_catalogueCtl && TTextTables::IsLanguageCode(m_texts.gstrDefaultLang))
+        m_catalogueCtl->ApplyListLanguage(m_texts.gstrDefaultLang);
 }
 
 void TfrmMain::btnMapClick()
 {
-    if (!frmMap) return;
-    if (frmMap->isVisible()) {  // the button toggles the map window
-        frmMap->hide();
+    if (!m_map) return;
+    if (m_map->isVisible()) {  // the button toggles the map window
+        m_map->hide();
         return;
     }
     if (const QScreen* sc = screen()) {
         const QRect front(pnlFront->mapToGlobal(QPoint(0, 0)), pnlFront->size());
         // Before the first show the frame is not known yet: leave room for a title bar.
-        QSize outer = frmMap->frameGeometry().size();
-        if (outer == frmMap->size()) outer += QSize(0, 30);
-        frmMap->SetFirstPlace(MapWindowPlace(sc->availableGeometry(), frameGeometry(), front, outer));
+        QSize outer = m_map->frameGeometry().size();
+        if (outer == m_map->size()) outer += QSize(0, 30);
+        m_map->SetFirstPlace(MapWindowPlace(sc->availableGeometry(), frameGeometry(), front, outer));
     }
-    frmMap->show();
-    frmMap->raise();
-    frmMap->activateWindow();
-    if (TelemetryDisplay) TelemetryDisplay->FitMapToTrack();
+    m_map->show();
+    m_map->raise();
+    m_map->activateWindow();
+    if (m_display) m_display->FitMapToTrack();
 }
 
 void TfrmMain::btnCloseClick() { close(); }
@@ -325,17 +340,16 @@ void TfrmMain::closeEvent(QCloseEvent* e)
 void TfrmMain::FormClose()
 {
     // An orderly end: every worker and both players are stopped by their owners here.
-    if (Playback) Playback->now->Stop(true);
-    ExportCtl.reset();  // ends exports still running
-    EvidenceCtl.reset();  // ends evidence exports, removing their partial files
-    if (dataThread) dataThread->Cancel();
-    if (frmMap) frmMap->hide();
-    stlAudioDeviceList.clear();
+    if (m_playback) m_playback->now->Stop(true);
+    m_exports.reset();  // ends exports still running
+    m_evidence.reset();  // ends evidence exports, removing their partial files
+    if (m_loader) m_loader->Cancel();
+    if (m_map) m_map->hide();
 }
 
 void TfrmMain::FormKeyPress(int key)
 {
-    TPlaybackParts* p = Playback.get();
+    TPlaybackParts* p = m_playback.get();
     if (key == Qt::Key_Escape) {
         if (p) {
             p->keyHelp->hide();
@@ -345,12 +359,12 @@ void TfrmMain::FormKeyPress(int key)
         if (p) p->transport->SpaceKey();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // Enter plays the highlighted row of the list.
-        if (p && CatalogueCtl && grdFiles->hasFocus() && grdFiles->isEnabled() && p->list->FocusedRow() >= 0)
-            CatalogueCtl->grdFilesTVCellDblClick();
+        if (p && m_catalogueCtl && grdFiles->hasFocus() && grdFiles->isEnabled() && p->list->FocusedRow() >= 0)
+            m_catalogueCtl->grdFilesTVCellDblClick();
     } else if (key == Qt::Key_F) {
         if (p) p->layout->FullViewKey();
-    } else if (EvidenceCtl) {
-        EvidenceCtl->Key(key);  // I, O: marks; S: snapshot
+    } else if (m_evidence) {
+        m_evidence->Key(key);  // I, O: marks; S: snapshot
     }
 }
 
@@ -377,7 +391,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
         if (watched == target && target->window() == this && ShortcutsApply()) {
             // Navigation keys first (some act again while held).
-            const bool kept = Playback && Playback->navigation->Key(k->key(), k->modifiers(), k->isAutoRepeat());
+            const bool kept = m_playback && m_playback->navigation->Key(k->key(), k->modifiers(), k->isAutoRepeat());
             if (kept) return true;
             if (!k->isAutoRepeat()) FormKeyPress(k->key());
         }

@@ -29,7 +29,6 @@ class MyThreadData;
 class TCatalogueController;
 class TEvidenceController;
 class TExportController;
-class TTimelineMarks;
 class TTripBar;
 class TfrmMap;
 class TfrmMediaSelect;
@@ -54,9 +53,10 @@ public:
     // (they are created after the main window).
     void AttachWindows(TfrmMap* map, TfrmMediaSelect* dialog);
 
-    // How errors and messages reach the user; tests replace these.
-    std::function<void(const QString&)> ShowError;
-    std::function<void(const QString&)> ShowMessage;
+    // Errors and messages to the user open as window-modal boxes that nothing
+    // waits for, and each is announced by MessageShown. Off, they are only
+    // announced (tests, benchmarks).
+    void ShowMessageBoxes(bool show) { m_boxes = show; }
 
     // Handlers of the window itself.
     void FormCreate();
@@ -66,12 +66,14 @@ public:
     void btnMinimizeClick();
 
     // Languages.
+    // The language chosen as from the language menu (KOR, ENG or JAP).
+    void SetLanguage(const QString& code);
     void prApplyLang();
     void mnuKorClick();
     void mnuEngClick();
     void mnuJapClick();
     void SaveLanguageSetting(const QString& code);
-    QString TextOf(int tag) const { return Texts.Text(tag); }
+    QString TextOf(int tag) const { return m_texts.Text(tag); }
     // Captions of the list columns colFileName, colDateTime, colSize, colType.
     static QStringList ColumnCaptions(const QString& lang);
     // The hint shown for a few seconds when a view fills the screen.
@@ -79,34 +81,29 @@ public:
 
     void btnMapClick();
 
-    // Subsystems (AttachWindows makes them). The catalogue and the telemetry loader
-    // belong to the window: the list fills the one, the play run starts the other.
-    TCatalogue Catalogue;
-    std::unique_ptr<MyThreadData> dataThread;
-    QString gstrSDDriveLetter;
-    TfrmMap* frmMap = nullptr;
-    TfrmMediaSelect* frmMediaSelect = nullptr;
-    std::unique_ptr<TTelemetryDisplay> TelemetryDisplay;
-    std::unique_ptr<TCatalogueController> CatalogueCtl;
-    std::unique_ptr<TPlaybackParts, TPlaybackPartsDeleter> Playback;
-    std::unique_ptr<TExportController> ExportCtl;
-    std::unique_ptr<TEvidenceController> EvidenceCtl;  // evidence export, snapshots
-    TTimelineMarks* Marks = nullptr;                    // mark in/out on trkBar
-
+    // The window's parts, for the program's start and for tests. The catalogue and
+    // the telemetry loader belong to the window: the list fills the one, the play
+    // run starts the other. AttachWindows makes the controllers.
+    TCatalogue& Catalogue() { return m_catalogue; }
+    MyThreadData& Loader() { return *m_loader; }
+    TPlaybackParts& Parts() { return *m_playback; }
+    TCatalogueController& CatalogueController() { return *m_catalogueCtl; }
+    TTelemetryDisplay& Display() { return *m_display; }
+    TEvidenceController& Evidence() { return *m_evidence; }
+    TfrmMap* Map() const { return m_map; }
+    const TTextTables& TextTables() const { return m_texts; }
+    const QString& ExePath() const { return gstrExePath; }
     QString SettingsPath() const;
-
-    // State of the window.
-    QString gstrExePath;
-    QString gstrMainCaption = QStringLiteral("Vistrak");
-    TTextTables Texts;  // gstlKOR, gstlENG, gstlJAP and the current language
-    int gintSpeedUnit = 0;
-    double gdblDefaultLAT = 0, gdblDefaultLON = 0;
-    double gdblJoltG = 0.5;  // a G-sensor jolt above this (g) is an event
-    QStringList stlAudioDeviceList;
+    // The settings read at first show.
+    double DefaultLatitude() const { return gdblDefaultLAT; }
+    double DefaultLongitude() const { return gdblDefaultLON; }
 
     // The window's controls, for the wiring of its subsystems and for tests: the
     // window builds them; nobody replaces them.
     const TMainUi& Ui() const { return *this; }
+
+signals:
+    void MessageShown(const QString& text, bool error);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -114,6 +111,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    friend struct TProgramWindows;  // makes the map window and the media dialog with the window's texts
+
+    void ShowError(const QString& text);
+    void ShowMessage(const QString& text);
     void BuildLayout();
     void BuildTaskBar();
     void BuildToolBar();
@@ -142,7 +143,25 @@ private:
     void ReportSettingsProblem(const QString& text);
     void LogLine(const QString& text) const;
 
+    TCatalogue m_catalogue;
+    std::unique_ptr<MyThreadData> m_loader;
+    QString gstrSDDriveLetter;
+    TfrmMap* m_map = nullptr;
+    TfrmMediaSelect* m_mediaSelect = nullptr;
+    std::unique_ptr<TTelemetryDisplay> m_display;
+    std::unique_ptr<TCatalogueController> m_catalogueCtl;
+    std::unique_ptr<TPlaybackParts, TPlaybackPartsDeleter> m_playback;
+    std::unique_ptr<TExportController> m_exports;
+    std::unique_ptr<TEvidenceController> m_evidence;  // evidence export, snapshots
+
+    QString gstrExePath;
+    QString gstrMainCaption = QStringLiteral("Vistrak");
+    TTextTables m_texts;  // gstlKOR, gstlENG, gstlJAP and the current language
+    int gintSpeedUnit = 0;
+    double gdblDefaultLAT = 0, gdblDefaultLON = 0;
+
     QString m_exePath;
+    bool m_boxes = true;
     bool m_shown = false;
     bool m_settingsReported = false;
     bool m_dragging = false;

@@ -10,7 +10,6 @@
 #include "SourceDrop.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
-#include "TimelineMarks.h"
 #include "TripList.h"
 #include "uMain.h"
 
@@ -25,9 +24,9 @@ namespace vistrak {
 
 void TfrmMain::AttachWindows(TfrmMap* map, TfrmMediaSelect* dialog)
 {
-    frmMap = map;
-    frmMediaSelect = dialog;
-    dataThread = std::make_unique<MyThreadData>(Catalogue, ProgramFolders(gstrExePath).workFolder.toStdString());
+    m_map = map;
+    m_mediaSelect = dialog;
+    m_loader = std::make_unique<MyThreadData>(m_catalogue, ProgramFolders(gstrExePath).workFolder.toStdString());
     WireDisplay();
     WireCatalogue();
     WirePlayback();
@@ -44,7 +43,7 @@ void TfrmMain::WireDisplay()
     w.lblLR = lblLR;
     w.lblFR = lblFR;
     w.lblUD = lblUD;
-    TelemetryDisplay = std::make_unique<TTelemetryDisplay>(w, Catalogue, frmMap, TTelemetrySettings{});
+    m_display = std::make_unique<TTelemetryDisplay>(w, m_catalogue, m_map, TTelemetrySettings{});
     connect(btnMap, &QToolButton::clicked, this, &TfrmMain::btnMapClick);
 }
 
@@ -60,11 +59,11 @@ void TfrmMain::WireCatalogue()
     w.btnOpenFolder = btnOpenFolder;
     w.pnlDriveLetter = pnlDriveLetter;
     w.lblDirFile = lblDirFile;
-    CatalogueCtl = std::make_unique<TCatalogueController>(w, Catalogue, Texts, gstrExePath, frmMediaSelect,
-                                                          gstrSDDriveLetter, [this] { dataThread->Cancel(); });
-    CatalogueCtl->ShowMessage = [this](const QString& t) { ShowMessage(t); };
+    m_catalogueCtl = std::make_unique<TCatalogueController>(w, m_catalogue, m_texts, gstrExePath, m_mediaSelect,
+                                                          gstrSDDriveLetter, [this] { m_loader->Cancel(); });
+    m_catalogueCtl->ShowMessage = [this](const QString& t) { ShowMessage(t); };
     // A card, folder or file dropped onto the window opens as the media dialog would.
-    new TSourceDropTarget(this, [this](const TRecentSource& s) { CatalogueCtl->OpenSource(s.kind, s.path); });
+    new TSourceDropTarget(this, [this](const TRecentSource& s) { m_catalogueCtl->OpenSource(s.kind, s.path); });
     // Names are not cut while the list has room: the columns follow their content.
     grdFiles->horizontalHeader()->setStretchLastSection(true);
     if (QAbstractItemModel* model = grdFiles->model()) {
@@ -78,8 +77,8 @@ void TfrmMain::WireCatalogue()
     trips.chkTrips = chkTrips;
     trips.grdTrips = grdTrips;
     trips.grdFiles = grdFiles;
-    auto* tripList = new TTripList(trips, CatalogueCtl->Model(), Catalogue, Texts, this);
-    connect(CatalogueCtl.get(), &TCatalogueController::ListLanguageApplied, tripList, &TTripList::ApplyTexts);
+    auto* tripList = new TTripList(trips, m_catalogueCtl->Model(), m_catalogue, m_texts, this);
+    connect(m_catalogueCtl.get(), &TCatalogueController::ListLanguageApplied, tripList, &TTripList::ApplyTexts);
 }
 
 void TfrmMain::WireExport()
@@ -92,31 +91,25 @@ void TfrmMain::WireExport()
     w.btnImgSaveFront = btnImgSaveFront;
     w.btnImgSaveRear = btnImgSaveRear;
     // The export layer reads what plays from its owner.
-    const TNowPlaying& now = *Playback->now;
+    TNowPlaying& now = *m_playback->now;
     TExportPlayback playback;
     playback.gstrFrontFile = [&now] { return now.FrontFile(); };
     playback.CurrentRecordIndex = [&now] { return now.RecordIndex(); };
-    ExportCtl = std::make_unique<TExportController>(w, Texts, Catalogue, gstrExePath, playback, this);
+    m_exports = std::make_unique<TExportController>(w, m_texts, m_catalogue, gstrExePath, playback, this);
 
-    Marks = new TTimelineMarks(trkBar);
-    Marks->Follow([&now] { return now.FrontFile(); }, [&now] { return now.Duration(); });
-    // The marks go with the recording they were set in.
-    for (auto signal : {&TNowPlaying::Opened, &TNowPlaying::FollowedOn})
-        connect(&now, signal, Marks, &TTimelineMarks::Sync);
-    connect(&now, &TNowPlaying::RecordingChanged, Marks, &TTimelineMarks::Sync);
     TEvidencePlayback evidence;
     evidence.frontFile = [&now] { return now.FrontFile(); };
     evidence.rearFile = [&now] { return now.RearFile(); };
     evidence.position = [&now] { return now.Position(); };
     evidence.duration = [&now] { return now.Duration(); };
     evidence.speedUnit = [this] { return gintSpeedUnit; };
-    evidence.markIn = [this] { return Marks->In(); };
-    evidence.markOut = [this] { return Marks->Out(); };
-    evidence.setMarkIn = [this](int64_t t) { Marks->MarkIn(t); };
-    evidence.setMarkOut = [this](int64_t t) { Marks->MarkOut(t); };
-    EvidenceCtl = std::make_unique<TEvidenceController>(Texts, gstrExePath, evidence, this);
-    EvidenceCtl->ShowMessage = [this](const QString& t) { ShowMessage(t); };
-    EvidenceCtl->PlaceButtons(Panel7, QPoint(452, 4));
+    evidence.markIn = [&now] { return now.Marks().in; };
+    evidence.markOut = [&now] { return now.Marks().out; };
+    evidence.setMarkIn = [&now](int64_t t) { now.MarkIn(t); };
+    evidence.setMarkOut = [&now](int64_t t) { now.MarkOut(t); };
+    m_evidence = std::make_unique<TEvidenceController>(m_texts, gstrExePath, evidence, this);
+    m_evidence->ShowMessage = [this](const QString& t) { ShowMessage(t); };
+    m_evidence->PlaceButtons(Panel7, QPoint(452, 4));
 }
 
 } // namespace vistrak

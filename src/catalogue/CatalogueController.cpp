@@ -3,6 +3,7 @@
 #include "DebugLog.h"
 #include "FolderScan.h"
 #include "NamingRules.h"
+#include "OpenDialogs.h"
 #include "RecentSources.h"
 #include "TextTables.h"
 #include "TypeFilter.h"
@@ -10,7 +11,6 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -55,7 +55,7 @@ TCatalogueController::TCatalogueController(const TCatalogueWidgets& widgets, TCa
       m_model(new TRecordingListModel(this)),
       m_notice(new QLabel(m_w.grdFiles))
 {
-    ShowMessage = [this](const QString& text) { QMessageBox::critical(m_w.grdFiles, QString(), text); };
+    ShowMessage = [this](const QString& text) { OpenMessageBox(m_w.grdFiles, QMessageBox::Critical, text); };
     SetupRecordingListView(m_w.grdFiles, m_model);
 
     // A child of the table view itself, not of its viewport, so that scrolling the

@@ -4,6 +4,7 @@
 #include "DriveEvents.h"
 #include "DriveProbe.h"
 #include "IniFile.h"
+#include "OpenDialogs.h"
 #include "RecentSources.h"
 #include "TextTables.h"
 
@@ -49,15 +50,24 @@ TfrmMediaSelect::TfrmMediaSelect(QWidget* parent, TTextTables& texts, QString ex
     setModal(true);
     BuildControls();
 
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
+    ShowMessage = [this](const QString& text) { OpenMessageBox(this, QMessageBox::Information, text); };
     // The browsers open where the typed path points (its nearest existing folder),
     // else in the home folder.
-    ChooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), BrowseStartFolder(edtOpenFile->text()),
-                                            "AVI Files (*.avi *.AVI)");
+    const auto chosenPath = [](QFileDialog* d) -> std::optional<QString> {
+        const QStringList files = d->selectedFiles();
+        if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+        return files.first();
     };
-    ChooseFolder = [this] {
-        return QFileDialog::getExistingDirectory(this, QString(), BrowseStartFolder(edtOpenFolder->text()));
+    ChooseFile = [this, chosenPath](TPathAnswer answer) {
+        auto* d = new QFileDialog(this, QString(), BrowseStartFolder(edtOpenFile->text()), "AVI Files (*.avi *.AVI)");
+        d->setFileMode(QFileDialog::ExistingFile);
+        OpenFileDialog(d, chosenPath, [answer](const std::optional<QString>& path) { answer(path.value_or(QString())); });
+    };
+    ChooseFolder = [this, chosenPath](TPathAnswer answer) {
+        auto* d = new QFileDialog(this, QString(), BrowseStartFolder(edtOpenFolder->text()));
+        d->setFileMode(QFileDialog::Directory);
+        d->setOption(QFileDialog::ShowDirsOnly);
+        OpenFileDialog(d, chosenPath, [answer](const std::optional<QString>& path) { answer(path.value_or(QString())); });
     };
 
     if (events) {
@@ -265,14 +275,18 @@ void TfrmMediaSelect::rdoOpenFolderClick() { EnableSourceControls(); }
 
 void TfrmMediaSelect::btnOpenFileClick()
 {
-    const QString path = ChooseFile ? ChooseFile() : QString();
-    if (!path.isEmpty()) edtOpenFile->setText(path);
+    if (!ChooseFile) return;
+    ChooseFile([this](const QString& path) {
+        if (!path.isEmpty()) edtOpenFile->setText(path);
+    });
 }
 
 void TfrmMediaSelect::btnOpenFolderClick()
 {
-    const QString path = ChooseFolder ? ChooseFolder() : QString();
-    if (!path.isEmpty()) edtOpenFolder->setText(path.endsWith('/') ? path : path + '/');
+    if (!ChooseFolder) return;
+    ChooseFolder([this](const QString& path) {
+        if (!path.isEmpty()) edtOpenFolder->setText(path.endsWith('/') ? path : path + '/');
+    });
 }
 
 void TfrmMediaSelect::btnOKClick()

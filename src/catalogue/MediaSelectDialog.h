@@ -46,10 +46,13 @@ public:
     void ApplyDialogLanguage();
     QString SettingsPath() const { return SettingsFilePath(m_exePath); }
 
-    // Message boxes and the two browse dialogs, replaceable (tests).
+    // Message boxes and the two browse dialogs, replaceable (tests). The browse
+    // dialogs are not waited for: each answers later, once, with the chosen path
+    // (a file's full path, a folder without a trailing "/"), or empty when cancelled.
+    using TPathAnswer = std::function<void(const QString& path)>;
     std::function<void(const QString& text)> ShowMessage;
-    std::function<QString()> ChooseFile;    // full path, or empty when cancelled
-    std::function<QString()> ChooseFolder;  // path without trailing "/", or empty
+    std::function<void(TPathAnswer)> ChooseFile;
+    std::function<void(TPathAnswer)> ChooseFolder;
 
     QLabel* pnlTaskBar;
     QToolButton* btnClose;

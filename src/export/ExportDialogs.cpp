@@ -1,9 +1,10 @@
 #include "ExportDialogs.h"
 
+#include "OpenDialogs.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 
 namespace vistrak {
 
@@ -12,30 +13,6 @@ QFileDialog::Options TQtExportDialogs::Options() const
     return m_native ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
 }
 
-namespace {
-
-// Opens the dialog and answers with what the function makes of its result
-// once it is closed; the dialog goes then.
-void OpenFileDialog(QFileDialog* dialog, std::function<std::optional<QString>(QFileDialog*)> chosen,
-                    TDialogAnswer answer)
-{
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen, answer](int result) {
-        dialog->deleteLater();
-        answer(result == QDialog::Accepted ? chosen(dialog) : std::nullopt);
-    });
-    dialog->open();
-}
-
-// A modal box that is shown and left to the user: the caller goes on at once
-// (no event loop of its own), and the box deletes itself when closed.
-void OpenBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
-{
-    auto* box = new QMessageBox(icon, QString(), text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
-} // namespace
 
 void TQtExportDialogs::AskSaveFile(QWidget* parent, const TSaveFileRequest& request, TDialogAnswer answer)
 {
@@ -75,12 +52,12 @@ void TQtExportDialogs::AskFolder(QWidget* parent, const QString& startFolder, TD
 
 void TQtExportDialogs::ShowMessage(QWidget* parent, const QString& text)
 {
-    OpenBox(parent, QMessageBox::Information, text);
+    OpenMessageBox(parent, QMessageBox::Information, text);
 }
 
 void TQtExportDialogs::ShowWarning(QWidget* parent, const QString& text)
 {
-    OpenBox(parent, QMessageBox::Warning, text);
+    OpenMessageBox(parent, QMessageBox::Warning, text);
 }
 
 } // namespace vistrak

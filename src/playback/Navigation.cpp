@@ -49,10 +49,10 @@ void TNavigationController::Do(const TNavKey& row)
         if (m_p.sound) m_p.sound->btnSoundClick();
         break;
     case TNavAction::PreviousEvent:
-        if (OnPreviousEvent) OnPreviousEvent();
+        emit PreviousEventAsked();
         break;
     case TNavAction::NextEvent:
-        if (OnNextEvent) OnNextEvent();
+        emit NextEventAsked();
         break;
     case TNavAction::ToggleHelp:
         if (m_p.help) m_p.help->Toggle();

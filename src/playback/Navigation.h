@@ -7,7 +7,6 @@
 #include "NowPlaying.h"
 
 #include <QObject>
-#include <functional>
 
 class QSlider;
 
@@ -46,9 +45,10 @@ public:
     // goes on as at any end.
     void GoToEnd();
 
-    // The previous and next event; empty until events are known to the window.
-    std::function<void()> OnPreviousEvent;
-    std::function<void()> OnNextEvent;
+signals:
+    // The keys of the previous and the next event were pressed.
+    void PreviousEventAsked();
+    void NextEventAsked();
 
 private:
     TNavigationParts m_p;

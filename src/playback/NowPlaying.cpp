@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace vistrak {
 
 TNowPlaying::TNowPlaying(TPlayers& players, QObject* parent) : QObject(parent), m_players(players)
@@ -51,6 +53,7 @@ void TNowPlaying::BeginOpen(const TRecordingFiles& files)
     FDuration = 0;
     gintPlayFinishedCount = 0;
     m_position = 0;
+    FollowMarks(files.front, 0);  // the duration comes with the open report
     SetPhase(TPlayPhase::Opening);
     emit RecordingChanged(files.row);
 }
@@ -60,6 +63,7 @@ void TNowPlaying::FrontOpened(int64_t duration)
     FDuration = duration;
     gintPlayFinishedCount = 0;
     m_position = 0;
+    FollowMarks(gstrFrontFile, duration);
     SetPhase(m_players.playFront.PlayState() == psPause ? TPlayPhase::Paused : TPlayPhase::Playing);
     emit Opened(duration);
 }
@@ -80,6 +84,7 @@ void TNowPlaying::FollowOn(const TRecordingFiles& files, int64_t duration)
     FDuration = duration;
     gintPlayFinishedCount = 0;
     m_position = 0;
+    FollowMarks(files.front, duration);
     SetPhase(TPlayPhase::Playing);
     emit RecordingChanged(files.row);
     emit FollowedOn(duration);
@@ -154,6 +159,53 @@ void TNowPlaying::SetRate(double factor)
     m_players.playRear.SetPlaybackSpeed(factor);
     m_players.playFront.SetSyncType(stExternal);
     m_players.playRear.SetSyncType(stExternal);
+}
+
+void TNowPlaying::SetTrip(const TTrip& trip)
+{
+    m_trip = trip;
+    emit TripChanged();
+}
+
+void TNowPlaying::SetTripDistance(double metres)
+{
+    if (metres == m_trip.dDistanceM) return;
+    m_trip.dDistanceM = metres;
+    emit TripChanged();
+}
+
+void TNowPlaying::FollowMarks(const QString& front, int64_t duration)
+{
+    TMarks marks = m_marks;
+    if (front != m_marksFile) {
+        m_marksFile = front;
+        marks = TMarks{};
+    }
+    marks.duration = std::max<int64_t>(0, duration);
+    if (marks == m_marks) return;
+    m_marks = marks;
+    emit MarksChanged();
+}
+
+void TNowPlaying::MarkIn(int64_t us)
+{
+    FollowMarks(gstrFrontFile, FDuration > 0 ? FDuration : m_marks.duration);
+    m_marks.SetIn(us);
+    emit MarksChanged();
+}
+
+void TNowPlaying::MarkOut(int64_t us)
+{
+    FollowMarks(gstrFrontFile, FDuration > 0 ? FDuration : m_marks.duration);
+    m_marks.SetOut(us);
+    emit MarksChanged();
+}
+
+void TNowPlaying::ClearMarks()
+{
+    if (!m_marks.HasMarks()) return;
+    m_marks.in = m_marks.out = -1;
+    emit MarksChanged();
 }
 
 } // namespace vistrak

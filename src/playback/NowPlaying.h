@@ -1,7 +1,8 @@
 #pragma once
 // What plays: the one owner of the playing recording. It holds the row and the
 // files of the recording, the duration and position of the front channel, the
-// state and whether a recording is asked to start; it changes them
+// state, whether a recording is asked to start, the trip the recording belongs
+// to and the marks set in it; it changes them
 // only in its own methods and announces every change by a signal. The
 // controllers of the window (play run, timeline, transport, keys, trip,
 // readouts, evidence) read it and ask it for changes; none writes another's
@@ -12,7 +13,9 @@
 //                           ▼                        ▼  └─seek────┘
 //                         failed                   ended ──RequestPlay──▶ opening
 //   any ──Stop──▶ stopped
+#include "Marks.h"
 #include "PlaybackState.h"
+#include "TripGrouping.h"
 
 #include <QObject>
 #include <QString>
@@ -82,6 +85,18 @@ public:
     void EndAt();
     void SetRate(double factor);
 
+    // The trip of the playing recording (its recordings in order, with offsets
+    // and lengths); empty when none is known.
+    const TTrip& Trip() const { return m_trip; }
+    void SetTrip(const TTrip& trip);
+    void SetTripDistance(double metres);
+
+    // Mark in and mark out of the playing recording. Another recording clears them.
+    const TMarks& Marks() const { return m_marks; }
+    void MarkIn(int64_t us);
+    void MarkOut(int64_t us);
+    void ClearMarks();
+
 signals:
     void PlayRequested(int row);
     // Another recording became current (a play run or a follow-on).
@@ -96,8 +111,13 @@ signals:
     // Both channels were sent to `us` (a seek or a frame step): what shows the
     // moment follows at once, also while paused.
     void Sought(qint64 us);
+    void TripChanged();
+    void MarksChanged();
 
 private:
+    // The recording that becomes current keeps the marks only when it is the one
+    // they were set in; they then take its duration.
+    void FollowMarks(const QString& front, int64_t duration);
     void SetPhase(TPlayPhase phase);
     void FrontPosition(qint64 pts);
     void RunPending();
@@ -114,6 +134,9 @@ private:
     int64_t m_position = 0;
     TPlayPhase m_phase = TPlayPhase::Idle;
     int m_pendingRow = -1;
+    TTrip m_trip;
+    TMarks m_marks;
+    QString m_marksFile;
 };
 
 } // namespace vistrak

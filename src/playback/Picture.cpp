@@ -3,7 +3,6 @@
 #include "FilterTexts.h"
 #include "ImageButton.h"
 
-#include <QCursor>
 #include <QMouseEvent>
 #include <QSlider>
 
@@ -12,7 +11,6 @@ namespace vistrak {
 TPictureController::TPictureController(const TPictureWidgets& widgets, TPlayers& players, QObject* parent)
     : QObject(parent), m_w(widgets), m_players(players)
 {
-    MovePointer = [](QPoint by) { QCursor::setPos(QCursor::pos() + by); };
     m_w.trkSat->setValue(10);  // neutral: the first change of any slider keeps the colours
     for (QSlider* s : {m_w.trkBright, m_w.trkSat, m_w.trkHue})
         connect(s, &QSlider::valueChanged, this, &TPictureController::ApplyPictureAdjustments);
@@ -79,7 +77,7 @@ void TPictureController::ZoomClick(int channel)
     TImageButton* button = ZoomButton(channel);
     if (button->imageIndex() == 16) {
         button->setImageIndex(17);
-        if (MovePointer) MovePointer(ZoomPointerJump(channel));
+        emit PointerJump(ZoomPointerJump(channel));
     } else {
         button->setImageIndex(16);
         m_players.ThePlayer(channel).SetVideoFilters(QString());

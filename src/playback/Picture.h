@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPoint>
-#include <functional>
 
 class QSlider;
 
@@ -56,15 +55,20 @@ public:
     void ViewMouseMove(int channel, int x, int y);
     void ViewMouseDown(int channel, Qt::MouseButton button);
 
-    bool gblFlipFront = false;
-    bool gblFlipRear = false;
-    // Moves the mouse pointer by a distance (tests replace it).
-    std::function<void(QPoint)> MovePointer;
+    // The flip state of each channel (a zoom keeps it for after the zoom).
+    bool FlippedFront() const { return gblFlipFront; }
+    bool FlippedRear() const { return gblFlipRear; }
+
+signals:
+    // A zoom starts: the pointer is to move by this distance onto the part shown.
+    void PointerJump(QPoint by);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool gblFlipFront = false;
+    bool gblFlipRear = false;
     void FlipHorizontal(int channel);
     void FlipVertical(int channel);
     void ZoomClick(int channel);

@@ -217,7 +217,7 @@ bool TPlayRunController::OpenWhenClosed()
     if (!front.AVLibLoaded() && !front.LoadAVLib(libAV)) return false;
     if (!front.InitSDL()) {
         if (!front.InitSDL()) return false;
-    } else if (m_shared.stlAudioDeviceList->isEmpty()) {
+    } else if (stlAudioDeviceList.isEmpty()) {
         ChooseSoundDevice(waveOut, preferred);
     }
 
@@ -333,8 +333,8 @@ void TPlayRunController::AdvanceAfterFailure()
 
 void TPlayRunController::ChooseSoundDevice(const QStringList& waveOut, int preferredId)
 {
-    *m_shared.stlAudioDeviceList = m_players.playFront.AudioDevices();
-    const QString device = ChooseAudioDevice(waveOut, preferredId, *m_shared.stlAudioDeviceList);
+    stlAudioDeviceList = m_players.playFront.AudioDevices();
+    const QString device = ChooseAudioDevice(waveOut, preferredId, stlAudioDeviceList);
     if (!device.isEmpty()) m_players.playFront.SetAudioDevice(device);
 }
 

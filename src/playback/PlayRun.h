@@ -45,7 +45,6 @@ struct TPlayRunShared {
     MyThreadData* loader = nullptr;          // dataThread
     TLoaderReports* loaderReports = nullptr; // its reports on the window thread
     TTelemetryDisplay* display = nullptr;    // may be null
-    QStringList* stlAudioDeviceList = nullptr;
     const QString* gstrMainCaption = nullptr;
     QString gstrExePath;                     // with a trailing "/"
     QString logFile;                         // the diagnostic log; empty: no log lines
@@ -114,6 +113,7 @@ private:
     QTimer m_telemetryWait;
     int m_awaitedRecord = -1;  // record whose telemetry the run waits for
     bool m_openWhenClosed = false;
+    QStringList stlAudioDeviceList;  // the sound devices, listed once a program run
     bool m_speedSet = false;   // the first open of the program run set the speed to 1.0
 };
 

@@ -41,9 +41,8 @@ public:
     // Window thread: shows the levels of the last block on the meters.
     void ShowLevels();
 
-    int gintLastVolume = 0;
-
 private:
+    int gintLastVolume = 0;  // the volume a mute ends with
     TSoundWidgets m_w;
     TPlayers& m_players;
     // Levels of the last block: left in bits 0-7, right in 8-15, block count above.

@@ -53,7 +53,7 @@ void TTransportController::NewSource()
 {
     m_now.CancelPlayRequest();
     m_now.Stop(false);
-    if (OnResetReadouts) OnResetReadouts();
+    emit ReadoutsReset();
 }
 
 void TTransportController::btnStopClick()
@@ -64,7 +64,7 @@ void TTransportController::btnStopClick()
     m_w.trkBar->setValue(0);  // its change handler moves the graph marker to the start
     m_w.lblDirFile->clear();
     if (m_display) m_display->ClearSensorGraph();
-    if (OnResetReadouts) OnResetReadouts();
+    emit ReadoutsReset();
 }
 
 void TTransportController::btnNextFrameClick()

@@ -7,8 +7,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QLabel;
 class QSlider;
 
@@ -42,8 +40,10 @@ public:
     // A new source was chosen: both players stop and the readouts are reset.
     void NewSource();
 
-    // Puts the caption, time, speed, timeline and notices back to "nothing playing".
-    std::function<void()> OnResetReadouts;
+signals:
+    // Stop or a new source: the caption, time, speed, timeline, trip and notices
+    // go back to "nothing playing".
+    void ReadoutsReset();
 
 private:
     // The play button shows the real state: "pause" while a recording opens or

@@ -41,6 +41,12 @@ TTripController::TTripController(const TTripWidgets& widgets, const TTripShared&
     connect(&m_players.playRear, &TFFPlayer::OnFileOpen, this, [this] { PreloadNextRear(); });
     if (m_w.tripBar) {
         connect(m_w.tripBar, &TTripBar::Clicked, this, [this](qint64 ms) { SeekTrip(ms); });
+        // The bar shows the playing trip when it has more than one recording.
+        connect(&m_now, &TNowPlaying::TripChanged, m_w.tripBar, [this] {
+            const TTrip& trip = m_now.Trip();
+            m_w.tripBar->SetTrip(trip.iLengthMs, trip.offsetsMs);
+            m_w.tripBar->setVisible(trip.Count() > 1);
+        });
         m_w.tripBar->hide();
     }
     if (m_w.btnPrevEvent) connect(m_w.btnPrevEvent, &QToolButton::clicked, this, [this] { PreviousEvent(); });
@@ -60,7 +66,7 @@ int64_t TTripController::LengthMs(const QString& file)
 
 void TTripController::Reset()
 {
-    m_trip = TTrip{};
+    m_now.SetTrip(TTrip{});
     m_events.clear();
     m_pendingSeekUs = -1;
     m_pendingRow = -1;
@@ -69,10 +75,6 @@ void TTripController::Reset()
     m_tripReadIndex = -1;
     m_players.playFront.CancelPreload();
     m_players.playRear.CancelPreload();
-    if (m_w.tripBar) {
-        m_w.tripBar->SetTrip(0, {});
-        m_w.tripBar->hide();
-    }
     if (m_ticks) m_ticks->SetTicks({}, 0);
     for (TImageButton* b : {m_w.btnPrevEvent, m_w.btnNextEvent})
         if (b) b->setEnabled(false);
@@ -80,23 +82,32 @@ void TTripController::Reset()
     m_mapFixes = 0;
 }
 
+void TTripController::SetJoltThreshold(double g)
+{
+    if (g == m_joltG) return;
+    m_joltG = g;
+    RefreshEvents();
+}
+
 std::vector<TTripFile> TTripController::Recordings() const
 {
+    const TTrip& trip = m_now.Trip();
     std::vector<TTripFile> out;
-    for (int i = 0; i < m_trip.Count(); ++i) {
-        const int row = m_trip.rows[static_cast<size_t>(i)];
+    for (int i = 0; i < trip.Count(); ++i) {
+        const int row = trip.rows[static_cast<size_t>(i)];
         if (row < 0 || row >= m_list.Count()) continue;
         const TListRow& r = m_list.Row(row);
-        out.push_back(TTripFile{row, r.Dir, r.sRearFile, m_trip.offsetsMs[static_cast<size_t>(i)],
-                                m_trip.lengthsMs[static_cast<size_t>(i)]});
+        out.push_back(TTripFile{row, r.Dir, r.sRearFile, trip.offsetsMs[static_cast<size_t>(i)],
+                                trip.lengthsMs[static_cast<size_t>(i)]});
     }
     return out;
 }
 
 int64_t TTripController::TripStartOf(int row) const
 {
-    const int i = m_trip.IndexOfRow(row);
-    return i < 0 ? -1 : m_trip.offsetsMs[static_cast<size_t>(i)];
+    const TTrip& trip = m_now.Trip();
+    const int i = trip.IndexOfRow(row);
+    return i < 0 ? -1 : trip.offsetsMs[static_cast<size_t>(i)];
 }
 
 int64_t TTripController::Position() const
@@ -115,7 +126,7 @@ void TTripController::BuildTripAround(int row)
     auto length = [this](int r) { return LengthMs(m_list.Row(r).Dir); };
     std::vector<TTripRecording> recs;
     if (row < 0 || row >= count || start(row) < 0) {
-        m_trip = TTrip{};
+        m_now.SetTrip(TTrip{});
         return;
     }
     recs.push_back({row, start(row), length(row)});
@@ -132,21 +143,17 @@ void TTripController::BuildTripAround(int row)
     }
     const std::vector<TTrip> trips = GroupTrips(recs);
     const int t = TripOfRow(trips, row);
-    m_trip = t >= 0 ? trips[static_cast<size_t>(t)] : TTrip{};
-    if (m_w.tripBar) {
-        m_w.tripBar->SetTrip(m_trip.iLengthMs, m_trip.offsetsMs);
-        m_w.tripBar->setVisible(m_trip.Count() > 1);
-    }
     m_events.clear();  // the bar's events went with the old trip: all are new
     m_mapDirty = true;
+    m_now.SetTrip(t >= 0 ? trips[static_cast<size_t>(t)] : TTrip{});
     RefreshEvents();  // and the distance from the GPS fixes read so far
-    if (m_trip.Count() > 1) ReadTripTelemetry();
+    if (m_now.Trip().Count() > 1) ReadTripTelemetry();
 }
 
 void TTripController::FrontOpened()
 {
     const int row = m_now.CurrentRow();
-    if (m_trip.IndexOfRow(row) < 0) BuildTripAround(row);
+    if (m_now.Trip().IndexOfRow(row) < 0) BuildTripAround(row);
     if (m_pendingSeekUs >= 0 && m_pendingRow == row) m_now.Seek(m_pendingSeekUs);
     m_pendingSeekUs = -1;
     m_pendingRow = -1;
@@ -177,10 +184,11 @@ TTripController::TRearSource TTripController::RearSourceOf(int row)
 
 void TTripController::PreloadNext()
 {
+    const TTrip& trip = m_now.Trip();
     TFFPlayer& front = m_players.playFront;
     const int row = m_now.CurrentRow();
-    const int i = m_trip.IndexOfRow(row);
-    if (i < 0 || i + 1 >= m_trip.Count() || m_trip.rows[static_cast<size_t>(i) + 1] != row + 1) {
+    const int i = trip.IndexOfRow(row);
+    if (i < 0 || i + 1 >= trip.Count() || trip.rows[static_cast<size_t>(i) + 1] != row + 1) {
         front.CancelPreload();
         PreloadNextRear();  // a rear still on its way to this recording keeps its preload
         return;
@@ -196,6 +204,7 @@ void TTripController::PreloadNext()
 
 void TTripController::PreloadNextRear()
 {
+    const TTrip& trip = m_now.Trip();
     // The rear player goes on by its own preload, at the end of its own file, which
     // may come a little before or after the front's: its next file is preloaded once
     // it plays the current recording's rear channel.
@@ -207,8 +216,8 @@ void TTripController::PreloadNextRear()
         return;
     }
     if (rear.FileName() != current.file) return;  // its own follow-on is still to come
-    const int i = m_trip.IndexOfRow(row);
-    if (i < 0 || i + 1 >= m_trip.Count() || m_trip.rows[static_cast<size_t>(i) + 1] != row + 1) {
+    const int i = trip.IndexOfRow(row);
+    if (i < 0 || i + 1 >= trip.Count() || trip.rows[static_cast<size_t>(i) + 1] != row + 1) {
         rear.CancelPreload();
         return;
     }
@@ -254,7 +263,7 @@ void TTripController::FrontNextFile(const QString& file, qint64 duration)
         rear.SetSyncType(stExternal);
         rear.Seek(m_players.playFront.CurrentTime(), sfAccurate, false);
     }
-    if (m_trip.IndexOfRow(row) < 0) BuildTripAround(row);
+    if (m_now.Trip().IndexOfRow(row) < 0) BuildTripAround(row);
     ShowTelemetryOf(files.recordIndex);
     UpdateTicks();
     PreloadNext();
@@ -314,7 +323,7 @@ void TTripController::ReadTripTelemetry()
 void TTripController::RefreshEvents()
 {
     std::vector<TTripEvent> events;
-    const double threshold = m_shared.joltThresholdG ? m_shared.joltThresholdG() : kDefaultJoltG;
+    const double threshold = m_joltG;
     std::vector<TGPSDATA> track;  // the fixes read so far, in the trip's order
     for (const TTripFile& f : Recordings()) {
         const std::string path = f.front.toStdString();
@@ -329,7 +338,7 @@ void TTripController::RefreshEvents()
         track.insert(track.end(), record.arrGPSDATA.begin(), record.arrGPSDATA.end());
     }
     SortEvents(events);
-    m_trip.dDistanceM = TrackDistanceM(track);
+    m_now.SetTripDistance(TrackDistanceM(track));
     const bool changed = events.size() != m_events.size() ||
                          !std::equal(events.begin(), events.end(), m_events.begin(),
                                      [](const TTripEvent& a, const TTripEvent& b) { return a.iAtMs == b.iAtMs; });
@@ -363,14 +372,15 @@ void TTripController::ShowTripOnMap(size_t fixes)
 
 void TTripController::UpdateTicks()
 {
+    const TTrip& trip = m_now.Trip();
     if (!m_ticks) return;
-    const int i = m_trip.IndexOfRow(m_now.CurrentRow());
+    const int i = trip.IndexOfRow(m_now.CurrentRow());
     if (i < 0) {
         m_ticks->SetTicks({}, 0);
         return;
     }
-    const int64_t from = m_trip.offsetsMs[static_cast<size_t>(i)];
-    const int64_t length = m_trip.lengthsMs[static_cast<size_t>(i)];
+    const int64_t from = trip.offsetsMs[static_cast<size_t>(i)];
+    const int64_t length = trip.lengthsMs[static_cast<size_t>(i)];
     std::vector<int64_t> ticks;
     for (const TTripEvent& e : m_events)
         if (e.iAtMs >= from && e.iAtMs <= from + length) ticks.push_back((e.iAtMs - from) * 1000);
@@ -386,12 +396,13 @@ void TTripController::FrontPosition(qint64 pts)
 
 void TTripController::SeekTrip(int64_t ms)
 {
-    if (m_trip.Count() == 0) return;
-    ms = std::clamp<int64_t>(ms, 0, std::max<int64_t>(0, m_trip.iLengthMs - 1));
-    const int i = m_trip.IndexAt(ms);
-    const int row = m_trip.rows[static_cast<size_t>(i)];
-    const int64_t within = std::clamp<int64_t>(ms - m_trip.offsetsMs[static_cast<size_t>(i)], 0,
-                                               std::max<int64_t>(0, m_trip.lengthsMs[static_cast<size_t>(i)] - 1));
+    const TTrip& trip = m_now.Trip();
+    if (trip.Count() == 0) return;
+    ms = std::clamp<int64_t>(ms, 0, std::max<int64_t>(0, trip.iLengthMs - 1));
+    const int i = trip.IndexAt(ms);
+    const int row = trip.rows[static_cast<size_t>(i)];
+    const int64_t within = std::clamp<int64_t>(ms - trip.offsetsMs[static_cast<size_t>(i)], 0,
+                                               std::max<int64_t>(0, trip.lengthsMs[static_cast<size_t>(i)] - 1));
     if (m_w.tripBar) m_w.tripBar->SetPosition(ms);
     if (row == m_now.CurrentRow() && m_now.HasRecording() && !m_now.PlayPending()) {
         m_now.Seek(within * 1000);
@@ -428,10 +439,11 @@ bool TTripController::PreviousEvent()
 
 bool TTripController::NextEvent()
 {
+    const TTrip& trip = m_now.Trip();
     const int64_t pos = Position();
     if (JumpToEvent(NextEventIndex(m_events, pos < 0 ? -1000 : pos))) return true;
     // Past the trip's last event: the recordings after the trip.
-    const int after = m_trip.Count() > 0 ? m_trip.rows.back() + 1 : m_now.CurrentRow() + 1;
+    const int after = trip.Count() > 0 ? trip.rows.back() + 1 : m_now.CurrentRow() + 1;
     return NextEventFromRow(after);
 }
 
@@ -439,7 +451,7 @@ bool TTripController::NextEventFromRow(int from)
 {
     m_eventSearchRow = -1;
     TCatalogue* catalogue = m_shared.catalogue;
-    const double threshold = m_shared.joltThresholdG ? m_shared.joltThresholdG() : kDefaultJoltG;
+    const double threshold = m_joltG;
     for (int row = std::max(0, from); row < m_list.Count(); ++row) {
         const QString front = m_list.Row(row).Dir;
         const std::string path = front.toStdString();
@@ -474,7 +486,7 @@ void TTripController::RecordRead(int index)
         catalogue->FindFileDataIndex(m_list.Row(m_eventSearchRow).Dir.toStdString()) == index)
         NextEventFromRow(m_eventSearchRow);
     // The trip's events and the sensor graph waiting for this record.
-    if (m_trip.Count() > 1 || m_graphIndex >= 0) ReadTripTelemetry();
+    if (m_now.Trip().Count() > 1 || m_graphIndex >= 0) ReadTripTelemetry();
 }
 
 } // namespace vistrak

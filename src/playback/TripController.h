@@ -15,7 +15,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -46,7 +45,6 @@ struct TTripShared {
     TLoaderReports* loaderReports = nullptr;  // the loader's reports on the window thread
     TTelemetryDisplay* display = nullptr;  // may be null
     const QString* gstrMainCaption = nullptr;
-    std::function<double()> joltThresholdG;  // g; null: the default
     const TTextTables* texts = nullptr;      // the map's event label; may be null
 };
 
@@ -67,14 +65,13 @@ public:
 
     // The playing trip's recordings in order, each with its offset in the trip.
     std::vector<TTripFile> Recordings() const;
-    const TTrip& Trip() const { return m_trip; }
     // The playing position as a moment of the trip (ms), -1 when nothing plays.
     int64_t Position() const;
     // The trip's events, in time order (jolts of recordings whose telemetry is read).
     const std::vector<TTripEvent>& Events() const { return m_events; }
 
     // True while the map shows the whole trip (its points are seconds of the trip).
-    bool MapShowsTrip() const { return m_trip.Count() > 1; }
+    bool MapShowsTrip() const { return m_now.Trip().Count() > 1; }
     // Plays the trip from `ms` after its start, in whichever recording holds it.
     void SeekTrip(int64_t ms);
     // The previous and the next event of the trip; false when there is none. Past
@@ -85,6 +82,8 @@ public:
 
     // Forgets the trip (a new source, a filter change, stop).
     void Reset();
+    // A G-sensor jolt above this (g) is an event.
+    void SetJoltThreshold(double g);
 
     // Length of a recording (from its container, remembered per file).
     int64_t LengthMs(const QString& file);
@@ -126,10 +125,10 @@ private:
     TNowPlaying& m_now;
     TPlayers& m_players;
     TRecordingList& m_list;
-    TTrip m_trip;
     std::vector<TTripEvent> m_events;
     std::map<QString, int64_t> m_lengths;
     std::map<QString, std::vector<int>> m_videoStreams;
+    double m_joltG = kDefaultJoltG;
     int m_eventSearchRow = -1;
     int m_tripReadIndex = -1;  // the trip's record the loader was asked to read last  // the next event is looked for from this row once it is read
     int64_t m_pendingSeekUs = -1;

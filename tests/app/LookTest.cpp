@@ -60,7 +60,7 @@ struct Program {
     {
         QDir().mkpath(dir.path() + "/env");
         windows = std::make_unique<TProgramWindows>(dir.path() + "/");
-        windows->frmMain->ShowError = [](const QString&) {};
+        windows->frmMain->ShowMessageBoxes(false);
         windows->frmMain->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(windows->frmMain.get()));
         return windows->frmMain.get();
@@ -84,7 +84,7 @@ TEST(Look, MessageBoxesAreReadableInEveryLanguage)
             auto* label = box.findChild<QLabel*>("qt_msgbox_label");
             ASSERT_TRUE(label);
             const double ratio = LabelContrast(&box, label);
-            std::cout << w->Texts.gstrDefaultLang.toStdString() << " tag " << tag << ": contrast " << ratio << "\n";
+            std::cout << w->TextTables().gstrDefaultLang.toStdString() << " tag " << tag << ": contrast " << ratio << "\n";
             EXPECT_GE(ratio, kReadable) << w->TextOf(tag).toStdString();
             box.hide();
         }

@@ -57,7 +57,10 @@ struct Program {
     {
         windows = std::make_unique<TProgramWindows>(Path());
         TfrmMain* w = windows->frmMain.get();
-        w->ShowError = [this](const QString& t) { errors << t; };
+        w->ShowMessageBoxes(false);
+        QObject::connect(w, &TfrmMain::MessageShown, [this](const QString& t, bool error) {
+            if (error) errors << t;
+        });
         w->show();
         return w;
     }
@@ -88,8 +91,8 @@ TEST(MainWindow, FirstStartWritesDefaultsAndSpeaksJapanese)
     EXPECT_TRUE(p.errors.isEmpty());
     EXPECT_EQ(w->size(), QSize(1200, 620));
     EXPECT_EQ(w->Ui().pnlFront->geometry(), QRect(0, 70, 700, 393));
-    EXPECT_EQ(w->Playback->layout->FrontRect(), QRect(0, 70, 700, 393));
-    EXPECT_EQ(w->Playback->layout->RearRect(), QRect(705, 70, 487, 273));
+    EXPECT_EQ(w->Parts().layout->FrontRect(), QRect(0, 70, 700, 393));
+    EXPECT_EQ(w->Parts().layout->RearRect(), QRect(705, 70, 487, 273));
     EXPECT_TRUE(QDir(p.Path() + "temp").exists());
 }
 
@@ -121,8 +124,8 @@ TEST(MainWindow, DefaultPositionIsReadWithTheLocale)
     p.WriteConf("[LANG]\nDEFAULT=ENG\n[DEF_LATLON]\nLAT=37,5\nLON=127.5\n");
     QLocale::setDefault(QLocale::c());
     auto w = p.Start();
-    EXPECT_DOUBLE_EQ(w->gdblDefaultLAT, 0);
-    EXPECT_DOUBLE_EQ(w->gdblDefaultLON, 127.5);
+    EXPECT_DOUBLE_EQ(w->DefaultLatitude(), 0);
+    EXPECT_DOUBLE_EQ(w->DefaultLongitude(), 127.5);
 }
 
 TEST(MainWindow, ChoosingALanguageChangesOnlyThatKey)
@@ -155,9 +158,9 @@ void ExpectCompleteStart(TfrmMain* w)
     EXPECT_EQ(w->Ui().chkEvent->text(), QString::fromUtf8("衝撃検知"));
     EXPECT_EQ(w->Ui().btnOpenFolder->text(), QString::fromUtf8("メディアを選択"));
     EXPECT_TRUE(w->Ui().mnuJap->isChecked());
-    EXPECT_EQ(w->Playback->layout->FrontRect(), QRect(0, 70, 700, 393));
-    EXPECT_EQ(w->Playback->layout->RearRect(), QRect(705, 70, 487, 273));
-    EXPECT_FALSE(w->Playback->layout->FullViewRect().isEmpty());
+    EXPECT_EQ(w->Parts().layout->FrontRect(), QRect(0, 70, 700, 393));
+    EXPECT_EQ(w->Parts().layout->RearRect(), QRect(705, 70, 487, 273));
+    EXPECT_FALSE(w->Parts().layout->FullViewRect().isEmpty());
     // The version shown in the title bar is the project's version.
     EXPECT_EQ(w->Ui().lblVersion->text(), QStringLiteral("[ver. " VISTRAK_VERSION "]"));
 }

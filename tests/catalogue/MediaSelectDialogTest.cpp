@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,17 +191,35 @@ TEST_F(MediaSelectDialogTest, RadioButtonsEnableTheirSourceOnly)
 
 TEST_F(MediaSelectDialogTest, BrowseButtons)
 {
-    dialog->ChooseFolder = [] { return QString("/media/usb1/DCIM"); };
-    dialog->ChooseFile = [] { return QString("/media/usb1/FILE1.AVI"); };
+    using TPathAnswer = TfrmMediaSelect::TPathAnswer;
+    dialog->ChooseFolder = [](const TPathAnswer& answer) { answer("/media/usb1/DCIM"); };
+    dialog->ChooseFile = [](const TPathAnswer& answer) { answer("/media/usb1/FILE1.AVI"); };
     dialog->rdoOpenFolder->setChecked(true);
     dialog->btnOpenFolder->click();
     EXPECT_EQ(dialog->edtOpenFolder->text(), "/media/usb1/DCIM/");
     dialog->rdoOpenFile->setChecked(true);
     dialog->btnOpenFile->click();
     EXPECT_EQ(dialog->edtOpenFile->text(), "/media/usb1/FILE1.AVI");
-    dialog->ChooseFile = [] { return QString(); };  // cancelled: the text stays
+    dialog->ChooseFile = [](const TPathAnswer& answer) { answer(QString()); };  // cancelled: the text stays
     dialog->btnOpenFile->click();
     EXPECT_EQ(dialog->edtOpenFile->text(), "/media/usb1/FILE1.AVI");
+}
+
+TEST_F(MediaSelectDialogTest, TheBrowseDialogIsOpenedAndNotWaitedFor)
+{
+    tree.MakeDir("card/DCIM");
+    dialog->show();
+    dialog->rdoOpenFolder->setChecked(true);
+    dialog->btnOpenFolder->click();  // returns at once: the dialog answers later
+    QFileDialog* browser = dialog->findChild<QFileDialog*>();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_TRUE(dialog->edtOpenFolder->text().isEmpty());
+    const QString folder = ExePath() + "card/DCIM";
+    browser->setDirectory(folder);
+    browser->selectFile(folder);
+    QMetaObject::invokeMethod(browser, "accept");  // as its Choose button does
+    EXPECT_EQ(dialog->edtOpenFolder->text(), folder + "/");
 }
 
 TEST_F(MediaSelectDialogTest, DriveEvents)

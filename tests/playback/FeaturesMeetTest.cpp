@@ -27,7 +27,7 @@ namespace {
 // The speed the readout shows for fix `fix` of the playing recording.
 int SpeedOfFix(TProgram& p, int64_t fix)
 {
-    const TFileData& record = p.Main().Catalogue[p.Parts().now->RecordIndex()];
+    const TFileData& record = p.Main().Catalogue()[p.Parts().now->RecordIndex()];
     return *SpeedReadoutValue(record.arrGPSDATA[static_cast<size_t>(fix)].usSpeed, 0);
 }
 
@@ -64,7 +64,7 @@ TEST(FeaturesMeet, TheRearOfATwoStreamFileShowsAfterAHandOverFromAPair)
     ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront, 15000));
     QTableView* list = p.Main().Ui().grdFiles;
     list->setCurrentIndex(list->model()->index(7, 1));
-    p.Main().CatalogueCtl->grdFilesTVCellDblClick();
+    p.Main().CatalogueController().grdFilesTVCellDblClick();
     ASSERT_TRUE(p.WaitPlaying(0, made[7].strFront));
     ASSERT_TRUE(p.WaitPlaying(1, made[7].strRear));
     // The AVI takes over by itself, and its rear channel shows at the rear.
@@ -84,7 +84,7 @@ TEST(FeaturesMeet, TheSpeedReadoutShowsTheMomentAfterAnOpenAndAPausedSeek)
     ASSERT_TRUE(p.OpenFile(dir.path() + "/card"));
     ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront, 15000));
     ASSERT_TRUE(WaitFor([&] { return p.Parts().now->HasRecording() && !p.Parts().playRun->AwaitingTelemetry(); }));
-    const TFileData& record = p.Main().Catalogue[p.Parts().now->RecordIndex()];
+    const TFileData& record = p.Main().Catalogue()[p.Parts().now->RecordIndex()];
     ASSERT_GE(record.arrGPSDATA.size(), 4u);
     p.Parts().now->Pause();
     // Paused seeks, forward and back: the readout follows each at once.
@@ -107,7 +107,7 @@ TEST(FeaturesMeet, TheSensorGraphShowsEachRecordingOfADriveAfterItsOpenAndAHandO
     const std::vector<cardgen::TCardRecording> made = MakeDriveCard(dir.path() + "/card", 2, 2);
     ASSERT_EQ(made.size(), 2u);
     TProgram p;
-    TTelemetryDisplay& display = *p.Main().TelemetryDisplay;
+    TTelemetryDisplay& display = p.Main().Display();
     display.ClearSensorGraph();
     const QImage empty = display.Graph().Image();
     ASSERT_TRUE(p.OpenFile(dir.path() + "/card"));
@@ -173,15 +173,15 @@ TEST(FeaturesMeet, KeysTypedWhileAnotherWindowHasTheFocusAreNotShortcuts)
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     TfrmMain& w = p.Main();
     w.btnMapClick();  // the map opens over the main window
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.frmMap));
-    QApplication::setActiveWindow(w.frmMap);
-    ASSERT_EQ(QApplication::activeWindow(), w.frmMap);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Map()));
+    QApplication::setActiveWindow(w.Map());
+    ASSERT_EQ(QApplication::activeWindow(), w.Map());
     // No control has the focus: a key the window system hands to the main window
     // anyway reaches the window itself.
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
     for (Qt::Key key : {Qt::Key_F, Qt::Key_I, Qt::Key_M, Qt::Key_Space}) QTest::keyClick(&w, key);
     EXPECT_FALSE(p.Parts().layout->MaxView());
-    EXPECT_LT(w.Marks->In(), 0);  // no mark set
+    EXPECT_LT(p.Parts().now->Marks().in, 0);  // no mark set
     EXPECT_EQ(p.Parts().now->Phase(), TPlayPhase::Playing);
     // With the focus back in the main window, F is the full view again.
     QApplication::setActiveWindow(&w);

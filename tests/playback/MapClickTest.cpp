@@ -78,7 +78,7 @@ TEST(MapClick, AClickNearAFixOnTheDrawnTrackSeeksToThatFixsSecond)
     TProgram p(PutMapPage);
     ASSERT_TRUE(p.OpenFile(made[0].strFront));
     ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront, 20000));
-    TfrmMap& map = *p.Main().frmMap;
+    TfrmMap& map = *p.Main().Map();
     p.Main().btnMapClick();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
     ASSERT_TRUE(WaitFor([&] { return map.blDownloaded(); }, kPageWaitMs));
@@ -154,7 +154,7 @@ TEST(MapClick, TheMapOfATripShowsTheWholeDriveAndAClickPlaysTheRecordingThatHold
     ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront, 20000));
     // Paused in the first recording while the map and the trip's telemetry load.
     p.Parts().now->Pause();
-    TfrmMap& map = *p.Main().frmMap;
+    TfrmMap& map = *p.Main().Map();
     p.Main().btnMapClick();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
     ASSERT_TRUE(WaitFor([&] { return map.blDownloaded(); }, kPageWaitMs));
@@ -170,7 +170,7 @@ TEST(MapClick, TheMapOfATripShowsTheWholeDriveAndAClickPlaysTheRecordingThatHold
     ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == p.Main().Ui().grdFiles; }, 5000));
     QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_E);
     ASSERT_TRUE(p.WaitPlaying(0, made[3].strFront, 15000))
-        << "events " << p.Parts().trip->Events().size() << " trip " << p.Parts().trip->Trip().Count() << " pos "
+        << "events " << p.Parts().trip->Events().size() << " trip " << p.Parts().now->Trip().Count() << " pos "
         << p.Parts().trip->Position() << " row " << p.Parts().now->CurrentRow() << " file "
         << p.Front().FileName().toStdString();
 

@@ -95,7 +95,6 @@ TEST(NavigationKeys, AStepBackFromThePictureAfterAKeyFrameAndAtTheStart)
     p.Parts().now->Seek(kFrameUs / 2);
     ASSERT_TRUE(BothShow(p, 0));
     QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_Comma);
-    Spin(300);
     EXPECT_TRUE(BothShow(p, 0));
     QTest::keyClick(p.Main().Ui().grdFiles, Qt::Key_Period);
     EXPECT_TRUE(BothShow(p, 1));
@@ -168,11 +167,15 @@ TEST(NavigationKeys, RecordingSpeedMuteEventAndHelpKeys)
     QTest::keyClick(list, Qt::Key_M);
     EXPECT_EQ(p.Main().Ui().btnSound->imageIndex(), 8);
 
-    // E and Shift+E call the event hooks; `[` and `]` set the marks as the buttons
-    // printed with them do, and reach no event hook.
+    // E and Shift+E ask for events; `[` and `]` set the marks as the buttons
+    // printed with them do, and ask for no event. (The trip does not act on them
+    // here: the counts are what this checks.)
     int previous = 0, next = 0;
-    p.Parts().navigation->OnPreviousEvent = [&] { ++previous; };
-    p.Parts().navigation->OnNextEvent = [&] { ++next; };
+    TNavigationController* navigation = p.Parts().navigation.get();
+    QObject::disconnect(navigation, &TNavigationController::PreviousEventAsked, p.Parts().trip.get(), nullptr);
+    QObject::disconnect(navigation, &TNavigationController::NextEventAsked, p.Parts().trip.get(), nullptr);
+    QObject::connect(navigation, &TNavigationController::PreviousEventAsked, [&] { ++previous; });
+    QObject::connect(navigation, &TNavigationController::NextEventAsked, [&] { ++next; });
     QTest::keyClick(list, Qt::Key_E, Qt::ShiftModifier);
     QTest::keyClick(list, Qt::Key_E);
     QTest::keyClick(list, Qt::Key_E);
@@ -183,11 +186,11 @@ TEST(NavigationKeys, RecordingSpeedMuteEventAndHelpKeys)
     p.Parts().now->Seek(1000000);
     ASSERT_TRUE(WaitFor([&] { return std::llabs(p.Front().CurrentTime() - 1000000) <= kFrameUs; }));
     QTest::keyClick(list, Qt::Key_BracketLeft);
-    EXPECT_NEAR(static_cast<double>(p.Main().Marks->In()), 1000000.0, kFrameUs);
+    EXPECT_NEAR(static_cast<double>(p.Parts().now->Marks().in), 1000000.0, kFrameUs);
     p.Parts().now->Seek(3000000);
     ASSERT_TRUE(WaitFor([&] { return std::llabs(p.Front().CurrentTime() - 3000000) <= kFrameUs; }));
     QTest::keyClick(list, Qt::Key_BracketRight);
-    EXPECT_NEAR(static_cast<double>(p.Main().Marks->Out()), 3000000.0, kFrameUs);
+    EXPECT_NEAR(static_cast<double>(p.Parts().now->Marks().out), 3000000.0, kFrameUs);
     EXPECT_EQ(previous, 1);
     EXPECT_EQ(next, 2);
 
@@ -210,13 +213,13 @@ TEST(NavigationKeys, TheHelpListsEveryKeyInEachLanguage)
     TProgram p;
     TKeyHelpOverlay* help = p.Parts().keyHelp;
     for (const char* lang : {kLangKOR, kLangENG, kLangJAP}) {
-        p.Main().Texts.gstrDefaultLang = QString::fromLatin1(lang);
+        p.Main().SetLanguage(QString::fromLatin1(lang));
         help->ShowHelp();
         QStringList texts;
         for (QLabel* l : help->findChildren<QLabel*>()) {
             if (l->property("helpTag").toInt() == 0) continue;
             EXPECT_FALSE(l->text().isEmpty()) << lang << " tag " << l->property("helpTag").toInt();
-            EXPECT_EQ(l->text(), p.Main().Texts.Text(QString::fromLatin1(lang), l->property("helpTag").toInt()));
+            EXPECT_EQ(l->text(), p.Main().TextTables().Text(QString::fromLatin1(lang), l->property("helpTag").toInt()));
             // Shown whole, also after a language of shorter texts.
             EXPECT_GE(l->width(), l->sizeHint().width()) << lang << " " << l->text().toStdString();
             EXPECT_TRUE(help->rect().contains(l->geometry())) << lang << " " << l->text().toStdString();
@@ -244,7 +247,7 @@ TEST(NavigationKeys, TheHelpListsEveryKeyInEachLanguage)
     EXPECT_STREQ(eventRow->keys, "Shift + E / E");
     for (void (TfrmMain::*choose)() : {&TfrmMain::mnuKorClick, &TfrmMain::mnuEngClick, &TfrmMain::mnuJapClick}) {
         (p.Main().*choose)();
-        SCOPED_TRACE(p.Main().Texts.gstrDefaultLang.toStdString());
+        SCOPED_TRACE(p.Main().TextTables().gstrDefaultLang.toStdString());
         EXPECT_TRUE(p.Main().Ui().btnPrevEvent->toolTip().endsWith("(Shift+E)")) << p.Main().Ui().btnPrevEvent->toolTip().toStdString();
         EXPECT_TRUE(p.Main().Ui().btnNextEvent->toolTip().endsWith("(E)")) << p.Main().Ui().btnNextEvent->toolTip().toStdString();
     }

@@ -51,7 +51,7 @@ TEST(OtherCameraCard, PairAndInteriorChannelPlayFrontAndRear)
     ASSERT_TRUE(p.WaitPlaying(0, record + "20240522_123456_NF.mp4"));
     ASSERT_TRUE(p.WaitPlaying(1, record + "20240522_123456_NR.mp4"));
     EXPECT_TRUE(WaitFor([&] { return MarkShown(p, 0) == 0 && MarkShown(p, 1) == 1; }));
-    const TCatalogue& catalogue = p.Main().Catalogue;
+    const TCatalogue& catalogue = p.Main().Catalogue();
     ASSERT_GE(p.Parts().now->RecordIndex(), 0);
     EXPECT_EQ(catalogue[p.Parts().now->RecordIndex()].FileName, "20240522_123456_NF");
 

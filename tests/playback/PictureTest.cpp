@@ -81,7 +81,9 @@ TEST(Picture, ZoomCropFollowsThePointerAndEndsOnARightClick)
     TProgram p;
     TfrmMain& w = p.Main();
     QList<QPoint> jumps;
-    p.Parts().picture->MovePointer = [&](QPoint by) { jumps << by; };
+    // The pointer itself stays where it is; the jumps asked for are counted.
+    QObject::disconnect(p.Parts().picture.get(), &TPictureController::PointerJump, nullptr, nullptr);
+    QObject::connect(p.Parts().picture.get(), &TPictureController::PointerJump, [&](QPoint by) { jumps << by; });
     const struct {
         int channel;
         TImageButton* button;
@@ -123,17 +125,17 @@ TEST(Picture, FlipThenZoomThenFlipLeavesThePictureUnflipped)
 {
     TProgram p;
     TfrmMain& w = p.Main();
-    p.Parts().picture->MovePointer = [](QPoint) {};
+    QObject::disconnect(p.Parts().picture.get(), &TPictureController::PointerJump, nullptr, nullptr);
     w.Ui().btnFlipFrontHorrizon->click();
     EXPECT_EQ(p.Front().VideoFilters(), "hflip");
-    EXPECT_TRUE(p.Parts().picture->gblFlipFront);
+    EXPECT_TRUE(p.Parts().picture->FlippedFront());
     EXPECT_TRUE(p.Rear().VideoFilters().isEmpty());
     w.Ui().btnZoomFront->click();
     MoveOver(w.Ui().pnlFront, QPoint(350, 250));
     EXPECT_EQ(p.Front().VideoFilters(), "crop=1/3*in_w:1/3*in_h:534:431");
     w.Ui().btnFlipFrontHorrizon->click();
     EXPECT_TRUE(p.Front().VideoFilters().isEmpty());
-    EXPECT_FALSE(p.Parts().picture->gblFlipFront);
+    EXPECT_FALSE(p.Parts().picture->FlippedFront());
     // The vertical flip is an option of its own, per channel.
     w.Ui().btnFlipVerticalRear->click();
     EXPECT_TRUE(p.Rear().VerticalFlip());
@@ -172,7 +174,7 @@ TEST(Views, FullViewAndEscRestoreTheRectangles)
             EXPECT_TRUE(w.Ui().btnMaxRear->isEnabled());
             for (QWidget* shown : {w.Ui().pnlFront, w.Ui().pnlRear, w.Ui().pnlControl, w.Ui().Panel9}) EXPECT_TRUE(shown->isVisible());
             EXPECT_TRUE(p.Front().VideoFilters().isEmpty());  // Esc cleared the flip text
-            EXPECT_TRUE(p.Parts().picture->gblFlipFront);      // the flag keeps its state
+            EXPECT_TRUE(p.Parts().picture->FlippedFront());      // the flag keeps its state
             EXPECT_EQ(w.size(), QSize(1200, 620));
         }
     }
@@ -216,8 +218,7 @@ TEST(Views, FullViewCoversTheScreenAndReturnsToThePlace)
     ASSERT_TRUE(WaitFor([&] { return w.pos() == place; }));
     const QRect before = w.geometry();
     const QRect screen = w.screen()->geometry();
-    w.Texts.gstrDefaultLang = "ENG";
-    w.prApplyLang();
+    w.SetLanguage("ENG");
     w.Ui().btnMaxFront->click();
     EXPECT_TRUE(WaitFor([&] { return w.geometry() == screen; })) << w.geometry().x() << "," << w.geometry().y() << " "
                                                                   << w.geometry().width() << "x" << w.geometry().height();

@@ -43,11 +43,11 @@ TEST(PlayRun, ChoosingTheCardPlaysTheFirstRowInBothViews)
     EXPECT_TRUE(p.Main().Ui().grdFiles->isEnabled());
     EXPECT_TRUE(p.Main().Ui().pnlButtonRear->isEnabled());
     EXPECT_EQ(p.Parts().now->FrontFile(), card.rows[0]);
-    EXPECT_EQ(p.Parts().now->RecordIndex(), p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString()));
+    EXPECT_EQ(p.Parts().now->RecordIndex(), p.Main().Catalogue().FindFileDataIndex(card.rows[0].toStdString()));
     EXPECT_EQ(p.Parts().now->NextFrontFile(), card.rows[1]);
     EXPECT_EQ(p.Main().Ui().trkBar->maximum(), p.Main().Ui().trkBar->width());
     // The telemetry of the row was read and the next one read ahead.
-    EXPECT_TRUE(p.Main().Catalogue[p.Parts().now->RecordIndex()].IsComplete());
+    EXPECT_TRUE(p.Main().Catalogue()[p.Parts().now->RecordIndex()].IsComplete());
 }
 
 TEST(PlayRun, DoubleClickPlaysThatRow)
@@ -132,15 +132,15 @@ TEST(PlayRun, ARecordingOpensAtOnceWhileItsTelemetryIsRead)
     TProgram p;
     ASSERT_TRUE(p.OpenCard());
     // Hold the first record "being read": the loader waits until the test releases it.
-    const int first = p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString());
+    const int first = p.Main().Catalogue().FindFileDataIndex(card.rows[0].toStdString());
     ASSERT_GE(first, 0);
-    TFileData& record = p.Main().Catalogue[first];
+    TFileData& record = p.Main().Catalogue()[first];
     record.bClaimed = true;
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[0]));
     EXPECT_TRUE(p.Parts().playRun->AwaitingTelemetry());
     EXPECT_TRUE(p.Main().Ui().grdFiles->isEnabled());
-    const QImage empty = p.Main().TelemetryDisplay->Graph().Image();
+    const QImage empty = p.Main().Display().Graph().Image();
     // Read now: the graph and the readouts fill in while the recording plays.
     QSignalSpy shown(p.Parts().playRun.get(), &TPlayRunController::TelemetryShown);
     record.arrGSENGraph.assign(50, TGSensorData{16, 0, 0});
@@ -149,7 +149,7 @@ TEST(PlayRun, ARecordingOpensAtOnceWhileItsTelemetryIsRead)
     ASSERT_TRUE(shown.wait(5000));
     EXPECT_EQ(shown.takeFirst().at(0).toInt(), first);
     EXPECT_FALSE(p.Parts().playRun->AwaitingTelemetry());
-    EXPECT_NE(p.Main().TelemetryDisplay->Graph().Image(), empty);  // the curves are drawn
+    EXPECT_NE(p.Main().Display().Graph().Image(), empty);  // the curves are drawn
     EXPECT_EQ(p.Front().FileName(), card.rows[0]);
 }
 
@@ -158,8 +158,8 @@ TEST(PlayRun, ADoubleClickWhileTelemetryIsReadPlaysThatRowAtOnce)
     const TSampleCard& card = TSampleCard::Get();
     TProgram p;
     ASSERT_TRUE(p.OpenCard());
-    const int first = p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString());
-    p.Main().Catalogue[first].bClaimed = true;  // never read
+    const int first = p.Main().Catalogue().FindFileDataIndex(card.rows[0].toStdString());
+    p.Main().Catalogue()[first].bClaimed = true;  // never read
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     QTableView* list = p.Main().Ui().grdFiles;
     const QRect cell = list->visualRect(list->model()->index(2, 1));
@@ -170,7 +170,7 @@ TEST(PlayRun, ADoubleClickWhileTelemetryIsReadPlaysThatRowAtOnce)
     ASSERT_TRUE(p.WaitPlaying(1, card.rows[2]));
     EXPECT_EQ(p.Parts().now->CurrentRow(), 2);
     EXPECT_FALSE(p.Parts().playRun->AwaitingTelemetry());  // that row's telemetry was read
-    p.Main().Catalogue[first].SetComplete();
+    p.Main().Catalogue()[first].SetComplete();
 }
 
 TEST(PlayRun, WithoutTelemetryInTimeTheRecordingPlaysAndSaysSo)
@@ -178,12 +178,12 @@ TEST(PlayRun, WithoutTelemetryInTimeTheRecordingPlaysAndSaysSo)
     const TSampleCard& card = TSampleCard::Get();
     TProgram p;
     p.Parts().playRun->SetTelemetryWaitLimit(500);
-    p.Main().Texts.gstrDefaultLang = "ENG";
+    p.Main().SetLanguage("ENG");
     ASSERT_TRUE(p.OpenCard());
-    const int index = p.Main().Catalogue.FindFileDataIndex(card.rows[0].toStdString());
-    p.Main().Catalogue[index].bClaimed = true;  // never read
+    const int index = p.Main().Catalogue().FindFileDataIndex(card.rows[0].toStdString());
+    p.Main().Catalogue()[index].bClaimed = true;  // never read
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0], 15000));
-    QLabel* label = p.Main().TelemetryDisplay->NoTelemetryLabel();
+    QLabel* label = p.Main().Display().NoTelemetryLabel();
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(WaitFor([&] { return label->isVisible(); }));
     EXPECT_EQ(label->text(), "No telemetry");

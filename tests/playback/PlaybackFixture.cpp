@@ -60,19 +60,14 @@ bool WaitFor(const std::function<bool()>& done, int ms)
     return true;
 }
 
-void Spin(int ms)
-{
-    WaitFor([] { return false; }, ms);
-}
-
 TProgram::TProgram(const std::function<void(const QString& exePath)>& prepare)
 {
     QDir().mkpath(ExePath() + "env");
     if (prepare) prepare(ExePath());
     m_windows = std::make_unique<TProgramWindows>(ExePath());
-    Main().ShowError = [this](const QString& t) { messages << t; };
-    Main().ShowMessage = [this](const QString& t) { messages << t; };
-    Main().CatalogueCtl->ShowMessage = [this](const QString& t) { messages << t; };
+    Main().ShowMessageBoxes(false);
+    QObject::connect(&Main(), &TfrmMain::MessageShown, [this](const QString& t, bool) { messages << t; });
+    Main().CatalogueController().ShowMessage = [this](const QString& t) { messages << t; };
     Main().show();
 }
 
@@ -89,9 +84,9 @@ TProgram::~TProgram()
     if (m_windows->frmMediaSelect && m_windows->frmMediaSelect->parent() == m_windows->frmMain.get())
         (void)m_windows->frmMediaSelect.release();
     m_windows.reset();
-    // The web engine writes the map profile's last files a moment after the map window goes.
-    Spin(200);
-    QDir(m_dir.path()).removeRecursively();
+    // The web engine writes the map profile's last files a moment after the map
+    // window goes: the folder is removed once nothing is being written into it.
+    WaitFor([&] { return QDir(m_dir.path()).removeRecursively(); }, 30000);
 }
 
 bool TProgram::OpenCard() { return OpenCommandLineSource(Main(), TSampleCard::Get().folder); }

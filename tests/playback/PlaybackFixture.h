@@ -26,8 +26,6 @@ inline constexpr double kSampleSeconds = 4.0;
 
 // Processes events until `done` holds or `ms` pass; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int ms = 8000);
-// Processes events for a while.
-void Spin(int ms);
 
 class TProgram {
 public:
@@ -36,7 +34,7 @@ public:
     explicit TProgram(const std::function<void(const QString& exePath)>& prepare = {});
     ~TProgram();
     TfrmMain& Main() { return *m_windows->frmMain; }
-    TPlaybackParts& Parts() { return *Main().Playback; }
+    TPlaybackParts& Parts() { return Main().Parts(); }
     TFFPlayer& Front() { return Parts().players->playFront; }
     TFFPlayer& Rear() { return Parts().players->playRear; }
     QString ExePath() const { return m_dir.path() + "/"; }

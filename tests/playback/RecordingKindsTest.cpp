@@ -148,7 +148,7 @@ TEST(RecordingKinds, ACardWithBadFilesPlaysThroughToItsLastRow)
         }
     });
     watch.start(20);
-    p.Main().Texts.gstrDefaultLang = "ENG";
+    p.Main().SetLanguage("ENG");
     ASSERT_TRUE(p.OpenFile(card.folder));
     ASSERT_EQ(p.Parts().list->Count(), card.rows.size());
     // Every row is reached in turn, the last one plays to its end and holds its last picture.
@@ -174,7 +174,8 @@ TEST(RecordingKinds, TheLastRowThatCannotBePlayedStaysWithItsNotice)
     ASSERT_TRUE(p.OpenFile(bad));
     QLabel* notice = p.Parts().playRun->Notice(0);
     ASSERT_TRUE(WaitFor([&] { return notice->isVisible(); }));
-    Spin(TPlayRunController::kAdvanceAfterFailureMs + 300);
+    // The last row moves on to nothing: no advance is pending and the notice stays.
+    EXPECT_FALSE(p.Parts().playRun->AdvancePending());
     EXPECT_TRUE(notice->isVisible());
     EXPECT_FALSE(p.Parts().now->PlayPending());
     EXPECT_EQ(p.Front().PlayState(), psStop);
@@ -199,11 +200,11 @@ TEST(RecordingKinds, SpeedFollowsARecordingPastItsFirstMinute)
     // The open report sets the timeline up (and sends it to the start): the move
     // below comes after it.
     ASSERT_TRUE(WaitFor([&] { return p.Parts().now->Duration() > 0; }));
-    const TFileData& record = p.Main().Catalogue[p.Parts().now->RecordIndex()];
+    const TFileData& record = p.Main().Catalogue()[p.Parts().now->RecordIndex()];
     ASSERT_EQ(record.arrGPSDATA.size(), 130u);
     QSlider* bar = p.Main().Ui().trkBar;
     bar->setValue(bar->maximum() * 100 / 130);  // about second 100
-    TTelemetryDisplay& display = *p.Main().TelemetryDisplay;
+    TTelemetryDisplay& display = p.Main().Display();
     ASSERT_TRUE(WaitFor([&] { return display.gintSecs >= 99; }, 10000)) << display.gintSecs;
     const int s = display.gintSecs;
     ASSERT_LT(s, 110);

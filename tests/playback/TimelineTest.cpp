@@ -71,13 +71,14 @@ TEST(Timeline, ADragSeeksOnceOnReleaseAndTheThumbStaysWhereHeld)
     QTest::mouseMove(bar, to);
     const int held = bar->value();
     EXPECT_GT(held, bar->maximum() / 2);
-    Spin(300);  // playback goes on; the thumb stays with the pointer
+    // Playback goes on for a while; the thumb stays with the pointer.
+    const int64_t playedTo = p.Front().CurrentTime() + 300000;
+    ASSERT_TRUE(WaitFor([&] { return p.Front().CurrentTime() >= playedTo; }));
     EXPECT_EQ(bar->value(), held);
     EXPECT_EQ(p.Parts().players->iSeekCount, seeks);
     EXPECT_GT(p.Parts().timeline->SelectionEnd(), 0);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
-    Spin(100);
-    EXPECT_EQ(p.Parts().players->iSeekCount, seeks + 1);
+    EXPECT_TRUE(WaitFor([&] { return p.Parts().players->iSeekCount == seeks + 1; }));
     const int64_t target = p.Parts().now->Duration() * held / bar->maximum();
     EXPECT_TRUE(WaitFor([&] { return p.Front().CurrentTime() >= target; }));
 }

@@ -127,7 +127,7 @@ TEST(TripList, TableFollowsEveryNewSourceAndFilterWhileGrouped)
     // A new source while the trips of the first are still worked out: only the
     // new source's trips show.
     const auto open = [&](const QString& folder) {
-        return w.CatalogueCtl->OpenSource(TSourceKind::Folder, folder);
+        return w.CatalogueController().OpenSource(TSourceKind::Folder, folder);
     };
     ASSERT_TRUE(open(cards.mixed));
     struct TStep {
@@ -171,9 +171,9 @@ TEST(TripList, DistancesFillInOnceTheTelemetryIsRead)
     ASSERT_TRUE(TableReads(p, {"2024-05-23 08:00:00 | 0:00:12 | 4"}));
 
     // Every recording's telemetry read (the play run reads the first ones itself).
-    TCatalogue& catalogue = w.Catalogue;
+    TCatalogue& catalogue = w.Catalogue();
     for (int i = 0; i < catalogue.Count(); ++i)
-        if (!catalogue[i].IsComplete()) w.dataThread->Start(catalogue[i].Dir, i, "");
+        if (!catalogue[i].IsComplete()) w.Loader().Start(catalogue[i].Dir, i, "");
     ASSERT_TRUE(WaitFor([&] {
         for (int i = 0; i < catalogue.Count(); ++i)
             if (!catalogue[i].IsComplete()) return false;
@@ -244,10 +244,10 @@ TEST(ListLanguage, TypeValuesAndCaptionsFollowTheLanguageMenu)
         SCOPED_TRACE(l.code);
         (w.*l.choose)();
         QStringList expected;
-        for (const cardgen::TCardRecording& r : cards.mixedMade) expected << w.Texts.Text(lang, TypeTag(r));
+        for (const cardgen::TCardRecording& r : cards.mixedMade) expected << w.TextTables().Text(lang, TypeTag(r));
         EXPECT_EQ(types(), expected) << types().join(", ").toStdString();
         EXPECT_EQ(files->headerData(colType, Qt::Horizontal).toString(), TfrmMain::ColumnCaptions(lang).value(3));
-        EXPECT_EQ(trips->headerData(TTripListModel::colLength, Qt::Horizontal).toString(), w.Texts.Text(lang, 255));
+        EXPECT_EQ(trips->headerData(TTripListModel::colLength, Qt::Horizontal).toString(), w.TextTables().Text(lang, 255));
         // A filter change lists the rows again, in the language chosen.
         w.Ui().chkNormal->setChecked(true);
         w.Ui().chkAll->setChecked(true);

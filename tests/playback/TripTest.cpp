@@ -53,7 +53,7 @@ bool OpenTrip(TProgram& p)
     const TTripCard& card = TTripCard::Get();
     if (card.made.size() != kTripFiles) return false;
     return p.OpenFile(card.folder) && p.WaitPlaying(0, card.made[0].strFront, 15000) &&
-           WaitFor([&] { return Trip(p).Trip().Count() == kTripFiles; }, 5000);
+           WaitFor([&] { return p.Parts().now->Trip().Count() == kTripFiles; }, 5000);
 }
 
 TEST(Trip, RecordingsOfOneDriveFormTheTripShownOnTheBar)
@@ -74,8 +74,8 @@ TEST(Trip, RecordingsOfOneDriveFormTheTripShownOnTheBar)
     EXPECT_EQ(p.Main().Ui().tripBar->FileStarts().size(), size_t(kTripFiles));
     // The distance comes from the GPS fixes once the trip's telemetry is read
     // (12 s at 20 to 60 km/h, a stop in it: some 100 m).
-    EXPECT_TRUE(WaitFor([&] { return Trip(p).Trip().dDistanceM > 50 && Trip(p).Trip().dDistanceM < 250; }, 10000))
-        << Trip(p).Trip().dDistanceM;
+    EXPECT_TRUE(WaitFor([&] { return p.Parts().now->Trip().dDistanceM > 50 && p.Parts().now->Trip().dDistanceM < 250; }, 10000))
+        << p.Parts().now->Trip().dDistanceM;
 }
 
 TEST(Trip, NextRecordingFollowsWithoutAPauseFrontAndRear)

@@ -102,10 +102,10 @@ int main(int argc, char** argv)
     w.Ui().btnMap->click();
 
     // The key-help overlay, as the "?" key shows it.
-    if (w.Playback) {
-        w.Playback->keyHelp->Toggle();
+    {
+        w.Parts().keyHelp->Toggle();
         Shot("key-help");
-        w.Playback->keyHelp->Toggle();
+        w.Parts().keyHelp->Toggle();
     }
 
     w.Ui().btnBright->click();
@@ -134,8 +134,8 @@ int main(int argc, char** argv)
         dialog.show();
         Shot("save-dialog");
     }
-    if (w.EvidenceCtl) {
-        if (QDialog* evidence = w.EvidenceCtl->OpenDialog()) {
+    {
+        if (QDialog* evidence = w.Evidence().OpenDialog()) {
             Wait(500);
             Shot("evidence-dialog");
             evidence->close();
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     w.Ui().btnMaxFront->click();
     Wait(800);
     Shot("full-view");
-    if (w.Playback) w.Playback->layout->EscapeKey();
+    w.Parts().layout->EscapeKey();
     Wait(500);
     w.close();
     return 0;
