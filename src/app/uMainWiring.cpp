@@ -11,9 +11,12 @@
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
 #include "TripList.h"
+#include "ViewNotice.h"
 #include "uMain.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QTimer>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -109,6 +112,19 @@ void TfrmMain::WireExport()
     evidence.setMarkOut = [&now](int64_t t) { now.MarkOut(t); };
     m_evidence = std::make_unique<TEvidenceController>(m_texts, gstrExePath, evidence, this);
     m_evidence->ShowMessage = [this](const QString& t) { ShowMessage(t); };
+    // A still taken is said for a moment over the front view, without a box to close.
+    auto* shotNotice = new TViewNotice(pnlFront, "lblSnapshotNotice");
+    auto* shotNoticeEnd = new QTimer(shotNotice);
+    shotNoticeEnd->setSingleShot(true);
+    shotNoticeEnd->setInterval(2500);
+    connect(shotNoticeEnd, &QTimer::timeout, shotNotice, &QWidget::hide);
+    connect(m_evidence.get(), &TEvidenceController::SnapshotSaved, shotNotice,
+            [this, shotNotice, shotNoticeEnd](const QStringList& files) {
+                QStringList names;
+                for (const QString& f : files) names << QFileInfo(f).fileName();
+                shotNotice->ShowText(m_texts.Text(240) + "\n" + names.join('\n'));
+                shotNoticeEnd->start();
+            });
     m_evidence->PlaceButtons(Panel7, QPoint(452, 4));
 }
 

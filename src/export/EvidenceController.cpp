@@ -237,9 +237,11 @@ void TEvidenceController::SnapshotClick()
     const double at = m_playback.position() / 1e6;
     QList<TSnapshotJob::TShot> shots;
     if (o.channels != TEvidenceChannels::Rear || !source.HasRear())
-        shots << TSnapshotJob::TShot{false, QDir(folder).filePath(SnapshotName(source.frontFile, at, false, o.snapshotFormat))};
+        shots << TSnapshotJob::TShot{
+            false, FreePath(QDir(folder).filePath(SnapshotName(source.frontFile, at, false, o.snapshotFormat)))};
     if (o.channels != TEvidenceChannels::Front && source.HasRear())
-        shots << TSnapshotJob::TShot{true, QDir(folder).filePath(SnapshotName(source.frontFile, at, true, o.snapshotFormat))};
+        shots << TSnapshotJob::TShot{
+            true, FreePath(QDir(folder).filePath(SnapshotName(source.frontFile, at, true, o.snapshotFormat)))};
     m_snapshot = new TSnapshotJob(FFmpegToolPath(m_exePath), source, at, shots, ReadRecordingGps(source.frontFile),
                                   this);
     connect(m_snapshot, &TSnapshotJob::finished, this, [this](bool ok) {
@@ -248,7 +250,9 @@ void TEvidenceController::SnapshotClick()
         const QString error = m_snapshot->ErrorText();
         m_snapshot->deleteLater();
         m_snapshot = nullptr;
-        ShowMessage(ok ? m_texts.Text(240) + "\n" + files.join('\n') : m_texts.Text(239) + "\n" + error);
+        // A shot taken is said by a short notice in the view; a failure by a box.
+        if (ok) emit SnapshotSaved(files);
+        else ShowMessage(m_texts.Text(239) + "\n" + error);
     });
     m_snapshot->Start();
 }

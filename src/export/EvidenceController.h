@@ -74,6 +74,11 @@ public:
     TEvidenceQueue& Exports() { return *m_queue; }
     QWidget* ProgressPanel() const { return m_panel; }
 
+signals:
+    // Stills were written (full paths): the window says so in the view.
+    void SnapshotSaved(const QStringList& files);
+
+public:
     // How the outcome reaches the user; defaults to the dialogs' message box.
     std::function<void(const QString&)> ShowMessage;
 

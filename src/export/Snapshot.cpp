@@ -4,6 +4,7 @@
 #include "FixAtPosition.h"
 #include "RunConsoleAndCapture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -32,6 +33,18 @@ QString SnapshotName(const QString& recordingPath, double seconds, bool rear, co
     return QFileInfo(recordingPath).completeBaseName() +
            QString::asprintf("_%02lld-%02lld.%03lld_", ms / 60000, ms / 1000 % 60, ms % 1000) +
            (rear ? "REAR" : "FRONT") + "." + ext;
+}
+
+QString FreePath(const QString& path)
+{
+    if (!QFileInfo::exists(path)) return path;
+    const QFileInfo info(path);
+    const QString stem = info.dir().filePath(info.completeBaseName());
+    const QString ext = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + "_" + QString::number(n) + ext;
+        if (!QFileInfo::exists(candidate)) return candidate;
+    }
 }
 
 namespace {

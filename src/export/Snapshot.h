@@ -24,6 +24,11 @@ QStringList SnapshotArguments(const QString& input, int video, double seconds, c
 // "<recording's name without extension>_<mm-ss.mmm>_<FRONT|REAR>.<ext>".
 QString SnapshotName(const QString& recordingPath, double seconds, bool rear, const QString& ext);
 
+// `path` when nothing is there yet, else the first free one of
+// "<name>_2.<ext>", "<name>_3.<ext>", ...: a second still of the same moment
+// never replaces the first.
+QString FreePath(const QString& path);
+
 // Writes GPS position, altitude, speed (km/h), GPS date and time and the
 // picture's date into the file's EXIF (libexiv2). False with a reason otherwise.
 bool WriteSnapshotExif(const QString& path, const TGPSDATA& fix, QString* error);

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -217,17 +218,26 @@ TEST_F(EvidenceControllerTest, SnapshotKeyWritesTheChosenChannelsIntoTheRemember
     o.snapshotFormat = "jpg";
     SaveEvidenceChoices(Settings(), o, OutFolder());
     position = 3'000'000;
-    EXPECT_TRUE(ctl->Key(Qt::Key_S));
-    ASSERT_TRUE(WaitFor([&] { return !answers->messages.empty(); }));
-    ASSERT_TRUE(answers->messages[0].startsWith(texts.Text(240))) << answers->messages[0].toStdString();
+    QSignalSpy saved(ctl.get(), &TEvidenceController::SnapshotSaved);
+    // Two shots of the same moment: the second gets numbered names, and neither
+    // asks for a box to be closed.
+    for (int shot = 1; shot <= 2; ++shot) {
+        EXPECT_TRUE(ctl->Key(Qt::Key_S));
+        ASSERT_TRUE(WaitFor([&] { return saved.count() == shot || !answers->messages.empty(); }));
+        ASSERT_EQ(saved.count(), shot) << (answers->messages.empty() ? "no answer" : answers->messages[0].toStdString());
+    }
+    EXPECT_TRUE(answers->messages.empty());
     const QStringList files = QDir(OutFolder()).entryList(QDir::Files, QDir::Name);
-    ASSERT_EQ(files.size(), 2);
+    ASSERT_EQ(files.size(), 4);
     EXPECT_TRUE(files[0].endsWith("_00-03.000_FRONT.jpg"));
-    EXPECT_TRUE(files[1].endsWith("_00-03.000_REAR.jpg"));
-    for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(files[1].endsWith("_00-03.000_FRONT_2.jpg"));
+    EXPECT_TRUE(files[2].endsWith("_00-03.000_REAR.jpg"));
+    EXPECT_TRUE(files[3].endsWith("_00-03.000_REAR_2.jpg"));
+    EXPECT_EQ(saved.at(1).at(0).toStringList().size(), 2);
+    for (int i = 0; i < 4; ++i) {
         const QImage img(OutFolder() + "/" + files[i]);
         EXPECT_EQ(cardgen::DecodeFrameNumber(img), 90);
-        EXPECT_EQ(cardgen::DecodeChannelMark(img), i);
+        EXPECT_EQ(cardgen::DecodeChannelMark(img), i / 2);
     }
     EXPECT_FALSE(ctl->Key(Qt::Key_X));
 }

@@ -168,7 +168,8 @@ int RunSnapshot(const std::vector<std::string>& args)
         if ((r && channels == TEvidenceChannels::Front) || (!r && channels == TEvidenceChannels::Rear)) continue;
         QString path;
         if (!out.isEmpty() && !QFileInfo(out).isDir() && channels != TEvidenceChannels::Both) path = out;
-        else path = QDir(out.isEmpty() ? QDir::currentPath() : out).filePath(SnapshotName(file, at, r, format));
+        else  // a name of its own never replaces an earlier still
+            path = FreePath(QDir(out.isEmpty() ? QDir::currentPath() : out).filePath(SnapshotName(file, at, r, format)));
         shots << TSnapshotJob::TShot{r, QFileInfo(path).absoluteFilePath()};
     }
     TSnapshotJob job(Tool(), source, at, shots, ReadRecordingGps(file));
