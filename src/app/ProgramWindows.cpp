@@ -38,7 +38,11 @@ TProgramWindows::~TProgramWindows()
 bool OpenCommandLineSource(TfrmMain& main, const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.exists() || !main.CatalogueCtl) return false;
+    if (!main.CatalogueCtl) return false;
+    if (!info.exists()) {
+        main.CatalogueCtl->ReportMissingSource(path);
+        return false;
+    }
     if (info.isDir()) {
         QString folder = info.absoluteFilePath();
         if (!folder.endsWith('/')) folder += '/';

@@ -291,6 +291,20 @@ TEST(MainWindow, SettingsThatCannotBeWrittenBackAreReadReportedAndKept)
     }
 }
 
+// A path given on the command line that is not there is said in a message box with
+// the media dialog's text for a chosen source that cannot be found; the list stays.
+TEST(MainWindow, MissingCommandLinePathIsSaid)
+{
+    Program p;
+    p.WriteConf("[LANG]\nDEFAULT=ENG\n");
+    auto w = p.Start();
+    QStringList messages;
+    w->ShowMessage = [&](const QString& t) { messages << t; };
+    EXPECT_FALSE(OpenCommandLineSource(*w, p.Path() + "no such card"));
+    EXPECT_EQ(messages, QStringList{"Selected file does not exists."});
+    EXPECT_EQ(w->Ui().lblDirFile->text(), "");
+}
+
 TEST(MainWindow, PreviousLogIsDeletedAtCreation)
 {
     Program p;
