@@ -38,7 +38,10 @@ TProgramWindows::~TProgramWindows()
 bool OpenCommandLineSource(TfrmMain& main, const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.exists()) return false;
+    if (!info.exists()) {
+        main.CatalogueController().ReportMissingSource(path);
+        return false;
+    }
     if (info.isDir()) {
         QString folder = info.absoluteFilePath();
         if (!folder.endsWith('/')) folder += '/';

@@ -25,7 +25,8 @@ struct TProgramWindows {
 };
 
 // Opens a path given on the command line as a source: a folder as a folder
-// source, a file as a single-file source. False when the path does not exist.
+// source, a file as a single-file source. False when the path does not exist,
+// which is said as for a chosen source that cannot be found.
 bool OpenCommandLineSource(TfrmMain& main, const QString& path);
 
 } // namespace vistrak

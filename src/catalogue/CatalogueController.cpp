@@ -128,6 +128,13 @@ bool TCatalogueController::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void TCatalogueController::ReportMissingSource(const QString& path)
+{
+    const QString text = TextOr(kTagSourceNotFound, "Selected file does not exists.");
+    prWriteTextDebug((text + " " + path).toStdString(), ProgramFolders(m_exePath).logFile.toStdString());
+    if (ShowMessage) ShowMessage(text);
+}
+
 bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
 {
     emit PausePlayersRequested();

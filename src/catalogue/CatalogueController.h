@@ -37,6 +37,8 @@ struct TCatalogueWidgets {
 // Text tags of the list area's notices.
 inline constexpr int kTagNoRecordings = 166;
 inline constexpr int kTagCannotRead = 167;
+// "Selected file does not exists.": a chosen source that is not there.
+inline constexpr int kTagSourceNotFound = 160;
 
 void SetupRecordingListView(QTableView* view, TRecordingListModel* model);
 
@@ -56,6 +58,10 @@ public:
     // command line uses it too). Returns true when the first row is handed to
     // playback (SourceOpened was emitted).
     bool OpenSource(TSourceKind kind, const QString& path);
+    // A source named outside the media dialog (on the command line, or handed over
+    // by a later start) that is not there: said with the media dialog's message
+    // for a chosen source that cannot be found, and logged with the path.
+    void ReportMissingSource(const QString& path);
 
     // Rebuilds the list from the catalogue for one filter code.
     void ApplyTypeFilter(const QString& code);

@@ -33,8 +33,15 @@ TEvidenceJob::~TEvidenceJob()
 {
     if (m_runner) {
         delete m_runner.data();  // stops the tool without events
-        if (RemovesPartialOutput()) QFile::remove(m_options.output);
+        if (RemovesPartialOutput()) RemoveOutput();
     }
+}
+
+// The output the tool was writing, when it is a file of its own (never a device
+// or a folder that was named as the output).
+void TEvidenceJob::RemoveOutput() const
+{
+    if (QFileInfo(m_options.output).isFile()) QFile::remove(m_options.output);
 }
 
 // The overlay file and the argument list of an evidence export; the reason
@@ -84,7 +91,7 @@ void TEvidenceJob::Cancel()
         delete m_runner.data();
         m_runner = nullptr;
     }
-    if (RemovesPartialOutput()) QFile::remove(m_options.output);
+    if (RemovesPartialOutput()) RemoveOutput();
     Finish(false, QStringLiteral("cancelled"));
 }
 
@@ -107,12 +114,16 @@ void TEvidenceJob::OnComplete()
     m_toolOutput = runner->AllOutput();
     m_toolError = runner->ErrorText();
     const QFileInfo output(m_options.output);
-    const bool ok = runner->Succeeded() && output.isFile() && output.size() > 0;
+    const bool ok = runner->Succeeded() && !ToolReportsCutOutput(m_toolOutput) && output.isFile() && output.size() > 0;
     QString error;
     if (!ok && IsCommand()) {
         // The line that tells why; the whole output stays in ToolOutput.
         error = !m_toolError.isEmpty() ? m_toolError : LastMeaningfulLine(m_toolOutput);
         if (error.isEmpty()) error = QStringLiteral("exit code %1").arg(runner->ExitCode());
+        // What a failed run wrote is no clip (a full disk cuts it anywhere): the
+        // file goes, and of an image sequence the pictures cut short.
+        if (RemovesPartialOutput()) RemoveOutput();
+        else RemoveCutImages(m_options.output);
     } else if (!ok) {
         error = m_toolError;
         const QString out = QString::fromLocal8Bit(m_toolOutput);
@@ -122,7 +133,7 @@ void TEvidenceJob::OnComplete()
             if (!line.contains(QLatin1Char('='))) lines << line.trimmed();
         if (!lines.isEmpty()) error = lines.join(QLatin1Char('\n'));
         if (error.isEmpty()) error = QStringLiteral("exit code %1").arg(runner->ExitCode());
-        QFile::remove(m_options.output);
+        RemoveOutput();
     } else if (!IsCommand() && m_options.gpxBeside) {
         const double duration = EvidenceDuration(m_source, m_options);
         if (!WriteRangeGpx(m_options.output, m_source.frontFile, m_gps, m_options.from, m_options.from + duration)) {

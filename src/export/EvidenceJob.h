@@ -27,9 +27,10 @@ struct TToolCommand {
     QStringList arguments;
     // The file whose presence (not empty) shows success.
     QString output;
-    // The output is one file that the tool writes as it goes, so a cancelled run
-    // leaves a part of it, which is removed. False for a run that writes many
-    // files (an image sequence): those are left as the tool wrote them.
+    // The output is one file that the tool writes as it goes, so a cancelled or
+    // failed run leaves a part of it, which is removed. False for a run that
+    // writes many files (an image sequence, output its first): a cancelled run
+    // leaves them as the tool wrote them, a failed one loses the pictures it cut short.
     bool removePartial = true;
 };
 
@@ -75,6 +76,7 @@ signals:
 private:
     bool IsCommand() const { return m_command.has_value(); }
     bool RemovesPartialOutput() const { return !IsCommand() || m_command->removePartial; }
+    void RemoveOutput() const;
     QString PrepareExport();
     void OnData(const QByteArray& piece);
     void OnComplete();

@@ -1,5 +1,7 @@
 #include "ExportCommands.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace vistrak {
@@ -39,6 +41,24 @@ QString ImageFileName(const QString& folder, const QString& prefix, const QStrin
     return folder + "/" + prefix + base + QString::asprintf("_%03d.jpg", n);
 }
 
+void RemoveCutImages(const QString& first)
+{
+    const QString suffix = QStringLiteral("001.jpg");
+    if (!first.endsWith(suffix)) return;
+    const QString stem = first.left(first.size() - suffix.size());
+    for (int n = 1;; ++n) {
+        const QString path = stem + QString::asprintf("%03d.jpg", n);
+        QFile image(path);
+        if (!QFileInfo(path).isFile() || !image.open(QIODevice::ReadOnly)) return;
+        // A JPEG picture starts with its SOI marker and ends with its EOI marker.
+        const QByteArray head = image.read(2);
+        const bool whole = head == "\xFF\xD8" && image.size() >= 4 && image.seek(image.size() - 2) &&
+                           image.read(2) == "\xFF\xD9";
+        image.close();
+        if (!whole) QFile::remove(path);
+    }
+}
+
 QString ImageBaseName(const QString& path)
 {
     const QString name = FileNamePart(path);
@@ -71,6 +91,16 @@ QString LastOutputLines(const QByteArray& output, int count)
     return tail.join(QLatin1Char('\n'));
 }
 
+bool ToolReportsCutOutput(const QByteArray& output)
+{
+    // Progress lines end in a carriage return, and the error follows on the same line.
+    for (const QByteArray& line : QByteArray(output).replace('\r', '\n').split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (text.startsWith("Error writing trailer of ") || text.startsWith("Error closing file ")) return true;
+    }
+    return false;
+}
+
 QString LastMeaningfulLine(const QByteArray& output)
 {
     const QStringList lines = QString::fromLocal8Bit(output).split(QRegularExpression("[\r\n]"),
@@ -78,7 +108,9 @@ QString LastMeaningfulLine(const QByteArray& output)
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1String("frame=")) || line.startsWith(QLatin1String("size=")) ||
-            line == QLatin1String("Conversion failed!") || line.startsWith(QLatin1String("To ignore this")))
+            line == QLatin1String("Conversion failed!") || line.startsWith(QLatin1String("To ignore this")) ||
+            line.startsWith(QLatin1String("Last message repeated")) ||
+            (line.startsWith(QLatin1String("video:")) && line.contains(QLatin1String("muxing overhead"))))
             continue;
         return line;
     }

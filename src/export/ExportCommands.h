@@ -26,6 +26,10 @@ QStringList ImageArguments(const QString& input, const QString& stream, const QS
 
 // Name of the n-th image (from 1) that ImageArguments makes.
 QString ImageFileName(const QString& folder, const QString& prefix, const QString& base, int n);
+// After a failed image extraction whose first image is `first` (an ImageFileName):
+// removes the images of the sequence that are not whole pictures (the tool was
+// cut off while writing them); the whole ones stay.
+void RemoveCutImages(const QString& first);
 
 // The file name part of a path up to, not including, its first "."; empty when
 // the name has no ".". "/rec/X.Y.AVI" gives "X".
@@ -42,9 +46,15 @@ QString FolderWithSeparator(const QString& path);
 // are skipped), joined with "\n".
 QString LastOutputLines(const QByteArray& output, int count);
 
+// Whether the tool's output tells that the end of a file could not be written (a
+// full disk, a file too large for its file system): the tool still ends with exit
+// code 0 then, though the file is cut and unplayable.
+bool ToolReportsCutOutput(const QByteArray& output);
+
 // The line of a tool's output that tells why it failed: the last line that is
 // neither a progress line ("frame=", "size="), nor the tool's closing
-// "Conversion failed!", nor a hint on how to go on ("To ignore this, ...").
+// statistics ("video:... muxing overhead") or "Conversion failed!", nor a note
+// ("Last message repeated") or a hint on how to go on ("To ignore this, ...").
 // Empty when no line is left.
 QString LastMeaningfulLine(const QByteArray& output);
 

@@ -1,5 +1,7 @@
 #include "RunConsoleAndCapture.h"
 
+#include "ChildProcess.h"
+
 #include <QMetaObject>
 
 namespace vistrak {
@@ -24,6 +26,7 @@ TRunConsoleAndCaptureThread::TRunConsoleAndCaptureThread(
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardInputFile(QProcess::nullDevice());
+    EndWithParent(m_process);  // a tool does not go on working for a program that was killed
     if (!WorkingDirectory_.isEmpty()) m_process.setWorkingDirectory(WorkingDirectory_);
     connect(&m_process, &QProcess::readyReadStandardOutput, this,
             &TRunConsoleAndCaptureThread::ReadPieces);

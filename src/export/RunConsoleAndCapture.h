@@ -63,6 +63,8 @@ public:
     // True when the child ran to its end by itself with exit code 0.
     bool Succeeded() const;
     int ExitCode() const { return m_exitCode; }
+    // The tool's process id while it runs; 0 otherwise.
+    qint64 ProcessId() const { return m_process.processId(); }
     // Why the child could not be started or did not end by itself; empty otherwise.
     QString ErrorText() const { return m_errorText; }
 

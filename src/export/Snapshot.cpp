@@ -149,7 +149,10 @@ void TSnapshotJob::Next()
             const int64_t fix = FixIndexAt(std::llround(m_seconds * 1e6));
             if (static_cast<uint64_t>(fix) < m_gps.size()) {
                 QString why;
-                if (!WriteSnapshotExif(shot.output, m_gps[static_cast<size_t>(fix)], &why)) return Fail(why);
+                if (!WriteSnapshotExif(shot.output, m_gps[static_cast<size_t>(fix)], &why)) {
+                    QFile::remove(shot.output);  // rewritten in place: what is left may be cut
+                    return Fail(why);
+                }
             }
             ++m_index;
             Next();

@@ -18,12 +18,13 @@ protected:
     EIniFileException(const QString& path, const QString& text);
 };
 
-// Raised on a write to a settings file that exists but could not be read: saving
-// would replace the user's settings with the few keys written, so nothing is
-// saved. what() is "Unable to read " + path + " (left unchanged)".
+// Raised on a write to a settings file that exists but could not be read whole:
+// saving would replace the user's settings with the few keys written (or with
+// what was read of them), so nothing is saved. what() is "Unable to read " + path
+// + " (left unchanged)", followed by ": " + why when a reason is given.
 class EIniFileUnreadable : public EIniFileException {
 public:
-    explicit EIniFileUnreadable(const QString& path);
+    explicit EIniFileUnreadable(const QString& path, const QString& why = QString());
 };
 
 class TIniFile {
@@ -37,7 +38,9 @@ public:
     bool FileExists() const;
     // The file exists but could not be read (no permission, an input/output
     // error, not a plain file): reads give their defaults and writes raise
-    // EIniFileUnreadable, so the file is never overwritten.
+    // EIniFileUnreadable, so the file is never overwritten. So too a file that
+    // was read but would not be written back exactly (a NUL byte, text that is
+    // not UTF-8, lines the reader drops): reads give what was read.
     bool Unreadable() const { return m_unreadable; }
 
     // Text up to 2048 characters; the default when the section or key is missing.
@@ -48,7 +51,9 @@ public:
     // Group separators are not accepted ("37,123" is no number where "," groups).
     double ReadFloat(const QString& section, const QString& key, double def) const;
 
-    // Each write saves the file; a failure raises EIniFileException.
+    // Each write saves the file; a failure raises EIniFileException. Before the
+    // first rewrite of a file holding sections, keys or comments this program does
+    // not use, the file is copied to FileName() + ".bak" (unless that exists).
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
 

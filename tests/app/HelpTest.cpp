@@ -50,6 +50,7 @@ TEST(Help, BothProgramsAnswerInTheMannerOfLinuxTools)
         {"vistrak-cli", {"help"}, 0, "vistrak-cli telemetry FILE", ""},
         {"vistrak-cli", {"--version"}, 0, "vistrak-cli " + version + "\n", ""},
         {"vistrak-cli", {"help", "scan"}, 0, "--filter CODE", ""},
+        {"vistrak-cli", {"scan", "--help"}, 0, "a backslash is written \\\\, a tab \\t, a line feed \\n", ""},
         {"vistrak-cli", {"telemetry", "--help"}, 0, "Usage: vistrak-cli telemetry FILE", ""},
         {"vistrak-cli", {"make-card", "-h"}, 0, "--recordings N", ""},
         {"vistrak-cli", {}, 2, "", "Usage: vistrak-cli COMMAND"},

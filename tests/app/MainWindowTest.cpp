@@ -247,6 +247,67 @@ TEST(MainWindow, UnreadableSettingsFileKeepsItsBytes)
     EXPECT_EQ(p.ReadConf(), text);
 }
 
+// A settings file that would not come back whole from a rewrite (a NUL byte in a
+// comment, random bytes) starts the program with what could be read of it, is
+// reported once with the other settings problems, and keeps every byte.
+TEST(MainWindow, SettingsThatCannotBeWrittenBackAreReadReportedAndKept)
+{
+    QByteArray random(1024 * 1024, '\0');
+    quint32 x = 88172645u;
+    for (char& c : random) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x >> 24);
+    }
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* unit;
+        int volume;
+    } cases[] = {
+        {"NUL in a comment",
+         QByteArray("[CONF]\nSPEED=1\n[USER]\nVOLUME=12\n; my notes ") + '\0' + " more\n[LANG]\nDEFAULT=KOR\n",
+         "mi/h", 12},
+        {"random bytes", random, "km/h", 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p;
+        p.WriteConf(c.text);
+        auto w = p.Start();
+        RunQueuedCalls();
+        ASSERT_EQ(p.errors.size(), 1) << p.errors.join("|").toStdString();
+        EXPECT_EQ(p.errors.first(), "Unable to read " + p.Conf() + " (left unchanged)");
+        ExpectCompleteStart(w);
+        EXPECT_EQ(w->Ui().lblSpeedUnit->text(), c.unit);
+        EXPECT_EQ(w->Ui().trkVolume->value(), c.volume);
+        w->Ui().trkVolume->setValue(99);
+        w->mnuEngClick();
+        RunQueuedCalls();
+        EXPECT_EQ(p.errors.size(), 1);
+        EXPECT_TRUE(p.ReadConf() == c.text) << "the settings file changed";
+        EXPECT_FALSE(QFileInfo::exists(p.Conf() + ".bak"));
+        QFile log(p.Path() + "DebugFile.txt");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains("(left unchanged): a NUL byte at offset"));
+    }
+}
+
+// A path given on the command line that is not there is said in a message box with
+// the media dialog's text for a chosen source that cannot be found; the list stays.
+TEST(MainWindow, MissingCommandLinePathIsSaid)
+{
+    Program p;
+    p.WriteConf("[LANG]\nDEFAULT=ENG\n");
+    auto w = p.Start();
+    QStringList messages;
+    w->ShowMessage = [&](const QString& t) { messages << t; };
+    EXPECT_FALSE(OpenCommandLineSource(*w, p.Path() + "no such card"));
+    EXPECT_EQ(messages, QStringList{"Selected file does not exists."});
+    EXPECT_EQ(w->Ui().lblDirFile->text(), "");
+}
+
 TEST(MainWindow, PreviousLogIsDeletedAtCreation)
 {
     Program p;

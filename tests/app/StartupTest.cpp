@@ -210,3 +210,38 @@ TEST(Startup, SecondStartHandsItsFolderToTheRunningCopy)
     first.terminate();
     EXPECT_TRUE(first.waitForFinished(3000));
 }
+
+// A path that is not there, given at start or handed to the running copy, is said
+// with the media dialog's message for a chosen source that cannot be found (the
+// log names the path).
+TEST(Startup, MissingPathIsSaidAsForAChosenSource)
+{
+    Install inst;
+    const QString exe = inst.Copy("vistrak");
+    QFile conf(inst.dir.filePath("env/conf.ini"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[CONF]\nSPEED=0\n[LANG]\nDEFAULT=ENG\n");
+    conf.close();
+    const QString atStart = inst.dir.filePath("no such card");
+    const QString handed = inst.dir.filePath("gone/20190522_123456_F.MP4");
+
+    QProcess first;
+    inst.Start(first, exe, {atStart});
+    ASSERT_TRUE(inst.WaitUntilListening(first, 20000));
+    QByteArray log;
+    auto logged = [&](const QString& path) {
+        return QTest::qWaitFor(
+            [&] { return (log = inst.Read("DebugFile.txt")).contains("Selected file does not exists. " + path.toUtf8()); },
+            15000);
+    };
+    EXPECT_TRUE(logged(atStart)) << log.toStdString();
+
+    QProcess second;
+    inst.Start(second, exe, {handed});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(logged(handed)) << log.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();  // the messages are still open
+    first.waitForFinished(3000);
+}

@@ -2,6 +2,9 @@
 #include "TreeFixture.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
@@ -130,6 +133,82 @@ TEST_F(ScanCliTest, UnreadableFolderFailsWithTheReason)
     EXPECT_EQ(err.exitCode, 1);
     EXPECT_NE(err.out.find("Permission denied"), std::string::npos) << err.out;
     EXPECT_EQ(out.out, "");
+}
+
+std::vector<std::vector<std::string>> Rows(const std::string& out)
+{
+    std::vector<std::vector<std::string>> rows;
+    size_t start = 0;
+    while (start < out.size()) {
+        const size_t end = out.find('\n', start);
+        const std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::vector<std::string> fields;
+        size_t from = 0;
+        for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+            fields.push_back(line.substr(from, tab - from));
+        fields.push_back(line.substr(from));
+        rows.push_back(fields);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return rows;
+}
+
+std::string Unescaped(const std::string& field)
+{
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            out += field[i];
+            continue;
+        }
+        const char c = field[++i];
+        out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+    }
+    return out;
+}
+
+// A recording moved into a folder whose name holds a line break, a tab and a
+// backslash still makes one line of six fields, its path written with escapes
+// that give the path back.
+TEST(ScanCliCard, LineBreaksTabsAndBackslashesInPathsAreEscaped)
+{
+    test::TTree tree;
+    const std::string card = tree.Root() + "card";
+    const std::string make = "'" + std::string(VISTRAK_BIN_DIR) + "/vistrak-cli' make-card '" + card +
+                             "' --seconds 1 --front 160x90 --rear 96x54 --recordings 3 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const TRun before = RunCli("--drive '" + card + "/'");
+    ASSERT_EQ(before.exitCode, 0);
+    const auto rowsBefore = Rows(before.out);
+    ASSERT_GE(rowsBefore.size(), 3u) << before.out;
+    // A recording without a rear file of its own moves alone.
+    std::string moved;
+    for (const auto& row : rowsBefore) {
+        ASSERT_EQ(row.size(), 6u);
+        if (row[5].empty() && moved.empty()) moved = row[4];
+    }
+    ASSERT_FALSE(moved.empty()) << before.out;
+    const std::filesystem::path from(moved);
+    const std::filesystem::path odd = from.parent_path() / "odd\nname\twith\\slash";
+    std::filesystem::create_directory(odd);
+    std::filesystem::rename(from, odd / from.filename());
+    const std::string target = (odd / from.filename()).string();
+
+    const TRun run = RunCli("--drive '" + card + "/'");
+    ASSERT_EQ(run.exitCode, 0);
+    const auto rows = Rows(run.out);
+    ASSERT_EQ(rows.size(), rowsBefore.size()) << run.out;
+    int found = 0;
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 6u) << run.out;
+        if (Unescaped(row[4]) != target) continue;
+        ++found;
+        EXPECT_NE(row[4].find("odd\\nname\\twith\\\\slash"), std::string::npos) << row[4];
+    }
+    EXPECT_EQ(found, 1) << run.out;
+    // Paths without those characters are written as they are.
+    EXPECT_EQ(before.out.find('\\'), std::string::npos);
 }
 
 TEST(ScanCliDeepTree, TwentyThousandLevelsInBoundedMemoryAndFewOpenFiles)

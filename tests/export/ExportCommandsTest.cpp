@@ -87,6 +87,11 @@ TEST(ExportCommands, LastMeaningfulLine)
          "Stream map '0:2' matches no streams."},
         {"Error while decoding\nframe=   10 fps=0.0 q=-1.0 size=1kB\rframe=   20\r\nConversion failed!\n",
          "Error while decoding"},
+        // The final statistics and a repeat note are no reason.
+        {"av_interleaved_write_frame(): File too large\n    Last message repeated 2 times\nframe=    3 Lsize=N/A\r\n"
+         "video:30kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: unknown\n"
+         "Conversion failed!\n",
+         "av_interleaved_write_frame(): File too large"},
         {"\n\n", ""},
         {"", ""},
     };

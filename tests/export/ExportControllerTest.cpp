@@ -23,6 +23,9 @@
 #include <deque>
 #include <optional>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace vistrak;
 using namespace vistrak::test;
 
@@ -445,6 +448,71 @@ TEST_F(ExportControllerTest, FailingToolShowsTheFailureWithItsLastLines)
         EXPECT_EQ(lblMessage->text(), "");
         EXPECT_FALSE(reports.back().second);
     }
+}
+
+// While it lives, no file this process or its children write grows past `bytes`:
+// a write beyond fails with "File too large", as one on a full disk fails with
+// "No space left" (the signal that would end the writer is ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{bytes, m_old.rlim_max};
+        m_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldSignal);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldSignal = SIG_DFL;
+    bool m_set = false;
+};
+
+// A save that runs out of room is a failure and leaves nothing cut behind: the
+// clip file goes (the tool ends with exit code 0 when only its trailer could not
+// be written), as does an image it could not finish.
+TEST_F(ExportControllerTest, SaveThatRunsOutOfRoomFailsAndLeavesNoCutFile)
+{
+    const struct {
+        const char* name;
+        TImageButton* button;
+        QString answer;
+    } cases[] = {
+        {"AVI clip", btnSaveFront, Out("clip.avi")},
+        {"MP4 clip", btnSaveRear, Out("clip.mp4")},
+        {"images", btnImgSaveFront, Out("")},
+    };
+    PlayFile(Recordings::Get().avi);
+    QDir().mkpath(Out(""));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->messages.clear();
+        dialogs->answers = {c.answer};
+        {
+            FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.Set());
+            c.button->click();
+            ASSERT_TRUE(WaitIdle());
+        }
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_TRUE(dialogs->messages[0].startsWith(kFailed + "\n\n")) << dialogs->messages[0].toStdString();
+        EXPECT_TRUE(dialogs->messages[0].contains("File too large")) << dialogs->messages[0].toStdString();
+        EXPECT_FALSE(reports.back().second);
+        EXPECT_EQ(FilesBelow(Out("")), QStringList()) << "a cut file was left";
+    }
+    // Without the limit the same saves are whole.
+    dialogs->answers = {Out("clip.avi")};
+    btnSaveFront->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(reports.back().second);
+    EXPECT_EQ(ProbeStream(Out("clip.avi"), "0:0"), ProbeStream(Recordings::Get().avi, "0:0"));
 }
 
 TEST_F(ExportControllerTest, ToolThatCannotStartIsAFailure)

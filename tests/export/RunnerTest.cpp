@@ -3,10 +3,14 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace vistrak;
 using vistrak::test::WaitFor;
@@ -168,4 +172,54 @@ TEST(Runner, SeveralRunAtOnce)
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
     for (const auto& [n, d] : log.wholes) EXPECT_EQ(d, "done " + QByteArray::number(n) + "\n");
+}
+
+namespace {
+
+// The fields of /proc/PID/stat after the command name; empty once the process is gone.
+QByteArray StatAfterName(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return {};
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 ? QByteArray() : text.mid(close + 2);
+}
+
+// Gone, or ended and waiting for its new parent to reap it.
+bool Ended(qint64 pid)
+{
+    const QByteArray rest = StatAfterName(pid);
+    return rest.isEmpty() || rest.startsWith('Z');
+}
+
+QByteArray CommandName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+}
+
+} // namespace
+
+// A program killed while its tool works takes the tool with it: the helper runs
+// ffmpeg on endless work through the runner and, beside it, as a bare QProcess;
+// once the helper is killed the runner's tool ends, the bare one goes on alone.
+TEST(Runner, ToolEndsWithAKilledParent)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(VISTRAK_BIN_DIR "/test_export_orphan_helper"));
+    ASSERT_TRUE(WaitFor([&] { return helper.canReadLine() || helper.state() == QProcess::NotRunning; }));
+    const QList<QByteArray> pids = helper.readLine().trimmed().split(' ');
+    ASSERT_EQ(pids.size(), 2);
+    const qint64 runnerTool = pids[0].toLongLong(), bareTool = pids[1].toLongLong();
+    ASSERT_GT(runnerTool, 0);
+    ASSERT_GT(bareTool, 0);
+    // Both have become the tool (not a fork still on its way to it).
+    ASSERT_TRUE(WaitFor([&] { return CommandName(runnerTool) == "ffmpeg" && CommandName(bareTool) == "ffmpeg"; }));
+    ASSERT_EQ(::kill(pid_t(helper.processId()), SIGKILL), 0);
+    EXPECT_TRUE(WaitFor([&] { return Ended(runnerTool); }));
+    EXPECT_FALSE(Ended(bareTool)) << "the bare tool should have gone on: the test shows nothing";
+    ::kill(pid_t(bareTool), SIGKILL);
+    EXPECT_TRUE(WaitFor([&] { return Ended(bareTool); }));
+    helper.waitForFinished();
 }

@@ -156,3 +156,118 @@ TEST(IniFile, UnreadableFileIsNeverOverwritten)
     EXPECT_FALSE(TIniFile(locked).Unreadable());
     EXPECT_FALSE(TIniFile(dir.filePath("missing.ini")).Unreadable());
 }
+
+namespace {
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Deterministic bytes of every value, NUL among them.
+QByteArray RandomBytes(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x >> 24);
+    }
+    return bytes;
+}
+} // namespace
+
+// A file that would not come back whole from a rewrite is read as far as it can
+// be and never written: each write is refused with the reason, and the file keeps
+// every byte.
+TEST(IniFile, FileThatCannotBeWrittenBackIsLeftAlone)
+{
+    const QByteArray tail("[USER]\nVOLUME=80\n; kept notes\n[MAP]\nKEY=abc\n");
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* why;
+        int speed;  // what reads give for CONF/SPEED
+    } cases[] = {
+        {"NUL in a comment", QByteArray("[CONF]\nSPEED=2\n; note ") + '\0' + " here\n" + tail, "a NUL byte at offset 22", 2},
+        {"random bytes", RandomBytes(10 * 1024 * 1024), "a NUL byte at offset", 0},
+        {"not UTF-8", "[CONF]\nSPEED=2\n; caf\xe9 (Latin-1)\n" + tail, "text that is not UTF-8", 2},
+        {"a line without =", "[CONF]\nSPEED=2\nTURBO\n" + tail, "lines the settings reader would not keep", 2},
+        {"a repeated key", "[CONF]\nSPEED=1\nSPEED=2\n" + tail, "lines the settings reader would not keep", 2},
+        {"a comment after the last key", "[CONF]\nSPEED=2\n" + tail + "; the end\n",
+         "lines the settings reader would not keep", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, c.text);
+        {
+            TIniFile ini(path);
+            EXPECT_TRUE(ini.Unreadable());
+            EXPECT_EQ(ini.ReadInteger("CONF", "SPEED", 0), c.speed);
+            try {
+                ini.WriteInteger("USER", "VOLUME", 10);
+                ADD_FAILURE() << "the write went through";
+            } catch (const EIniFileUnreadable& e) {
+                const QString text = QString::fromUtf8(e.what());
+                EXPECT_TRUE(text.startsWith("Unable to read " + path + " (left unchanged): " + c.why))
+                    << text.toStdString();
+            }
+        }
+        TIniFile(path).ReadString("LANG", "DEFAULT", "JAP");
+        EXPECT_TRUE(ReadBytes(path) == c.text) << "the file changed";
+        EXPECT_FALSE(QFileInfo::exists(path + ".bak"));
+    }
+}
+
+// Line breaks, spaces around "=" and the names and blank lines are no reason to
+// refuse: such a file is rewritten with every setting and comment.
+TEST(IniFile, FormattingIsNoReasonToRefuse)
+{
+    QTemporaryDir dir;
+    const QString path =
+        WriteFile(dir, "\xEF\xBB\xBF; notes\r\n\r\n[ CONF ]\r\n  SPEED = 1 \r\n\r\n; volume\r\n\r\n[USER]\r\nVOLUME =80\r\n");
+    TIniFile ini(path);
+    EXPECT_FALSE(ini.Unreadable());
+    ini.WriteString("LANG", "DEFAULT", "ENG");
+    const QByteArray text = ReadBytes(path);
+    EXPECT_TRUE(text.contains("; notes") && text.contains("; volume")) << text.toStdString();
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadInteger("CONF", "SPEED", 0), 1);
+    EXPECT_EQ(again.ReadInteger("USER", "VOLUME", 0), 80);
+    EXPECT_EQ(again.ReadString("LANG", "DEFAULT", ""), "ENG");
+}
+
+// A file holding what the program does not use is copied beside it before its
+// first rewrite, once: later rewrites keep that first copy.
+TEST(IniFile, FileWithUnknownContentIsCopiedBeforeTheFirstRewrite)
+{
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool copied;
+    } cases[] = {
+        {"known keys only", "[CONF]\nSPEED=1\n[RECENT]\nSOURCE1=x\n[EVIDENCE]\nGPX=1\n", false},
+        {"a comment", "; mine\n[CONF]\nSPEED=1\n", true},
+        {"another section", "[CONF]\nSPEED=1\n[PLUGIN]\nPATH=/opt\n", true},
+        {"another key of a known section", "[CONF]\nSPEED=1\nTURBO=1\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, c.text);
+        const QString backup = path + ".bak";
+        TIniFile ini(path);
+        EXPECT_FALSE(QFileInfo::exists(backup));  // reading copies nothing
+        ini.WriteInteger("USER", "VOLUME", 10);
+        ASSERT_EQ(QFileInfo::exists(backup), c.copied);
+        if (!c.copied) continue;
+        EXPECT_EQ(ReadBytes(backup), c.text);
+        ini.WriteInteger("USER", "VOLUME", 20);
+        TIniFile(path).WriteInteger("USER", "VOLUME", 30);
+        EXPECT_EQ(ReadBytes(backup), c.text);
+        EXPECT_EQ(TIniFile(path).ReadInteger("USER", "VOLUME", 0), 30);
+    }
+}

@@ -1,6 +1,7 @@
 // Broken copies of sample recordings: cut short, overwritten, without index, sound only.
 #include "Damage.h"
 
+#include "ChildProcess.h"
 #include "MediaGen.h"
 
 #include <QFile>
@@ -41,6 +42,7 @@ bool RunFfmpeg(const QStringList& args, QString* error)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    vistrak::EndWithParent(p);
     p.start(FfmpegProgram(), args);
     if (!p.waitForStarted(10000)) return Fail(error, "cannot start " + FfmpegProgram());
     if (!p.waitForFinished(120000)) {

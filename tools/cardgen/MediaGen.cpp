@@ -1,6 +1,8 @@
 // Writes sample media with the ffmpeg tool and reads back the frame-number row.
 #include "MediaGen.h"
 
+#include "ChildProcess.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -225,6 +227,7 @@ bool MakeMediaFile(const QString& path, const TMediaSpec& params, QString* error
     if (args.isEmpty()) return false;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    vistrak::EndWithParent(p);
     p.start(FfmpegProgram(), args);
     if (!p.waitForStarted(10000)) {
         if (error) *error = "cannot start " + FfmpegProgram();

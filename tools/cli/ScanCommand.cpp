@@ -12,6 +12,26 @@
 namespace vistrak::cli {
 namespace {
 
+// One field of a row: a tab, a line break or a backslash in it (a file or folder
+// name may hold any of them) is written as \t, \n, \r or \\, so every row is
+// one line of tab-separated fields.
+std::string Field(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::string out;
+    out.reserve(size_t(bytes.size()));
+    for (const char c : bytes) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 int ScanUsage(const char* problem)
 {
     std::fprintf(stderr, "vistrak-cli scan: %s\n", problem);
@@ -75,8 +95,9 @@ int RunScan(const std::vector<std::string>& args)
     list.AppendRows(rows);
     for (int r = 0; r < list.Count(); ++r) {
         const TListRow& row = list.RowAt(r);
-        std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", qPrintable(row.FileName), qPrintable(row.sDateTime),
-                    qPrintable(row.sFileSize), qPrintable(row.sType), qPrintable(row.Dir), qPrintable(row.sRearFile));
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", Field(row.FileName).c_str(), Field(row.sDateTime).c_str(),
+                    Field(row.sFileSize).c_str(), Field(row.sType).c_str(), Field(row.Dir).c_str(),
+                    Field(row.sRearFile).c_str());
     }
     return 0;
 }
@@ -90,7 +111,12 @@ CliCommand scanCommand{"scan",
                        "  --file PATH     one recording\n"
                        "  --folder PATH   a folder of recordings\n"
                        "  --lang CODE     language of the list's texts: KOR, ENG or JAP\n"
-                       "  --filter CODE   recordings shown: ALL, FILE, EMER, MANU or PARK"};
+                       "  --filter CODE   recordings shown: ALL, FILE, EMER, MANU or PARK\n"
+                       "\n"
+                       "One line a recording, oldest first, with six fields separated by tabs: name,\n"
+                       "date and time, size, type, front file, rear file (empty when none). In a\n"
+                       "field a backslash is written \\\\, a tab \\t, a line feed \\n and a carriage\n"
+                       "return \\r."};
 
 } // namespace
 } // namespace vistrak::cli
