@@ -171,7 +171,7 @@ void TNowPlaying::SetTripDistance(double metres)
 {
     if (metres == m_trip.dDistanceM) return;
     m_trip.dDistanceM = metres;
-    emit TripChanged();
+    emit TripDistanceChanged(metres);
 }
 
 void TNowPlaying::FollowMarks(const QString& front, int64_t duration)

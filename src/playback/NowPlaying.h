@@ -111,7 +111,10 @@ signals:
     // Both channels were sent to `us` (a seek or a frame step): what shows the
     // moment follows at once, also while paused.
     void Sought(qint64 us);
+    // Another trip plays (its recordings, offsets and lengths).
     void TripChanged();
+    // The playing trip's distance grew as more of its fixes were read (metres).
+    void TripDistanceChanged(double metres);
     void MarksChanged();
 
 private:
