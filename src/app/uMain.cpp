@@ -8,6 +8,7 @@
 #include "MapWindow.h"
 #include "OpenDialogs.h"
 #include "PlaybackParts.h"
+#include "RecordingListModel.h"
 #include "SettingsFolder.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
@@ -289,8 +290,17 @@ void TfrmMain::FitListColumns()
 {
     const QAbstractItemModel* model = grdFiles->model();
     if (!model) return;
+    int width = 0;
     for (int c = 0; c < model->columnCount(); ++c)
-        if (!grdFiles->isColumnHidden(c)) grdFiles->resizeColumnToContents(c);
+        if (!grdFiles->isColumnHidden(c)) {
+            grdFiles->resizeColumnToContents(c);
+            width += grdFiles->columnWidth(c);
+        }
+    // A name too long for the list is shortened (its tooltip has it whole), so
+    // the other columns stay in view.
+    const int over = width - grdFiles->viewport()->width();
+    const int name = colFileName;
+    if (over > 0) grdFiles->setColumnWidth(name, std::max(120, grdFiles->columnWidth(name) - over));
 }
 
 QString TfrmMain::FullViewHint(const QString& lang)

@@ -1,6 +1,7 @@
 #include "CatalogueController.h"
 
 #include "DebugLog.h"
+#include "ElidedTips.h"
 #include "FolderScan.h"
 #include "NamingRules.h"
 #include "OpenDialogs.h"
@@ -25,6 +26,7 @@ void SetupRecordingListView(QTableView* view, TRecordingListModel* model)
     view->setSortingEnabled(false);
     view->setDragEnabled(false);
     view->setWordWrap(false);
+    ShowElidedTextTips(view);  // a name longer than its column is shortened in the middle
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(22);
@@ -53,8 +55,11 @@ TCatalogueController::TCatalogueController(const TCatalogueWidgets& widgets, TCa
       m_sdDriveLetter(gstrSDDriveLetter),
       m_cancelLoader(std::move(cancelLoader)),
       m_model(new TRecordingListModel(this)),
-      m_notice(new QLabel(m_w.grdFiles))
+      m_notice(new QLabel(m_w.grdFiles)),
+      m_watch(new TSourceWatch(this))
 {
+    connect(m_watch, &TSourceWatch::Removed, this, &TCatalogueController::SourceRemoved);
+    connect(m_watch, &TSourceWatch::Returned, this, &TCatalogueController::SourceReturned);
     ShowMessage = [this](const QString& text) { OpenMessageBox(m_w.grdFiles, QMessageBox::Critical, text); };
     SetupRecordingListView(m_w.grdFiles, m_model);
 
@@ -93,6 +98,7 @@ void TCatalogueController::btnOpenFolderClick()
             if (m_dialog->bResult) OpenSource(m_dialog->SelectedSource(), m_dialog->SelectedPath());
         },
         Qt::SingleShotConnection);
+    FocusBackOnClose(m_dialog, m_w.grdFiles);
     m_dialog->open();
 }
 
@@ -189,6 +195,9 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
         AppendRowsFrom(0);
         break;
     }
+    // A source that goes (a card pulled) is noticed while it is listed.
+    m_sourceKind = kind;
+    m_watch->Watch(readable ? path.trimmed() : QString());
     // The media dialog offers the last sources opened, however they were chosen.
     if (readable) {
         try {
@@ -200,6 +209,36 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
     FocusFirstRow();
     emit SourceOpened();
     return true;
+}
+
+void TCatalogueController::SourceRemoved()
+{
+    // Said once, instead of each row failing in turn: playback stops as for a
+    // new source and the list of what is gone empties.
+    prWriteTextDebug(("Source removed: " + m_watch->Path()).toStdString(),
+                     ProgramFolders(m_exePath).logFile.toStdString());
+    emit PausePlayersRequested();
+    m_model->Clear();
+    ClearCatalogue();
+    ShowListNotice(TextOr(kTagSourceRemoved, "The card was removed."));
+}
+
+void TCatalogueController::SourceReturned()
+{
+    // Offered, not opened: the user may have moved on meanwhile.
+    const TSourceKind kind = m_sourceKind;
+    const QString path = m_watch->Path();
+    auto* box = new QMessageBox(QMessageBox::Question, QString(),
+                                TextOr(kTagSourceBack, "The card is back. Open it again?") + "\n" + path,
+                                QMessageBox::Yes | QMessageBox::No, m_w.grdFiles);
+    box->setObjectName("boxSourceBack");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [this, box, kind, path] {
+        if (box->clickedButton() == box->button(QMessageBox::Yes) && m_watch->Path() == path)
+            OpenSource(kind, kind == TSourceKind::File ? path : path + '/');
+    });
+    FocusBackOnClose(box, m_w.grdFiles);
+    box->open();
 }
 
 QString TCatalogueController::TextOr(int tag, const char* fallback) const

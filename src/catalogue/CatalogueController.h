@@ -6,6 +6,7 @@
 #include "FileData.h"
 #include "MediaSelectDialog.h"
 #include "RecordingListModel.h"
+#include "SourceWatch.h"
 
 #include <QLocale>
 #include <QObject>
@@ -37,6 +38,8 @@ struct TCatalogueWidgets {
 // Text tags of the list area's notices.
 inline constexpr int kTagNoRecordings = 166;
 inline constexpr int kTagCannotRead = 167;
+inline constexpr int kTagSourceRemoved = 300;  // the listed source went (a card pulled)
+inline constexpr int kTagSourceBack = 301;     // ... and came back: open it again?
 // "Selected file does not exists.": a chosen source that is not there.
 inline constexpr int kTagSourceNotFound = 160;
 
@@ -96,12 +99,11 @@ public slots:
 signals:
     // A new source was chosen: playback of the old one ends (players stopped, readouts reset).
     void PausePlayersRequested();
-    // btnStopClick: the list is about to be rebuilt by a filter.
+    // Playback stops: the list is about to be rebuilt by a filter, or its source went.
     void StopPlaybackRequested();
-    // A new source is listed: gintCurrentRow := 0 and arm tmPlay.
+    // A new source is listed: its first row is to play.
     void SourceOpened();
-    // Double click: the list is disabled already; stop the front then the rear
-    // player, gintCurrentRow := row, arm tmPlay (which enables the list again).
+    // Double click on a row: it is to play.
     void PlayRequested(int row);
     // The list took another language (ApplyListLanguage).
     void ListLanguageApplied();
@@ -127,6 +129,11 @@ private:
     TRecordingListModel* m_model;
     QLocale m_locale;
     QLabel* m_notice;
+    // The source listed: while it is gone the list is empty, and its return is offered.
+    TSourceKind m_sourceKind = TSourceKind::Folder;
+    TSourceWatch* m_watch;
+    void SourceRemoved();
+    void SourceReturned();
 };
 
 } // namespace vistrak

@@ -4,7 +4,9 @@
 #include "EvidenceSource.h"
 #include "ExportDialogs.h"
 #include "FileData.h"
+#include "FileNames.h"
 #include "ImageButton.h"
+#include "OpenDialogs.h"
 #include "SettingsFolder.h"
 #include "TelemetryFormats.h"
 #include "TextTables.h"
@@ -160,6 +162,7 @@ TEvidenceDialog* TEvidenceController::OpenDialog()
         SaveEvidenceChoices(SettingsPath(), dialog->Options(), dialog->Folder());
         QueueFrom(source, dialog->Options());
     });
+    FocusBackOnClose(dialog, m_window);
     dialog->show();
     return dialog;
 }
@@ -269,7 +272,7 @@ void TEvidenceController::TelemetryClick()
     const auto [from, to] = Range();
     const TSaveFileRequest request{m_texts.Text(204), folder.isEmpty() ? QDir::homePath() : folder,
                                    "GPX (*.gpx);;KML (*.kml);;CSV (*.csv);;GeoJSON (*.geojson)",
-                                   QFileInfo(front).completeBaseName() + ".gpx"};
+                                   MadeFileName(QFileInfo(front).completeBaseName(), ".gpx")};
     // The answer may come later: the recording and the range are those of the click.
     m_dialogs->AskSaveFile(m_window, request,
                            [self = QPointer(this), front, from, to](const std::optional<QString>& chosen) {

@@ -1,5 +1,7 @@
 #include "EvidenceOptions.h"
 
+#include "FileNames.h"
+
 #include <QFileInfo>
 
 #include <cmath>
@@ -96,7 +98,7 @@ bool ParseTimeText(const QString& text, double* seconds)
 
 QString DefaultEvidenceName(const QString& recordingPath, double from, double to)
 {
-    return QFileInfo(recordingPath).completeBaseName() + "_" + Clock(from) + "-" + Clock(to) + ".mp4";
+    return MadeFileName(QFileInfo(recordingPath).completeBaseName(), "_" + Clock(from) + "-" + Clock(to) + ".mp4");
 }
 
 } // namespace vistrak

@@ -1,6 +1,7 @@
 #include "Snapshot.h"
 
 #include "EvidenceArguments.h"
+#include "FileNames.h"
 #include "FixAtPosition.h"
 #include "RunConsoleAndCapture.h"
 
@@ -30,9 +31,9 @@ QStringList SnapshotArguments(const QString& input, int video, double seconds, c
 QString SnapshotName(const QString& recordingPath, double seconds, bool rear, const QString& ext)
 {
     const long long ms = std::llround(std::max(0.0, seconds) * 1000);
-    return QFileInfo(recordingPath).completeBaseName() +
-           QString::asprintf("_%02lld-%02lld.%03lld_", ms / 60000, ms / 1000 % 60, ms % 1000) +
-           (rear ? "REAR" : "FRONT") + "." + ext;
+    return MadeFileName(QFileInfo(recordingPath).completeBaseName(),
+                        QString::asprintf("_%02lld-%02lld.%03lld_", ms / 60000, ms / 1000 % 60, ms % 1000) +
+                            (rear ? "REAR" : "FRONT") + "." + ext);
 }
 
 QString FreePath(const QString& path)

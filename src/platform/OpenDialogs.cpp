@@ -2,10 +2,19 @@
 
 namespace vistrak {
 
+void FocusBackOnClose(QDialog* dialog, QWidget* parent)
+{
+    if (!parent) return;
+    QObject::connect(dialog, &QDialog::finished, parent->window(), [window = parent->window()] {
+        if (window->isVisible()) window->activateWindow();
+    });
+}
+
 void OpenMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title)
 {
     auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    FocusBackOnClose(box, parent);
     box->open();
 }
 
@@ -16,6 +25,7 @@ void OpenFileDialog(QFileDialog* dialog, std::function<std::optional<QString>(QF
         dialog->deleteLater();
         answer(result == QDialog::Accepted ? chosen(dialog) : std::nullopt);
     });
+    FocusBackOnClose(dialog, dialog->parentWidget());
     dialog->open();
 }
 

@@ -13,6 +13,11 @@ class QWidget;
 
 namespace vistrak {
 
+// When the dialog closes, the window of `parent` becomes the active window
+// again. Without a window manager nobody else gives the focus back, and the
+// window's keys would do nothing until a click.
+void FocusBackOnClose(QDialog* dialog, QWidget* parent);
+
 // A window-modal box with one text and an OK button; it deletes itself when closed.
 void OpenMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title = {});
 

@@ -67,6 +67,9 @@ std::span<const TextRow> BuiltInTexts()
         {158, "확 인", "OK", "OK"},
         {159, "취 소", "Cancel", "キャンセル"},
         {160, "해당 파일이 없습니다.", "Selected file does not exists.", "該当ファイルがありません。"},
+        {300, "카드가 제거되었습니다.", "The card was removed.", "カードが取り外されました。"},
+        {301, "카드가 다시 연결되었습니다. 다시 여시겠습니까?", "The card is back. Open it again?",
+         "カードが再び接続されました。もう一度開きますか？"},
         {161, "주차", "Parking", "パーキング"},
         // Tags after 161 were added for messages the designed tables lack.
         {162, "저장에 실패했습니다 !", "Saving failed !", "保存に失敗しました！"},

@@ -2,6 +2,7 @@
 
 #include "FileData.h"
 #include "RecordingLength.h"
+#include "ElidedTips.h"
 #include "RecordingListModel.h"
 #include "TextTables.h"
 #include "TripListModel.h"
@@ -43,6 +44,7 @@ TTripList::TTripList(const TTripListWidgets& widgets, TRecordingListModel& files
 
     if (m_w.grdTrips) {
         m_w.grdTrips->setModel(m_trips);
+        ShowElidedTextTips(m_w.grdTrips);
         // The start in full (Place fits it); the other columns share the rest.
         m_w.grdTrips->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         m_w.grdTrips->horizontalHeader()->setSectionResizeMode(TTripListModel::colStart, QHeaderView::Interactive);

@@ -1,20 +1,25 @@
 // Where features meet, through the real windows and players: a hand-over to a
 // recording that carries both channels in one file, the readouts after an open
-// and a paused seek, End after a frame step, and the next event across the
-// recordings of a card.
+// and a paused seek, End after a frame step, the next event across the
+// recordings of a card, and a recording with a very long name.
 #include "CardMaker.h"
 #include "CatalogueController.h"
 #include "ImageButton.h"
 #include "FileData.h"
 #include "MapWindow.h"
-#include "TimelineMarks.h"
 #include "MediaGen.h"
 #include "PlaybackFixture.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryText.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLCDNumber>
+#include <QLabel>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
@@ -192,6 +197,71 @@ TEST(FeaturesMeet, KeysTypedWhileAnotherWindowHasTheFocusAreNotShortcuts)
     EXPECT_TRUE(p.Parts().layout->MaxView());
     press(Qt::Key_Escape);
     EXPECT_FALSE(p.Parts().layout->MaxView());
+}
+
+TEST(FeaturesMeet, ARecordingWithAVeryLongNameKeepsTheListsColumnsInView)
+{
+    QTemporaryDir dir;
+    const std::vector<cardgen::TCardRecording> made = MakeDriveCard(dir.path() + "/card", 2, 1);
+    ASSERT_EQ(made.size(), 1u);
+    // As long as a folder entry may be: 250 bytes.
+    const QFileInfo original(made[0].strFront);
+    const QString longName = original.completeBaseName() + QString(250 - original.fileName().size(), 'x') + "." +
+                             original.suffix();
+    ASSERT_EQ(longName.toUtf8().size(), 250);
+    const QString path = dir.path() + "/card/" + longName;
+    ASSERT_TRUE(QFile::rename(made[0].strFront, path));
+    TProgram p;
+    ASSERT_TRUE(p.OpenFile(path));
+    ASSERT_TRUE(p.WaitPlaying(0, path, 15000));
+    QTableView* list = p.Main().Ui().grdFiles;
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    // Every shown column fits in the list; the name is shortened in the middle.
+    int width = 0;
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+        if (!list->isColumnHidden(c)) width += list->columnWidth(c);
+    EXPECT_LE(width, list->viewport()->width());
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    // Its tooltip has it whole.
+    const QModelIndex name = list->model()->index(0, colFileName);
+    const QPoint at = list->visualRect(name).center();
+    QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_TRUE(WaitFor([&] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text().toStdString(), list->model()->data(name).toString().toStdString());
+    EXPECT_TRUE(QToolTip::text().startsWith(original.completeBaseName()));
+}
+
+
+TEST(FeaturesMeet, ACardThatGoesEmptiesTheListOnceAndIsOfferedWhenItComesBack)
+{
+    QTemporaryDir dir;
+    const QString card = dir.path() + "/card";
+    const std::vector<cardgen::TCardRecording> made = MakeDriveCard(card, 2, 3);
+    ASSERT_EQ(made.size(), 3u);
+    TProgram p;
+    ASSERT_TRUE(p.OpenFile(card));
+    ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront, 15000));
+    QTableView* list = p.Main().Ui().grdFiles;
+    QLabel* notice = p.Main().CatalogueController().ListNotice();
+
+    // The card is pulled while its first recording plays.
+    const QString moved = dir.path() + "/away";
+    ASSERT_TRUE(QDir().rename(card, moved));
+    ASSERT_TRUE(WaitFor([&] { return list->model()->rowCount() == 0; }));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), p.Main().TextOf(kTagSourceRemoved));
+    EXPECT_EQ(p.Front().PlayState(), psStop);
+    EXPECT_TRUE(p.messages.isEmpty()) << p.messages.join('|').toStdString();  // no box per failing row
+
+    // It comes back at the same place: opening it again is offered.
+    ASSERT_TRUE(QDir().rename(moved, card));
+    QMessageBox* offer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (offer = p.Main().findChild<QMessageBox*>("boxSourceBack")) != nullptr; }));
+    offer->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(WaitFor([&] { return list->model()->rowCount() == 3; }));
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(p.WaitPlaying(0, made[0].strFront, 15000));
 }
 
 } // namespace vistrak::test
