@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -232,6 +233,8 @@ void TCatalogueController::SourceReturned()
                                 TextOr(kTagSourceBack, "The card is back. Open it again?") + "\n" + path,
                                 QMessageBox::Yes | QMessageBox::No, m_w.grdFiles);
     box->setObjectName("boxSourceBack");
+    box->button(QMessageBox::Yes)->setText(TextOr(kTagYes, "Yes"));
+    box->button(QMessageBox::No)->setText(TextOr(kTagNo, "No"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QDialog::finished, this, [this, box, kind, path] {
         if (box->clickedButton() == box->button(QMessageBox::Yes) && m_watch->Path() == path)

@@ -40,6 +40,8 @@ inline constexpr int kTagNoRecordings = 166;
 inline constexpr int kTagCannotRead = 167;
 inline constexpr int kTagSourceRemoved = 300;  // the listed source went (a card pulled)
 inline constexpr int kTagSourceBack = 301;     // ... and came back: open it again?
+inline constexpr int kTagYes = 302;
+inline constexpr int kTagNo = 303;
 // "Selected file does not exists.": a chosen source that is not there.
 inline constexpr int kTagSourceNotFound = 160;
 

@@ -70,6 +70,8 @@ std::span<const TextRow> BuiltInTexts()
         {300, "카드가 제거되었습니다.", "The card was removed.", "カードが取り外されました。"},
         {301, "카드가 다시 연결되었습니다. 다시 여시겠습니까?", "The card is back. Open it again?",
          "カードが再び接続されました。もう一度開きますか？"},
+        {302, "예", "Yes", "はい"},
+        {303, "아니요", "No", "いいえ"},
         {161, "주차", "Parking", "パーキング"},
         // Tags after 161 were added for messages the designed tables lack.
         {162, "저장에 실패했습니다 !", "Saving failed !", "保存に失敗しました！"},
