@@ -3,6 +3,7 @@
 #include "ExportCommands.h"
 #include "FileData.h"
 #include "RunConsoleAndCapture.h"
+#include "WrittenVideo.h"
 #include "TelemetryFormats.h"
 
 #include <QDir>
@@ -114,8 +115,29 @@ void TEvidenceJob::OnComplete()
     m_toolOutput = runner->AllOutput();
     m_toolError = runner->ErrorText();
     const QFileInfo output(m_options.output);
-    const bool ok = runner->Succeeded() && !ToolReportsCutOutput(m_toolOutput) && output.isFile() && output.size() > 0;
-    QString error;
+    bool ok = runner->Succeeded() && !ToolReportsCutOutput(m_toolOutput) && output.isFile() && output.size() > 0;
+    QString error, cut;
+    // The tool ends well also when its source could not be read to the end (a
+    // card pulled, a file cut short): the clip is whole only when its pictures
+    // cover the range asked for, within a picture.
+    if (ok && !IsCommand()) {
+        const double asked = EvidenceDuration(m_source, m_options);
+        TWrittenVideo written;
+        QString why;
+        if (!ReadWrittenVideo(m_options.output, &written, &why)) {
+            ok = false;
+            cut = QStringLiteral("the written clip cannot be read: %1").arg(why);
+        } else {
+            const double frame = written.frameSeconds > 0 ? written.frameSeconds : 1.0 / m_source.frontFps;
+            if (written.seconds + 1.5 * frame < asked) {
+                ok = false;
+                cut = QStringLiteral("the clip holds %1 s of the %2 s asked for: the recording could not be "
+                                     "read to the end of the range")
+                          .arg(written.seconds, 0, 'f', 2)
+                          .arg(asked, 0, 'f', 2);
+            }
+        }
+    }
     if (!ok && IsCommand()) {
         // The line that tells why; the whole output stays in ToolOutput.
         error = !m_toolError.isEmpty() ? m_toolError : LastMeaningfulLine(m_toolOutput);
@@ -132,6 +154,7 @@ void TEvidenceJob::OnComplete()
         for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (!line.contains(QLatin1Char('='))) lines << line.trimmed();
         if (!lines.isEmpty()) error = lines.join(QLatin1Char('\n'));
+        if (!cut.isEmpty()) error = cut;
         if (error.isEmpty()) error = QStringLiteral("exit code %1").arg(runner->ExitCode());
         RemoveOutput();
     } else if (!IsCommand() && m_options.gpxBeside) {

@@ -18,7 +18,7 @@ struct Card {
         return card;
     }
     QTemporaryDir dir;
-    QString mov, mp4Front, mp4Rear;
+    QString mov, mp4Front, mp4Rear, avi;
     std::string error;
 
 private:
@@ -35,6 +35,7 @@ private:
         }
         for (const auto& r : made) {
             if (r.strContainer == "MOV" && r.bTwoChannel && mov.isEmpty()) mov = r.strFront;
+            if (r.strContainer == "AVI" && avi.isEmpty()) avi = r.strFront;
             if (r.strContainer == "MP4" && !r.strRear.isEmpty() && mp4Front.isEmpty()) {
                 mp4Front = r.strFront;
                 mp4Rear = r.strRear;

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -249,6 +250,43 @@ TEST_F(EvidenceExportTest, CancelStopsTheToolAndLeavesNoFile)
     EXPECT_FALSE(ok);
     EXPECT_FALSE(job.Running());
     EXPECT_FALSE(QFile::exists(o.output));
+}
+
+TEST_F(EvidenceExportTest, ASourceThatEndsEarlyFailsWithItsReasonAndLeavesNoFile)
+{
+    // A recording of ten seconds whose file is cut short after the export was
+    // asked for (a card pulled while it is read): its pictures stop after about four.
+    ASSERT_FALSE(Card::Get().avi.isEmpty());
+    const QString cut = out.filePath(QFileInfo(Card::Get().avi).fileName());
+    ASSERT_TRUE(QFile::copy(Card::Get().avi, cut));
+    const TEvidenceSource s = Source(cut);
+    ASSERT_GT(s.duration, 9.0);
+    QFile file(cut);
+    ASSERT_TRUE(file.resize(file.size() * 45 / 100));
+    const struct {
+        const char* name;
+        TEvidenceChannels channels;  // one channel: a stream copy; both: encoded side by side
+    } cases[] = {{"copy", TEvidenceChannels::Front}, {"encoded", TEvidenceChannels::Both}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEvidenceOptions o;
+        o.channels = c.channels;
+        o.from = 0;
+        o.to = 10;
+        o.output = out.filePath(QString("%1.mp4").arg(c.name));
+        QString error;
+        EXPECT_FALSE(Export(s, o, &error));
+        EXPECT_TRUE(error.contains("of the 10.00 s asked for")) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(o.output));
+    }
+    // The part that was written whole still exports.
+    TEvidenceOptions whole;
+    whole.channels = TEvidenceChannels::Front;
+    whole.from = 0;
+    whole.to = 3;
+    whole.output = out.filePath("whole.mp4");
+    QString error;
+    EXPECT_TRUE(Export(s, whole, &error)) << error.toStdString();
 }
 
 TEST_F(EvidenceExportTest, QueuedExportsRunOneAfterTheOtherAndAWaitingOneCanBeCancelled)
