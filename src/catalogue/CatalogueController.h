@@ -38,10 +38,10 @@ struct TCatalogueWidgets {
 // Text tags of the list area's notices.
 inline constexpr int kTagNoRecordings = 166;
 inline constexpr int kTagCannotRead = 167;
-inline constexpr int kTagSourceRemoved = 300;  // the listed source went (a card pulled)
-inline constexpr int kTagSourceBack = 301;     // ... and came back: open it again?
-inline constexpr int kTagYes = 302;
-inline constexpr int kTagNo = 303;
+inline constexpr int kTagSourceRemoved = 320;  // the listed source went (a card pulled)
+inline constexpr int kTagSourceBack = 321;     // ... and came back: open it again?
+inline constexpr int kTagYes = 322;
+inline constexpr int kTagNo = 323;
 // "Selected file does not exists.": a chosen source that is not there.
 inline constexpr int kTagSourceNotFound = 160;
 
