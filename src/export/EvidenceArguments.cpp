@@ -61,7 +61,21 @@ int SideRearWidth(const TEvidenceSource& s)
     return Even(static_cast<double>(s.frontSize.height()) * s.rearSize.width() / std::max(1, s.rearSize.height()));
 }
 
+// The sound's codec arguments: none kept (-an); a codec the MP4 file holds as
+// it is is copied, any other (the PCM of AVI and MOV recordings) becomes AAC.
+QStringList SoundArguments(bool keep, const QString& codec)
+{
+    if (!keep) return {"-an"};
+    if (SoundFitsMp4(codec)) return {"-c:a", "copy"};
+    return {"-c:a", "aac", "-b:a", "128k"};
+}
+
 } // namespace
+
+bool SoundFitsMp4(const QString& codec)
+{
+    return codec == QLatin1String("aac") || codec == QLatin1String("mp3");
+}
 
 QString OverlayText(const std::vector<TGPSDATA>& gps, int fix, const TEvidenceOverlay& overlay)
 {
@@ -167,15 +181,16 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
     const bool rearOnly = o.channels == TEvidenceChannels::Rear;
     const QString first = rearOnly ? s.rearFile : s.frontFile;
     const bool firstAudio = rearOnly ? s.rearAudio : s.frontAudio;
+    const QString firstCodec = rearOnly ? s.rearAudioCodec : s.frontAudioCodec;
+    const bool sound = firstAudio && o.keepSound;
     a << "-ss" << from << "-i" << first;
 
     if (IsStreamCopy(o)) {
         // Input seeking with stream copy starts at the key frame at or before
         // `from`; the packets go through untouched.
         a << "-map" << "0:v:" + QString::number(rearOnly ? s.rearVideo : s.frontVideo);
-        if (firstAudio) a << "-map" << "0:a:0";
-        a << "-c:v" << "copy";
-        if (firstAudio) a << "-c:a" << "aac" << "-b:a" << "128k";
+        if (sound) a << "-map" << "0:a:0";
+        a << "-c:v" << "copy" << SoundArguments(sound, firstCodec);
         a << "-t" << dur << "-avoid_negative_ts" << "make_zero" << "-movflags" << "+faststart" << o.output;
         return a;
     }
@@ -193,12 +208,12 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
     // Input seeking while decoding is exact: the tool decodes from the key frame
     // before `from` and drops the pictures before it.
     a << "-filter_complex" << EvidenceFilterGraph(s, o) << "-map" << "[v]";
-    if (firstAudio) a << "-map" << "0:a:0";
+    if (sound) a << "-map" << "0:a:0";
     if (subtitles >= 0) a << "-map" << QString::number(subtitles) + ":s:0";
     const char* crf = o.quality == TQualityPreset::Small ? "28" : o.quality == TQualityPreset::High ? "18" : "23";
     const char* preset = o.quality == TQualityPreset::High ? "medium" : "veryfast";
     a << "-c:v" << "libx264" << "-preset" << preset << "-crf" << crf;
-    if (firstAudio) a << "-c:a" << "aac" << "-b:a" << "128k";
+    a << SoundArguments(sound, firstCodec);
     if (subtitles >= 0) a << "-c:s" << "mov_text" << "-metadata:s:s:0" << "handler_name=Telemetry";
     a << "-t" << dur << "-movflags" << "+faststart" << o.output;
     return a;

@@ -53,6 +53,7 @@ TEvidenceOptions LoadEvidenceChoices(const QString& settingsPath, QString* folde
         const QString snapshot = ini.ReadString(kSection, "SNAPSHOT", o.snapshotFormat).toLower();
         if (snapshot == "png" || snapshot == "jpg") o.snapshotFormat = snapshot;
         if (folder) *folder = ini.ReadString(kSection, "DIR", QString());
+        o.keepSound = ini.ReadInteger(kSection, "SOUND", 1) != 0;
     } catch (const std::exception&) {
     }
     return o;
@@ -76,6 +77,7 @@ void SaveEvidenceChoices(const QString& settingsPath, const TEvidenceOptions& o,
         ini.WriteInteger(kSection, "GPX", o.gpxBeside ? 1 : 0);
         ini.WriteString(kSection, "SNAPSHOT", o.snapshotFormat);
         ini.WriteString(kSection, "DIR", folder);
+        ini.WriteInteger(kSection, "SOUND", o.keepSound ? 1 : 0);
     } catch (const std::exception&) {
     }
 }
@@ -149,6 +151,9 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
     cmbQuality->addItem(texts.Text(227), static_cast<int>(TQualityPreset::High));
     cmbQuality->setCurrentIndex(std::max(0, cmbQuality->findData(static_cast<int>(o.quality))));
     form->addRow(texts.Text(224), cmbQuality);
+    chkSound = new QCheckBox(texts.Text(245), this);
+    chkSound->setChecked(o.keepSound);
+    form->addRow(QString(), chkSound);
 
     auto* folderRow = new QHBoxLayout;
     edtFolder = new QLineEdit(folder, this);
@@ -224,6 +229,7 @@ TEvidenceOptions TEvidenceDialog::Options() const
     o.overlay.speedUnit = cmbUnit->currentData().toInt();
     o.quality = static_cast<TQualityPreset>(cmbQuality->currentData().toInt());
     o.gpxBeside = chkGpx->isChecked();
+    o.keepSound = chkSound->isChecked();
     o.snapshotFormat = cmbSnapshot->currentData().toString();
     QString name = edtName->text().trimmed();
     if (!name.isEmpty() && !name.endsWith(".mp4", Qt::CaseInsensitive)) name += ".mp4";

@@ -47,6 +47,7 @@ public:
     QComboBox* cmbUnit = nullptr;
     QComboBox* cmbQuality = nullptr;
     QCheckBox* chkGpx = nullptr;
+    QCheckBox* chkSound = nullptr;  // keep the recording's sound
     QComboBox* cmbSnapshot = nullptr;  // format of the window's snapshots
     QLineEdit* edtFolder = nullptr;
     QLineEdit* edtName = nullptr;

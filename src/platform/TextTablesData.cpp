@@ -121,6 +121,7 @@ std::span<const TextRow> BuiltInTexts()
         {242, "대기 중", "Waiting", "待機中"},
         {243, "내보내기 작업", "Exports", "書き出し作業"},
         {244, "스냅샷 형식", "Snapshot format", "スナップショットの形式"},
+        {245, "소리 포함", "Keep sound", "音声を含める"},
         // Trips and events.
         {250, "이전 이벤트 (Shift+E)", "Previous event (Shift+E)", "前のイベント (Shift+E)"},
         {251, "다음 이벤트 (E)", "Next event (E)", "次のイベント (E)"},
