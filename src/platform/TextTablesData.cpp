@@ -150,6 +150,21 @@ std::span<const TextRow> BuiltInTexts()
         {286, "이 도움말 보이기/숨기기", "Show / hide this help", "このヘルプの表示/非表示"},
         {287, "속도", "Speed", "速度"},
         {288, "최근 소스", "Recent sources", "最近のソース"},
+        {300, "증거 보고서", "Evidence report", "証拠レポート"},
+        {301, "녹화 파일", "Recordings", "録画ファイル"},
+        {302, "카메라 날짜와 시간", "Camera date and time", "カメラの日付と時刻"},
+        {303, "시작 위치", "Start position", "開始位置"},
+        {304, "끝 위치", "End position", "終了位置"},
+        {305, "최고 속도", "Maximum speed", "最高速度"},
+        {306, "G 센서", "G-sensor", "Gセンサー"},
+        {307, "주행 경로", "Track", "走行経路"},
+        {308, "정지 화면", "Stills", "静止画"},
+        {309, "파일의 SHA-256", "SHA-256 of the files", "ファイルのSHA-256"},
+        {310, "작성 프로그램", "Made by", "作成プログラム"},
+        {311, "구간에 GPS 위치가 없습니다", "No GPS fix in the range", "区間にGPS位置がありません"},
+        {312, "증거 패키지", "Evidence package", "証拠パッケージ"},
+        {313, "증거 패키지 완료", "Evidence package finished", "証拠パッケージ完了"},
+        {314, "증거 패키지 실패", "Evidence package failed", "証拠パッケージ失敗"},
     };
     return rows;
 }
