@@ -26,6 +26,8 @@ namespace vistrak {
 namespace {
 
 constexpr const char* kSection = "EVIDENCE";
+// The dialog's result when it closes for a package (neither accepted nor rejected).
+constexpr int kPackageResult = 2;
 
 QString Clock(double s)
 {
@@ -179,7 +181,13 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
 
     auto* buttons = new QDialogButtonBox(this);
     btnExport = buttons->addButton(texts.Text(234), QDialogButtonBox::AcceptRole);
+    btnPackage = buttons->addButton(texts.Text(312), QDialogButtonBox::ActionRole);
+    btnPackage->setObjectName("btnPackage");
     buttons->addButton(texts.Text(235), QDialogButtonBox::RejectRole);
+    connect(btnPackage, &QPushButton::clicked, this, [this] {
+        emit packageRequested();
+        done(kPackageResult);
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -213,6 +221,7 @@ void TEvidenceDialog::UpdateState()
     cmbUnit->setEnabled(o.overlay.speed);
     lblMode->setText(m_texts.Text(IsStreamCopy(o) ? 232 : 233));
     btnExport->setEnabled(!edtName->text().trimmed().isEmpty() && !edtFolder->text().trimmed().isEmpty());
+    btnPackage->setEnabled(!edtFolder->text().trimmed().isEmpty());
 }
 
 TEvidenceOptions TEvidenceDialog::Options() const

@@ -53,6 +53,12 @@ public:
     QLineEdit* edtName = nullptr;
     QLabel* lblMode = nullptr;
     QPushButton* btnExport = nullptr;
+    // Makes an evidence package of the range with these choices instead of
+    // the export: emits packageRequested and closes the dialog.
+    QPushButton* btnPackage = nullptr;
+
+signals:
+    void packageRequested();
 
 private:
     void UpdateState();
