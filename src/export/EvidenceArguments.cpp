@@ -180,17 +180,19 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
     QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-nostats", "-progress", "pipe:1", "-y"};
     const bool rearOnly = o.channels == TEvidenceChannels::Rear;
     const QString first = rearOnly ? s.rearFile : s.frontFile;
-    const bool firstAudio = rearOnly ? s.rearAudio : s.frontAudio;
-    const QString firstCodec = rearOnly ? s.rearAudioCodec : s.frontAudioCodec;
-    const bool sound = firstAudio && o.keepSound;
+    // The sound is the front file's (the cabin's microphone), also under the
+    // rear picture of a front/rear pair: then the front file is an input of its own.
+    const bool sound = s.frontAudio && o.keepSound;
+    const bool soundOfItsOwn = sound && first != s.frontFile;
     a << "-ss" << from << "-i" << first;
 
     if (IsStreamCopy(o)) {
         // Input seeking with stream copy starts at the key frame at or before
         // `from`; the packets go through untouched.
+        if (soundOfItsOwn) a << "-ss" << from << "-i" << s.frontFile;
         a << "-map" << "0:v:" + QString::number(rearOnly ? s.rearVideo : s.frontVideo);
-        if (sound) a << "-map" << "0:a:0";
-        a << "-c:v" << "copy" << SoundArguments(sound, firstCodec);
+        if (sound) a << "-map" << (soundOfItsOwn ? "1:a:0" : "0:a:0");
+        a << "-c:v" << "copy" << SoundArguments(sound, s.frontAudioCodec);
         a << "-t" << dur << "-avoid_negative_ts" << "make_zero" << "-movflags" << "+faststart" << o.output;
         return a;
     }
@@ -200,6 +202,11 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
         a << "-ss" << from << "-i" << s.rearFile;
         ++next;
     }
+    int soundInput = 0;
+    if (soundOfItsOwn) {
+        a << "-ss" << from << "-i" << s.frontFile;
+        soundInput = next++;
+    }
     int subtitles = -1;
     if (o.overlay.Any()) {
         a << "-i" << kOverlayFileName;
@@ -208,12 +215,12 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
     // Input seeking while decoding is exact: the tool decodes from the key frame
     // before `from` and drops the pictures before it.
     a << "-filter_complex" << EvidenceFilterGraph(s, o) << "-map" << "[v]";
-    if (sound) a << "-map" << "0:a:0";
+    if (sound) a << "-map" << QString::number(soundInput) + ":a:0";
     if (subtitles >= 0) a << "-map" << QString::number(subtitles) + ":s:0";
     const char* crf = o.quality == TQualityPreset::Small ? "28" : o.quality == TQualityPreset::High ? "18" : "23";
     const char* preset = o.quality == TQualityPreset::High ? "medium" : "veryfast";
     a << "-c:v" << "libx264" << "-preset" << preset << "-crf" << crf;
-    a << SoundArguments(sound, firstCodec);
+    a << SoundArguments(sound, s.frontAudioCodec);
     if (subtitles >= 0) a << "-c:s" << "mov_text" << "-metadata:s:s:0" << "handler_name=Telemetry";
     a << "-t" << dur << "-movflags" << "+faststart" << o.output;
     return a;

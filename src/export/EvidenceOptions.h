@@ -30,7 +30,6 @@ struct TEvidenceSource {
     bool frontAudio = false;  // frontFile has a sound stream
     bool rearAudio = false;   // rearFile has a sound stream
     QString frontAudioCodec;  // the codec of frontFile's first sound stream ("aac", "pcm_s16le", ...)
-    QString rearAudioCodec;   // the same of rearFile
     bool HasRear() const { return !rearFile.isEmpty() && !rearSize.isEmpty(); }
 };
 

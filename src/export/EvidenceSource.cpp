@@ -76,14 +76,12 @@ bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvi
             s.rearVideo = 0;
             s.rearSize = rear.video[0];
             s.rearAudio = rear.audio;
-            s.rearAudioCodec = rear.audioCodec;
         }
     } else if (front.video.size() > 1) {
         s.rearFile = s.frontFile;
         s.rearVideo = 1;
         s.rearSize = front.video[1];
         s.rearAudio = front.audio;
-        s.rearAudioCodec = front.audioCodec;
     }
     *source = s;
     return true;

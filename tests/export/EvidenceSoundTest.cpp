@@ -14,6 +14,8 @@
 #include "TextTables.h"
 #include "WaitFor.h"
 
+#include "MediaGen.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +43,15 @@ TEST(EvidenceSoundTest, TheExportHasSoundExactlyWhenItIsKept)
 {
     ASSERT_TRUE(Card::Get().error.empty()) << Card::Get().error;
     QTemporaryDir out;
+    // A rear file without sound of its own: the rear picture carries the front's.
+    const QString silentRear = out.filePath("SILENT_REAR.MP4");
+    cardgen::TMediaSpec rear;
+    rear.dSeconds = 10;
+    rear.szFront = QSize(320, 180);
+    rear.bAudio = false;
+    rear.iFrontMark = 1;
+    QString made;
+    ASSERT_TRUE(cardgen::MakeMediaFile(silentRear, rear, &made)) << made.toStdString();
     struct Case {
         const char* name;
         QString front, rear;
@@ -61,6 +72,9 @@ TEST(EvidenceSoundTest, TheExportHasSoundExactlyWhenItIsKept)
         {"mp4-copy-drop", Card::Get().mp4Front, Card::Get().mp4Rear, TEvidenceChannels::Front, false, false, "", false},
         {"mp4-encode-keep", Card::Get().mp4Front, Card::Get().mp4Rear, TEvidenceChannels::Both, true, true, "aac", true},
         {"mp4-encode-drop", Card::Get().mp4Front, Card::Get().mp4Rear, TEvidenceChannels::Both, true, false, "", false},
+        {"rear-copy-keep", Card::Get().mp4Front, silentRear, TEvidenceChannels::Rear, false, true, "aac", true},
+        {"rear-encode-keep", Card::Get().mp4Front, silentRear, TEvidenceChannels::Rear, true, true, "aac", true},
+        {"rear-encode-drop", Card::Get().mp4Front, silentRear, TEvidenceChannels::Rear, true, false, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
