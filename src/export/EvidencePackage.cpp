@@ -303,7 +303,8 @@ bool TEvidencePackageJob::WriteManifest(QString* why)
     QStringList names = m_sums.keys();
     std::sort(names.begin(), names.end());
     // Every file of the folder is named, none more.
-    QStringList present = QDir(m_tmpPath).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList present = QDir(m_tmpPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    std::sort(present.begin(), present.end());
     if (present != names) {
         *why = QStringLiteral("the package's files changed while it was made");
         return false;

@@ -351,7 +351,8 @@ bool WriteEvidenceReport(const QString& path, const TReportFacts& f, const TText
     pages.Heading(T(kTagSpeed));
     {
         TCurve speed{QColor(20, 80, 200), QString(), {}};
-        const int top = std::max(10, (MaxSpeedKmh(fixes) + 9) / 10 * 10);
+        // A top of whole twenties: the four steps of the scale are whole numbers.
+        const int top = std::max(20, (MaxSpeedKmh(fixes) + 19) / 20 * 20);
         for (size_t i = 0; i < f.fixes.size(); ++i) {
             if (IsEmptyFix(f.fixes[i])) continue;
             const int64_t k = f.firstFix + static_cast<int64_t>(i);
