@@ -61,7 +61,21 @@ int SideRearWidth(const TEvidenceSource& s)
     return Even(static_cast<double>(s.frontSize.height()) * s.rearSize.width() / std::max(1, s.rearSize.height()));
 }
 
+// The sound's codec arguments: none kept (-an); a codec the MP4 file holds as
+// it is is copied, any other (the PCM of AVI and MOV recordings) becomes AAC.
+QStringList SoundArguments(bool keep, const QString& codec)
+{
+    if (!keep) return {"-an"};
+    if (SoundFitsMp4(codec)) return {"-c:a", "copy"};
+    return {"-c:a", "aac", "-b:a", "128k"};
+}
+
 } // namespace
+
+bool SoundFitsMp4(const QString& codec)
+{
+    return codec == QLatin1String("aac") || codec == QLatin1String("mp3");
+}
 
 QString OverlayText(const std::vector<TGPSDATA>& gps, int fix, const TEvidenceOverlay& overlay)
 {
@@ -166,16 +180,19 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
     QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-nostats", "-progress", "pipe:1", "-y"};
     const bool rearOnly = o.channels == TEvidenceChannels::Rear;
     const QString first = rearOnly ? s.rearFile : s.frontFile;
-    const bool firstAudio = rearOnly ? s.rearAudio : s.frontAudio;
+    // The sound is the front file's (the cabin's microphone), also under the
+    // rear picture of a front/rear pair: then the front file is an input of its own.
+    const bool sound = s.frontAudio && o.keepSound;
+    const bool soundOfItsOwn = sound && first != s.frontFile;
     a << "-ss" << from << "-i" << first;
 
     if (IsStreamCopy(o)) {
         // Input seeking with stream copy starts at the key frame at or before
         // `from`; the packets go through untouched.
+        if (soundOfItsOwn) a << "-ss" << from << "-i" << s.frontFile;
         a << "-map" << "0:v:" + QString::number(rearOnly ? s.rearVideo : s.frontVideo);
-        if (firstAudio) a << "-map" << "0:a:0";
-        a << "-c:v" << "copy";
-        if (firstAudio) a << "-c:a" << "aac" << "-b:a" << "128k";
+        if (sound) a << "-map" << (soundOfItsOwn ? "1:a:0" : "0:a:0");
+        a << "-c:v" << "copy" << SoundArguments(sound, s.frontAudioCodec);
         a << "-t" << dur << "-avoid_negative_ts" << "make_zero" << "-movflags" << "+faststart" << o.output;
         return a;
     }
@@ -185,6 +202,11 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
         a << "-ss" << from << "-i" << s.rearFile;
         ++next;
     }
+    int soundInput = 0;
+    if (soundOfItsOwn) {
+        a << "-ss" << from << "-i" << s.frontFile;
+        soundInput = next++;
+    }
     int subtitles = -1;
     if (o.overlay.Any()) {
         a << "-i" << kOverlayFileName;
@@ -193,12 +215,12 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
     // Input seeking while decoding is exact: the tool decodes from the key frame
     // before `from` and drops the pictures before it.
     a << "-filter_complex" << EvidenceFilterGraph(s, o) << "-map" << "[v]";
-    if (firstAudio) a << "-map" << "0:a:0";
+    if (sound) a << "-map" << QString::number(soundInput) + ":a:0";
     if (subtitles >= 0) a << "-map" << QString::number(subtitles) + ":s:0";
     const char* crf = o.quality == TQualityPreset::Small ? "28" : o.quality == TQualityPreset::High ? "18" : "23";
     const char* preset = o.quality == TQualityPreset::High ? "medium" : "veryfast";
     a << "-c:v" << "libx264" << "-preset" << preset << "-crf" << crf;
-    if (firstAudio) a << "-c:a" << "aac" << "-b:a" << "128k";
+    a << SoundArguments(sound, s.frontAudioCodec);
     if (subtitles >= 0) a << "-c:s" << "mov_text" << "-metadata:s:s:0" << "handler_name=Telemetry";
     a << "-t" << dur << "-movflags" << "+faststart" << o.output;
     return a;

@@ -41,6 +41,10 @@ QSize EvidenceOutputSize(const TEvidenceSource& source, const TEvidenceOptions& 
 // the subtitle file kOverlayFileName must be in that folder.
 QStringList EvidenceArguments(const TEvidenceSource& source, const TEvidenceOptions& options);
 
+// True for a sound codec that goes into the MP4 file as it is (copied); the
+// sound of another codec is encoded to AAC.
+bool SoundFitsMp4(const QString& codec);
+
 // The range's length in seconds (the recording's end when options.to < 0).
 double EvidenceDuration(const TEvidenceSource& source, const TEvidenceOptions& options);
 

@@ -1,6 +1,7 @@
 #include "EvidenceController.h"
 
 #include "EvidenceDialog.h"
+#include "EvidencePackage.h"
 #include "EvidenceSource.h"
 #include "ExportDialogs.h"
 #include "FileData.h"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr int kTagNoMoviePlaying = 140;
 constexpr int kTagSaveFailed = 162;
+constexpr int kTagPackageDone = 313;
+constexpr int kTagPackageFailed = 314;
 
 TImageButton* TextButton(QWidget* parent, const char* name, const QString& text, int tag, const QString& hint)
 {
@@ -162,6 +165,17 @@ TEvidenceDialog* TEvidenceController::OpenDialog()
         SaveEvidenceChoices(SettingsPath(), dialog->Options(), dialog->Folder());
         QueueFrom(source, dialog->Options());
     });
+    // The dialog's package button: the folder the package goes into is asked
+    // for next (starting in the dialog's), and the package waits in the same
+    // line as the exports.
+    connect(dialog, &TEvidenceDialog::packageRequested, this, [this, dialog, source] {
+        SaveEvidenceChoices(SettingsPath(), dialog->Options(), dialog->Folder());
+        const TEvidenceOptions options = dialog->Options();
+        m_dialogs->AskFolder(m_window, dialog->Folder(),
+                             [self = QPointer(this), source, options](const std::optional<QString>& chosen) {
+                                 if (self && chosen) self->QueuePackage(source, options, *chosen);
+                             });
+    });
     FocusBackOnClose(dialog, m_window);
     dialog->show();
     return dialog;
@@ -180,6 +194,18 @@ bool TEvidenceController::Queue(const TEvidenceOptions& options)
 void TEvidenceController::QueueFrom(const TEvidenceSource& source, const TEvidenceOptions& options)
 {
     auto* job = new TEvidenceJob(FFmpegToolPath(m_exePath), source, options, ReadRecordingGps(source.frontFile));
+    AddRow(job);
+    m_queue->Add(job);
+}
+
+void TEvidenceController::QueuePackage(const TEvidenceSource& source, const TEvidenceOptions& options,
+                                       const QString& folder)
+{
+    TEvidenceOptions o = options;
+    // A folder of its own that is not there yet: a second package of the same
+    // range gets a numbered name.
+    o.output = FreePath(QDir(folder).filePath(DefaultPackageName(source.frontFile, o.from, o.to)));
+    auto* job = new TEvidencePackageJob(FFmpegToolPath(m_exePath), source, o, m_texts.gstrDefaultLang);
     AddRow(job);
     m_queue->Add(job);
 }
@@ -225,8 +251,9 @@ void TEvidenceController::OnFinished(TEvidenceJob* job, bool ok)
     m_rows.erase(it);
     if (m_rows.isEmpty()) m_panel->hide();
     if (job->ErrorText() == QLatin1String("cancelled")) return;
-    ShowMessage(ok ? m_texts.Text(238) + "\n" + job->Options().output
-                   : m_texts.Text(239) + "\n" + job->ErrorText());
+    const bool package = qobject_cast<TEvidencePackageJob*>(job) != nullptr;
+    ShowMessage(ok ? m_texts.Text(package ? kTagPackageDone : 238) + "\n" + job->Options().output
+                   : m_texts.Text(package ? kTagPackageFailed : 239) + "\n" + job->ErrorText());
 }
 
 void TEvidenceController::SnapshotClick()

@@ -70,6 +70,10 @@ public:
     // Queues an export of the playing recording with these options (the
     // dialog's answer); false when nothing plays.
     bool Queue(const TEvidenceOptions& options);
+    // Queues the evidence package of the recording (TEvidencePackageJob) in a
+    // new folder inside `folder`, named after the recording and the range; the
+    // clip is made with `options`, the report in the window's language.
+    void QueuePackage(const TEvidenceSource& source, const TEvidenceOptions& options, const QString& folder);
     // The queue the exports run in (shared with the window's clip saves).
     TEvidenceQueue& Exports() { return *m_queue; }
     QWidget* ProgressPanel() const { return m_panel; }

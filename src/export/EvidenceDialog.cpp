@@ -26,6 +26,8 @@ namespace vistrak {
 namespace {
 
 constexpr const char* kSection = "EVIDENCE";
+// The dialog's result when it closes for a package (neither accepted nor rejected).
+constexpr int kPackageResult = 2;
 
 QString Clock(double s)
 {
@@ -53,6 +55,7 @@ TEvidenceOptions LoadEvidenceChoices(const QString& settingsPath, QString* folde
         const QString snapshot = ini.ReadString(kSection, "SNAPSHOT", o.snapshotFormat).toLower();
         if (snapshot == "png" || snapshot == "jpg") o.snapshotFormat = snapshot;
         if (folder) *folder = ini.ReadString(kSection, "DIR", QString());
+        o.keepSound = ini.ReadInteger(kSection, "SOUND", 1) != 0;
     } catch (const std::exception&) {
     }
     return o;
@@ -76,6 +79,7 @@ void SaveEvidenceChoices(const QString& settingsPath, const TEvidenceOptions& o,
         ini.WriteInteger(kSection, "GPX", o.gpxBeside ? 1 : 0);
         ini.WriteString(kSection, "SNAPSHOT", o.snapshotFormat);
         ini.WriteString(kSection, "DIR", folder);
+        ini.WriteInteger(kSection, "SOUND", o.keepSound ? 1 : 0);
     } catch (const std::exception&) {
     }
 }
@@ -149,6 +153,9 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
     cmbQuality->addItem(texts.Text(227), static_cast<int>(TQualityPreset::High));
     cmbQuality->setCurrentIndex(std::max(0, cmbQuality->findData(static_cast<int>(o.quality))));
     form->addRow(texts.Text(224), cmbQuality);
+    chkSound = new QCheckBox(texts.Text(245), this);
+    chkSound->setChecked(o.keepSound);
+    form->addRow(QString(), chkSound);
 
     auto* folderRow = new QHBoxLayout;
     edtFolder = new QLineEdit(folder, this);
@@ -174,7 +181,13 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
 
     auto* buttons = new QDialogButtonBox(this);
     btnExport = buttons->addButton(texts.Text(234), QDialogButtonBox::AcceptRole);
+    btnPackage = buttons->addButton(texts.Text(312), QDialogButtonBox::ActionRole);
+    btnPackage->setObjectName("btnPackage");
     buttons->addButton(texts.Text(235), QDialogButtonBox::RejectRole);
+    connect(btnPackage, &QPushButton::clicked, this, [this] {
+        emit packageRequested();
+        done(kPackageResult);
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -208,6 +221,7 @@ void TEvidenceDialog::UpdateState()
     cmbUnit->setEnabled(o.overlay.speed);
     lblMode->setText(m_texts.Text(IsStreamCopy(o) ? 232 : 233));
     btnExport->setEnabled(!edtName->text().trimmed().isEmpty() && !edtFolder->text().trimmed().isEmpty());
+    btnPackage->setEnabled(!edtFolder->text().trimmed().isEmpty());
 }
 
 TEvidenceOptions TEvidenceDialog::Options() const
@@ -224,6 +238,7 @@ TEvidenceOptions TEvidenceDialog::Options() const
     o.overlay.speedUnit = cmbUnit->currentData().toInt();
     o.quality = static_cast<TQualityPreset>(cmbQuality->currentData().toInt());
     o.gpxBeside = chkGpx->isChecked();
+    o.keepSound = chkSound->isChecked();
     o.snapshotFormat = cmbSnapshot->currentData().toString();
     QString name = edtName->text().trimmed();
     if (!name.isEmpty() && !name.endsWith(".mp4", Qt::CaseInsensitive)) name += ".mp4";

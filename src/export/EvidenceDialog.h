@@ -47,11 +47,18 @@ public:
     QComboBox* cmbUnit = nullptr;
     QComboBox* cmbQuality = nullptr;
     QCheckBox* chkGpx = nullptr;
+    QCheckBox* chkSound = nullptr;  // keep the recording's sound
     QComboBox* cmbSnapshot = nullptr;  // format of the window's snapshots
     QLineEdit* edtFolder = nullptr;
     QLineEdit* edtName = nullptr;
     QLabel* lblMode = nullptr;
     QPushButton* btnExport = nullptr;
+    // Makes an evidence package of the range with these choices instead of
+    // the export: emits packageRequested and closes the dialog.
+    QPushButton* btnPackage = nullptr;
+
+signals:
+    void packageRequested();
 
 private:
     void UpdateState();

@@ -30,6 +30,13 @@ TEvidenceJob::TEvidenceJob(QString program, TToolCommand command, QObject* paren
     m_options.output = m_command->output;
 }
 
+TEvidenceJob::TEvidenceJob(TOtherKind, QString program, TEvidenceSource source, TEvidenceOptions options,
+                           QObject* parent)
+    : QObject(parent), m_program(std::move(program)), m_source(std::move(source)), m_options(std::move(options))
+{
+    m_options.output = QFileInfo(m_options.output).absoluteFilePath();
+}
+
 TEvidenceJob::~TEvidenceJob()
 {
     if (m_runner) {

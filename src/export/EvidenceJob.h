@@ -46,7 +46,7 @@ public:
 
     const TEvidenceOptions& Options() const { return m_options; }
     const TEvidenceSource& Source() const { return m_source; }
-    bool Running() const { return m_runner != nullptr; }
+    virtual bool Running() const { return m_runner != nullptr; }
     bool Done() const { return m_done; }
     bool Succeeded() const { return m_succeeded; }
     QString ErrorText() const { return m_error; }
@@ -62,16 +62,25 @@ public:
     // Starts the tool. Emits finished (later, from the event loop) also when
     // nothing could be started. Succeeded once the tool ended with exit code 0
     // and the output is a file that is not empty.
-    void Start();
+    virtual void Start();
     // Stops the tool and removes the partial file; finished(false) follows at
     // once, with ErrorText "cancelled".
-    void Cancel();
+    virtual void Cancel();
 
 signals:
     // fraction 0..1 of the range written, and the estimated seconds left (< 0:
     // unknown yet). A command given whole reports only its end (1, 0).
     void progress(double fraction, double secondsLeft);
     void finished(bool succeeded);
+
+protected:
+    // A job of another kind that runs in the same queue (an evidence package):
+    // it overrides Start, Cancel and Running and ends through Finish.
+    // options.output names what it makes.
+    struct TOtherKind {};
+    TEvidenceJob(TOtherKind, QString program, TEvidenceSource source, TEvidenceOptions options, QObject* parent);
+    // Ends the job once: sets the outcome and emits finished.
+    void Finish(bool succeeded, const QString& error);
 
 private:
     bool IsCommand() const { return m_command.has_value(); }
@@ -80,7 +89,6 @@ private:
     QString PrepareExport();
     void OnData(const QByteArray& piece);
     void OnComplete();
-    void Finish(bool succeeded, const QString& error);
 
     QString m_program;
     std::optional<TToolCommand> m_command;

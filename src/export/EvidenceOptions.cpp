@@ -63,6 +63,16 @@ bool ParseCorner(const QString& text, TCorner* v) { return ParseName(text, kCorn
 QString QualityName(TQualityPreset v) { return NameOf(v, kQualities); }
 bool ParseQuality(const QString& text, TQualityPreset* v) { return ParseName(text, kQualities, v); }
 
+QString SoundName(bool keep) { return keep ? QStringLiteral("keep") : QStringLiteral("drop"); }
+
+bool ParseSound(const QString& text, bool* keep)
+{
+    const QString t = text.trimmed().toLower();
+    if (t != "keep" && t != "drop") return false;
+    *keep = t == "keep";
+    return true;
+}
+
 bool ParseOverlayItems(const QString& text, TEvidenceOverlay* overlay)
 {
     TEvidenceOverlay o = *overlay;

@@ -29,6 +29,7 @@ struct TEvidenceSource {
     double duration = 0;    // seconds of the front stream
     bool frontAudio = false;  // frontFile has a sound stream
     bool rearAudio = false;   // rearFile has a sound stream
+    QString frontAudioCodec;  // the codec of frontFile's first sound stream ("aac", "pcm_s16le", ...)
     bool HasRear() const { return !rearFile.isEmpty() && !rearSize.isEmpty(); }
 };
 
@@ -51,6 +52,9 @@ struct TEvidenceOptions {
     TEvidenceOverlay overlay;
     TQualityPreset quality = TQualityPreset::Standard;
     bool gpxBeside = false;  // write <output without .mp4>.gpx of the range too
+    // The recording's sound goes into the export; cabin conversations are
+    // private, so the user may leave it out.
+    bool keepSound = true;
     QString output;          // full path of the MP4 file
     QString snapshotFormat = "png";  // the window's snapshots: "png" or "jpg"
 };
@@ -70,6 +74,9 @@ QString CornerName(TCorner v);
 bool ParseCorner(const QString& text, TCorner* v);
 QString QualityName(TQualityPreset v);
 bool ParseQuality(const QString& text, TQualityPreset* v);
+// "keep" or "drop" of the sound.
+QString SoundName(bool keep);
+bool ParseSound(const QString& text, bool* keep);
 // "time,speed,position" (any of them, comma-separated; empty: none).
 bool ParseOverlayItems(const QString& text, TEvidenceOverlay* overlay);
 

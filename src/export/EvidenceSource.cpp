@@ -18,6 +18,7 @@ struct TStreams {
     std::vector<double> fps;
     std::vector<double> seconds;
     bool audio = false;
+    QString audioCodec;  // of the first sound stream
 };
 
 bool Probe(const QString& path, TStreams* out, QString* error)
@@ -36,7 +37,10 @@ bool Probe(const QString& path, TStreams* out, QString* error)
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
         const AVStream* st = fmt->streams[i];
         const AVCodecParameters* par = st->codecpar;
-        if (par->codec_type == AVMEDIA_TYPE_AUDIO) out->audio = true;
+        if (par->codec_type == AVMEDIA_TYPE_AUDIO && !out->audio) {
+            out->audio = true;
+            out->audioCodec = QString::fromLatin1(avcodec_get_name(par->codec_id));
+        }
         if (par->codec_type != AVMEDIA_TYPE_VIDEO || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
         out->video.emplace_back(par->width, par->height);
         const AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
@@ -64,6 +68,7 @@ bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvi
     s.frontFps = front.fps[0];
     s.duration = front.seconds[0];
     s.frontAudio = front.audio;
+    s.frontAudioCodec = front.audioCodec;
     if (!rearFile.isEmpty()) {
         TStreams rear;
         if (QFileInfo(rearFile).isFile() && Probe(rearFile, &rear, nullptr)) {
@@ -82,16 +87,22 @@ bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvi
     return true;
 }
 
-std::vector<TGPSDATA> ReadRecordingGps(const QString& frontFile)
+void ReadRecordingTelemetry(const QString& frontFile, TFileData& rec)
 {
-    TFileData rec;
     std::atomic<int> sensorCount{0};
     TReaderEnv env{"", nullptr, &sensorCount};
     try {
         ReadTelemetryByExtension(frontFile.toStdString(), rec, env);
     } catch (const std::exception&) {
-        return {};
+        rec.arrGPSDATA.clear();
+        rec.arrGSENDATA.clear();
     }
+}
+
+std::vector<TGPSDATA> ReadRecordingGps(const QString& frontFile)
+{
+    TFileData rec;
+    ReadRecordingTelemetry(frontFile, rec);
     return rec.arrGPSDATA;
 }
 

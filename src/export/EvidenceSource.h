@@ -20,4 +20,9 @@ bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvi
 // The GPS fixes of a recording; empty when it has none or cannot be read.
 std::vector<TGPSDATA> ReadRecordingGps(const QString& frontFile);
 
+// The recording's telemetry (fixes and G-sensor samples) into rec; what could
+// not be read stays empty.
+struct TFileData;
+void ReadRecordingTelemetry(const QString& frontFile, TFileData& rec);
+
 } // namespace vistrak

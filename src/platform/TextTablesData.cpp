@@ -126,6 +126,7 @@ std::span<const TextRow> BuiltInTexts()
         {242, "대기 중", "Waiting", "待機中"},
         {243, "내보내기 작업", "Exports", "書き出し作業"},
         {244, "스냅샷 형식", "Snapshot format", "スナップショットの形式"},
+        {245, "소리 포함", "Keep sound", "音声を含める"},
         // Trips and events.
         {250, "이전 이벤트 (Shift+E)", "Previous event (Shift+E)", "前のイベント (Shift+E)"},
         {251, "다음 이벤트 (E)", "Next event (E)", "次のイベント (E)"},
@@ -154,6 +155,21 @@ std::span<const TextRow> BuiltInTexts()
         {286, "이 도움말 보이기/숨기기", "Show / hide this help", "このヘルプの表示/非表示"},
         {287, "속도", "Speed", "速度"},
         {288, "최근 소스", "Recent sources", "最近のソース"},
+        {300, "증거 보고서", "Evidence report", "証拠レポート"},
+        {301, "녹화 파일", "Recordings", "録画ファイル"},
+        {302, "카메라 날짜와 시간", "Camera date and time", "カメラの日付と時刻"},
+        {303, "시작 위치", "Start position", "開始位置"},
+        {304, "끝 위치", "End position", "終了位置"},
+        {305, "최고 속도", "Maximum speed", "最高速度"},
+        {306, "G 센서", "G-sensor", "Gセンサー"},
+        {307, "주행 경로", "Track", "走行経路"},
+        {308, "정지 화면", "Stills", "静止画"},
+        {309, "파일의 SHA-256", "SHA-256 of the files", "ファイルのSHA-256"},
+        {310, "작성 프로그램", "Made by", "作成プログラム"},
+        {311, "구간에 GPS 위치가 없습니다", "No GPS fix in the range", "区間にGPS位置がありません"},
+        {312, "증거 패키지", "Evidence package", "証拠パッケージ"},
+        {313, "증거 패키지 완료", "Evidence package finished", "証拠パッケージ完了"},
+        {314, "증거 패키지 실패", "Evidence package failed", "証拠パッケージ失敗"},
     };
     return rows;
 }

@@ -24,8 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -290,6 +293,74 @@ TEST_F(EvidenceControllerTest, TelemetryOfTheMarkedRangeInEachFormat)
     ctl->TelemetryClick();
     EXPECT_EQ(answers->saves.size(), asked);
     EXPECT_EQ(answers->messages.size(), 1u);
+}
+
+TEST_F(EvidenceControllerTest, ThePackageButtonQueuesAPackageBehindTheExportInTheWindowsLanguage)
+{
+    texts.gstrDefaultLang = "KOR";
+    in = 1'000'000;
+    out = 3'000'000;
+    // An export first: the package waits in the same line behind it.
+    TEvidenceOptions first;
+    first.from = 0;
+    first.to = 2;
+    first.channels = TEvidenceChannels::Both;
+    first.output = OutFolder() + "/first.mp4";
+    ASSERT_TRUE(ctl->Queue(first));
+
+    TEvidenceDialog* dialog = ctl->OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_FALSE(texts.Text(312).isEmpty());
+    EXPECT_EQ(dialog->btnPackage->text(), texts.Text(312));
+    dialog->cmbChannels->setCurrentIndex(dialog->cmbChannels->findData(int(TEvidenceChannels::Front)));
+    for (QCheckBox* c : {dialog->chkTime, dialog->chkSpeed, dialog->chkPosition}) c->setChecked(false);
+    dialog->chkSound->setChecked(false);
+    dialog->edtFolder->setText(OutFolder());
+    // The folder asked for after the button: a folder of its own is made in it.
+    answers->answers.push_back(OutFolder());
+    QPointer<TEvidenceDialog> gone(dialog);
+    dialog->btnPackage->click();
+    EXPECT_TRUE(WaitFor([&] { return gone.isNull(); })) << "the dialog closes";
+    const QList<TEvidenceJob*> pending = ctl->Exports().Pending();
+    ASSERT_EQ(pending.size(), 2);
+    EXPECT_EQ(pending[0]->Options().output, first.output);
+    const QString dir = pending[1]->Options().output;
+    EXPECT_EQ(QFileInfo(dir).fileName(), QFileInfo(front).completeBaseName() + "_0001-0003_evidence");
+    EXPECT_EQ(ctl->ProgressPanel()->findChildren<QProgressBar*>().size(), 2);
+    ASSERT_TRUE(WaitFor([&] { return ctl->Exports().Pending().isEmpty(); }));
+    ASSERT_EQ(answers->messages.size(), 2u);
+    EXPECT_EQ(answers->messages[0], texts.Text(238) + "\n" + first.output);
+    EXPECT_EQ(answers->messages[1], texts.Text(313) + "\n" + dir);
+    EXPECT_NE(texts.Text(313), texts.Text("ENG", 313));
+
+    // The package holds the dialog's choices: the front channel without sound,
+    // and the report in the window's language.
+    const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files.filter("_FRONT.jpg").size(), 2);
+    EXPECT_TRUE(files.filter("_REAR.jpg").isEmpty());
+    const QString clip = QDir(dir).filePath(QFileInfo(front).completeBaseName() + "_0001-0003.mp4");
+    EXPECT_EQ(test::StreamCount(clip), 1) << "the picture only";
+    QProcess check;
+    check.setWorkingDirectory(dir);
+    check.start("sha256sum", {"-c", "--quiet", "manifest.sha256"});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        const QString text = QString::fromUtf8(RunTool("pdftotext", {"-enc", "UTF-8", dir + "/report.pdf", "-"}))
+                                 .normalized(QString::NormalizationForm_KC);
+        EXPECT_TRUE(text.contains(texts.Text(300))) << text.toStdString();
+    }
+
+    // A second package of the same range gets a numbered folder; the first stays.
+    dialog = ctl->OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->chkSound->isChecked()) << "the choices were remembered";
+    answers->answers.push_back(OutFolder());
+    dialog->btnPackage->click();
+    ASSERT_TRUE(WaitFor([&] { return ctl->Exports().Pending().isEmpty(); }));
+    ASSERT_EQ(answers->messages.size(), 3u);
+    EXPECT_EQ(answers->messages[2], texts.Text(313) + "\n" + dir + "_2");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), files);
 }
 
 } // namespace

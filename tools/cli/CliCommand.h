@@ -14,13 +14,16 @@ namespace vistrak::cli {
 using CommandFn = int (*)(const std::vector<std::string>& args);  // args after the command name
 
 struct CliCommand {
-    CliCommand(const char* name, const char* usage, CommandFn fn, const char* help = "");
+    // draws: the command paints with Qt (fonts, PDF), so the program starts as a
+    // GUI application without a screen.
+    CliCommand(const char* name, const char* usage, CommandFn fn, const char* help = "", bool draws = false);
 };
 
 struct CommandEntry {
     std::string usage;
     CommandFn fn;
     std::string help;  // lines after the usage line of the command's own help
+    bool draws = false;
 };
 
 std::map<std::string, CommandEntry>& Commands();

@@ -24,7 +24,7 @@ constexpr const char* kExportUsage =
     "export FILE [--from T] [--to T] [--channels front|rear|both] [--layout side|pip] "
     "[--pip-corner top-left|top-right|bottom-left|bottom-right] [--mirror] [--overlay time,speed,position] "
     "[--overlay-corner CORNER] [--unit kmh|mph|knots] [--quality small|standard|high] [--gpx] "
-    "[--rear REARFILE] [--out PATH]";
+    "[--sound keep|drop] [--rear REARFILE] [--out PATH]";
 constexpr const char* kSnapshotUsage =
     "snapshot FILE --at T [--channel front|rear|both] [--format png|jpg] [--rear REARFILE] [--out PATH]";
 
@@ -87,6 +87,7 @@ int RunExport(const std::vector<std::string>& args)
             else if (a == "--overlay-corner") ok = ParseCorner(v, &o.overlay.corner);
             else if (a == "--unit") ok = (o.overlay.speedUnit = UnitOf(v)) >= 0;
             else if (a == "--quality") ok = ParseQuality(v, &o.quality);
+            else if (a == "--sound") ok = ParseSound(v, &o.keepSound);
             else if (a == "--rear") rear = v;
             else if (a == "--out") out = v;
             else ok = false;

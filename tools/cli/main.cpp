@@ -5,8 +5,10 @@
 #include "Version.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace vistrak::cli {
 
@@ -16,9 +18,9 @@ std::map<std::string, CommandEntry>& Commands()
     return commands;
 }
 
-CliCommand::CliCommand(const char* name, const char* usage, CommandFn fn, const char* help)
+CliCommand::CliCommand(const char* name, const char* usage, CommandFn fn, const char* help, bool draws)
 {
-    Commands()[name] = CommandEntry{usage, fn, help};
+    Commands()[name] = CommandEntry{usage, fn, help, draws};
 }
 
 } // namespace vistrak::cli
@@ -60,7 +62,17 @@ int CommandHelp(const std::string& name)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);  // locale, file and process services of Qt
+    // Locale, file and process services of Qt; a command that draws gets Qt's
+    // fonts too, through a GUI application on the screenless platform unless
+    // another one is asked for.
+    const auto drawing = argc > 1 ? vistrak::cli::Commands().find(argv[1]) : vistrak::cli::Commands().end();
+    std::unique_ptr<QCoreApplication> app;
+    if (drawing != vistrak::cli::Commands().end() && drawing->second.draws) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     if (argc < 2) return Usage("missing command");
     const std::string first = argv[1];
     if (IsHelp(argv[1]) || first == "help") {
