@@ -7,6 +7,7 @@
 #include "EvidenceArguments.h"
 #include "EvidenceJob.h"
 #include "EvidenceSource.h"
+#include "FieldDecoding.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +39,7 @@ std::vector<TGPSDATA> Drive(int seconds)
         g.dwLon = 127.0 + k * 0.0001;
         g.usSpeed = 30 + k % 50;
         g.wYear = 2024, g.wMonth = 5, g.wDay = 22, g.wHour = 12, g.wMinute = 34 + k / 60, g.wSecond = k % 60;
+        SetFixTime(g, g.wYear, g.wMonth, g.wDay, g.wHour, g.wMinute, g.wSecond);
     }
     return gps;
 }

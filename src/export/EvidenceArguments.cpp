@@ -18,10 +18,7 @@ int SpeedInUnit(int kmh, int unit)
 
 QString FixDateTimeText(const TGPSDATA& g)
 {
-    if (g.wYear != 0)
-        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", g.wYear, g.wMonth, g.wDay, g.wHour, g.wMinute,
-                                 g.wSecond);
-    return QString::fromStdString(FormatDateTime(g.sUTC));
+    return QString::fromStdString(FixTime(g).value_or(""));
 }
 
 namespace {
@@ -82,7 +79,7 @@ QString OverlayText(const std::vector<TGPSDATA>& gps, int fix, const TEvidenceOv
     if (fix < 0 || static_cast<size_t>(fix) >= gps.size()) return {};
     const TGPSDATA& g = gps[static_cast<size_t>(fix)];
     QStringList lines;
-    if (overlay.time) lines << FixDateTimeText(g);
+    if (overlay.time && g.bTimed) lines << FixDateTimeText(g);
     if (overlay.speed) lines << QString::number(SpeedInUnit(g.usSpeed, overlay.speedUnit)) + " " +
                                     (SpeedUnitText(overlay.speedUnit).isEmpty() ? SpeedUnitText(0) : SpeedUnitText(overlay.speedUnit));
     if (overlay.position)

@@ -64,7 +64,7 @@ private:
 // Speed in a unit, as the speed readout shows it: a stored speed of 300 km/h or
 // more counts as 0; mi/h and knots rounded to the nearest, halves to even.
 int SpeedInUnit(int kmh, int unit);
-// "yyyy-MM-dd hh:nn:ss" of a fix: its date fields (MP4), else its UTC time.
+// "yyyy-MM-dd hh:nn:ss" of a fix; empty when its record carries no time.
 QString FixDateTimeText(const TGPSDATA& g);
 QString SpeedUnitText(int unit);
 

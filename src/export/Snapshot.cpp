@@ -1,6 +1,7 @@
 #include "Snapshot.h"
 
 #include "EvidenceArguments.h"
+#include "FieldDecoding.h"
 #include "FileNames.h"
 #include "FixAtPosition.h"
 #include "RunConsoleAndCapture.h"
@@ -69,8 +70,8 @@ bool WriteSnapshotExif(const QString& path, const TGPSDATA& fix, QString* error)
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         image->readMetadata();
         Exiv2::ExifData& exif = image->exifData();
-        // "yyyy-MM-dd hh:nn:ss"
-        const QString when = FixDateTimeText(fix);
+        // "yyyy-MM-dd hh:nn:ss", or nothing: a fix without a time writes no date or time
+        const QString when = QString::fromStdString(FixTime(fix).value_or(""));
         const QString date = when.left(10).replace(QLatin1Char('-'), QLatin1Char(':'));
         const QString time = when.mid(11);
         exif["Exif.GPSInfo.GPSVersionID"] = std::string("2 3 0 0");
@@ -144,11 +145,15 @@ void TSnapshotJob::Next()
             if (!runner->Succeeded() || !QFileInfo(shot.output).isFile()) {
                 QFile::remove(shot.output);
                 const QString out = QString::fromLocal8Bit(runner->AllOutput()).trimmed();
-                return Fail(out.isEmpty() ? runner->ErrorText() : out);
+                if (!out.isEmpty()) return Fail(out);
+                if (!runner->ErrorText().isEmpty()) return Fail(runner->ErrorText());
+                // The tool ends without a word when there is no picture at that moment.
+                return Fail(QStringLiteral("no picture at %1 s of the recording").arg(m_seconds));
             }
             // The fix the window's readout shows at that moment.
             const int64_t fix = FixIndexAt(std::llround(m_seconds * 1e6));
-            if (static_cast<uint64_t>(fix) < m_gps.size()) {
+            // An empty sample (a record that could not be decoded) has no position to write.
+            if (static_cast<uint64_t>(fix) < m_gps.size() && !IsEmptyFix(m_gps[static_cast<size_t>(fix)])) {
                 QString why;
                 if (!WriteSnapshotExif(shot.output, m_gps[static_cast<size_t>(fix)], &why)) {
                     QFile::remove(shot.output);  // rewritten in place: what is left may be cut

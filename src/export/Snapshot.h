@@ -30,7 +30,8 @@ QString SnapshotName(const QString& recordingPath, double seconds, bool rear, co
 QString FreePath(const QString& path);
 
 // Writes GPS position, altitude, speed (km/h), GPS date and time and the
-// picture's date into the file's EXIF (libexiv2). False with a reason otherwise.
+// picture's date into the file's EXIF (libexiv2); a fix whose record carries no
+// time gets no date or time at all. False with a reason otherwise.
 bool WriteSnapshotExif(const QString& path, const TGPSDATA& fix, QString* error);
 
 // Takes the stills of the channels asked for, one after the other; finished

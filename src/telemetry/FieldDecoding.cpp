@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <limits>
 
 namespace vistrak {
@@ -139,16 +138,6 @@ bool EncodeDateTime(int year, int month, int day, int hour, int minute, int seco
     return true;
 }
 
-TDateTime TodayLocalDate()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    TDateTime today = 0;
-    EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0, 0, today);
-    return today;
-}
-
 std::string FormatDateTime(TDateTime value)
 {
     if (!std::isfinite(value)) return "";
@@ -167,6 +156,22 @@ std::string FormatDateTime(TDateTime value)
     return text;
 }
 
+bool SetFixTime(TGPSDATA& g, int year, int month, int day, int hour, int minute, int second)
+{
+    TDateTime t = 0;
+    g.bTimed = EncodeDateTime(year, month, day, hour, minute, second, t);
+    g.sUTC = g.bTimed ? t : 0;
+    return g.bTimed;
+}
+
+std::optional<std::string> FixTime(const TGPSDATA& g)
+{
+    if (!g.bTimed) return std::nullopt;
+    const std::string t = FormatDateTime(g.sUTC);
+    if (t.size() != 19) return std::nullopt;
+    return t;
+}
+
 bool DecodeGpsRecord(const uint8_t* rec, TGPSDATA& out)
 {
     out = TGPSDATA{};
@@ -175,11 +180,10 @@ bool DecodeGpsRecord(const uint8_t* rec, TGPSDATA& out)
     const int32_t altitude = ReadI32LE(rec + 16);
     out.lAltitude = altitude < 0 ? 0 : altitude;
     out.usSpeed = rec[21] == 0xFF ? 0 : (rec[20] | rec[21] << 8);
-    // The low byte of the speed doubles as a "no time" mark, as the camera writes it.
-    bool timed = rec[22] != 0xFF && rec[20] != 0x00;
-    if (timed)
-        timed = EncodeDateTime(2000 + rec[22], rec[23], rec[24], rec[25], rec[26], rec[27], out.sUTC);
-    if (!timed) out.sUTC = TodayLocalDate();
+    // A year byte of FF marks a record without a time; bytes that name no date
+    // and time leave the fix without one too. The speed does not bear on the
+    // time: a car standing still (speed 0) still has its fix's time.
+    if (rec[22] != 0xFF) SetFixTime(out, 2000 + rec[22], rec[23], rec[24], rec[25], rec[26], rec[27]);
     out.byDirection = rec[28];
     out.byValid = rec[29];
     out.byVersion = rec[30];

@@ -5,6 +5,7 @@
 #include "TelemetryTypes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,10 +36,15 @@ bool RoundToInt32(double value, int32_t& result);
 // Date and time as days since 1899-12-30 with the time of day as fraction.
 // False when the values name no valid date and time.
 bool EncodeDateTime(int year, int month, int day, int hour, int minute, int second, TDateTime& result);
-// Today's local date at 00:00:00.
-TDateTime TodayLocalDate();
 // "yyyy-MM-dd hh:nn:ss" (to the nearest second).
 std::string FormatDateTime(TDateTime value);
+
+// Gives the fix the date and time of these numbers (sUTC and bTimed); false,
+// and the fix left without a time, when they name no valid date and time.
+bool SetFixTime(TGPSDATA& g, int year, int month, int day, int hour, int minute, int second);
+// The fix's date and time as "yyyy-MM-dd hh:nn:ss"; nothing when the record
+// carries none. Every text form of a fix takes its time from here.
+std::optional<std::string> FixTime(const TGPSDATA& g);
 
 constexpr int kGpsRecordSize = 32;
 constexpr int kGSensorSampleSize = 3;

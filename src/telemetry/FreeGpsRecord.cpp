@@ -61,8 +61,9 @@ void ApplyHemispheres(const uint8_t* letters, TPosition& pos)
     if (letters[2] == 'W') pos.lon = -std::fabs(pos.lon);
 }
 
-// The six time fields (hour, minute, second, year, month, day) at p; records
-// with letters count the year from 2000 when it is below 100.
+// The six time fields (hour, minute, second, year, month, day) at p, kept as
+// recorded; records with letters count the year from 2000 when it is below 100.
+// The fix has a time only when they name a valid date and time.
 void StoreTime(const uint8_t* p, bool shortYear, TGPSDATA& gps)
 {
     gps.wHour = ReadI32LE(p);
@@ -72,6 +73,22 @@ void StoreTime(const uint8_t* p, bool shortYear, TGPSDATA& gps)
     gps.wMonth = ReadI32LE(p + 16);
     gps.wDay = ReadI32LE(p + 20);
     if (shortYear && gps.wYear >= 0 && gps.wYear < 100) gps.wYear += 2000;
+    SetFixTime(gps, gps.wYear, gps.wMonth, gps.wDay, gps.wHour, gps.wMinute, gps.wSecond);
+}
+
+// Appends the fix of a record. A status letter "A" marks it valid; a record
+// without letters carries no status and is stored as not marked valid. A fix
+// at exactly 0, 0 is what a receiver reports without one: the empty sample
+// keeps its place.
+void AppendFix(const uint8_t* time, bool lettered, const TPosition& pos, int32_t speed, TFileData& rec)
+{
+    TGPSDATA& gps = rec.arrGPSDATA.emplace_back();
+    if (pos.lat == 0 && pos.lon == 0) return;
+    StoreTime(time, lettered, gps);
+    gps.dwLat = pos.lat;
+    gps.dwLon = pos.lon;
+    gps.usSpeed = speed;
+    gps.byValid = lettered ? 1 : 0;
 }
 
 // A compact G-sensor value (1/256 g) in the long record's counts.
@@ -103,11 +120,7 @@ bool AppendLong(const uint8_t* r, TFileData& rec)
     const bool fix = lettered ? letters[0] == 'A' : (pos.lon < -50 || pos.lon > 50);
     if (!fix) return true;
     if (lettered) ApplyHemispheres(letters, pos);
-    TGPSDATA& gps = rec.arrGPSDATA.emplace_back();
-    StoreTime(r + kLongTime, lettered, gps);
-    gps.dwLat = pos.lat;
-    gps.dwLon = pos.lon;
-    gps.usSpeed = speed;  // as recorded
+    AppendFix(r + kLongTime, lettered, pos, speed, rec);  // the speed as recorded
     return true;
 }
 
@@ -126,11 +139,7 @@ bool AppendCompact(const uint8_t* r, TFileData& rec)
     const uint8_t* letters = r + kCompactLetters;
     if (letters[0] != 'A') return true;
     ApplyHemispheres(letters, pos);
-    TGPSDATA& gps = rec.arrGPSDATA.emplace_back();
-    StoreTime(r + kCompactTime, true, gps);
-    gps.dwLat = pos.lat;
-    gps.dwLon = pos.lon;
-    gps.usSpeed = speed;  // km/h
+    AppendFix(r + kCompactTime, true, pos, speed, rec);  // the speed in km/h
     return true;
 }
 

@@ -77,7 +77,7 @@ bool MakeFix(const TFix& f, TGPSDATA& out)
         out.wHour = static_cast<int32_t>(secs / 3600);
         out.wMinute = static_cast<int32_t>(secs / 60 % 60);
         out.wSecond = static_cast<int32_t>(secs % 60);
-        EncodeDateTime(out.wYear, out.wMonth, out.wDay, out.wHour, out.wMinute, out.wSecond, out.sUTC);
+        SetFixTime(out, out.wYear, out.wMonth, out.wDay, out.wHour, out.wMinute, out.wSecond);
     }
     return true;
 }

@@ -33,7 +33,7 @@ struct TFix {
 };
 
 // The display's record of a fix: position to micro-degrees, speed rounded to
-// km/h, time as date and time fields and as sUTC. False (nothing to store) when
+// km/h, time (when known) as date and time fields and as sUTC. False (nothing to store) when
 // a value is out of range (latitude beyond +-90, longitude beyond +-180, a speed
 // beyond 2000 km/h or anything not finite).
 bool MakeFix(const TFix& fix, TGPSDATA& out);

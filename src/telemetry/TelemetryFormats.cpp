@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace vistrak {
 
@@ -39,6 +40,9 @@ std::string JsonString(const std::string& s)
     return out + "\"";
 }
 
+// A time as a JSON string, or null when there is none.
+std::string JsonTime(const std::optional<std::string>& t) { return t ? JsonString(*t) : "null"; }
+
 std::string Xml(const std::string& s)
 {
     std::string out;
@@ -60,20 +64,13 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// ISO 8601 time of a fix: the separate numbers of an MP4 record, else sUTC.
-std::string IsoTime(const TGPSDATA& g)
+// ISO 8601 time of a fix; nothing when the record carries no time.
+std::optional<std::string> IsoTime(const TGPSDATA& g)
 {
-    std::string t;
-    if (g.wYear != 0) {
-        char b[48];
-        std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", g.wYear, g.wMonth, g.wDay, g.wHour, g.wMinute,
-                      g.wSecond);
-        t = b;
-    } else {
-        t = FormatDateTime(g.sUTC);
-    }
-    if (t.size() == 19) t[10] = 'T';
-    return t + "Z";
+    std::optional<std::string> t = FixTime(g);
+    if (!t) return std::nullopt;
+    (*t)[10] = 'T';
+    return *t + "Z";
 }
 
 // The fixes of a track or table: the empty samples, which only keep a second's
@@ -117,7 +114,7 @@ std::string TelemetryJson(const TTelemetryReport& r)
         const TGPSDATA& g = rec.arrGPSDATA[i];
         if (i) out += ",";
         out += "{\"lat\":" + Num(g.dwLat) + ",\"lon\":" + Num(g.dwLon) + ",\"alt\":" + Num(g.lAltitude) +
-               ",\"speed\":" + std::to_string(g.usSpeed) + ",\"utc\":" + JsonString(FormatDateTime(g.sUTC)) +
+               ",\"speed\":" + std::to_string(g.usSpeed) + ",\"utc\":" + JsonTime(FixTime(g)) +
                ",\"direction\":" + std::to_string(g.byDirection) + ",\"valid\":" + std::to_string(g.byValid) +
                ",\"version\":" + std::to_string(g.byVersion) + ",\"reserved\":" + std::to_string(g.byReserved) +
                ",\"year\":" + std::to_string(g.wYear) + ",\"month\":" + std::to_string(g.wMonth) +
@@ -133,7 +130,7 @@ std::string TelemetryCsv(const TTelemetryReport& r)
     std::string out = "lat,lon,alt,speed,utc,direction,valid,version,reserved,year,month,day,hour,minute,second\n";
     for (const TGPSDATA& g : TrackFixes(*r.rec)) {
         out += Num(g.dwLat) + "," + Num(g.dwLon) + "," + Num(g.lAltitude) + "," + std::to_string(g.usSpeed) + "," +
-               FormatDateTime(g.sUTC) + "," + std::to_string(g.byDirection) + "," + std::to_string(g.byValid) + "," +
+               FixTime(g).value_or("") + "," + std::to_string(g.byDirection) + "," + std::to_string(g.byValid) + "," +
                std::to_string(g.byVersion) + "," + std::to_string(g.byReserved) + "," + std::to_string(g.wYear) + "," +
                std::to_string(g.wMonth) + "," + std::to_string(g.wDay) + "," + std::to_string(g.wHour) + "," +
                std::to_string(g.wMinute) + "," + std::to_string(g.wSecond) + "\n";
@@ -151,7 +148,7 @@ std::string TelemetryGpx(const TTelemetryReport& r)
     for (const TGPSDATA& g : TrackFixes(*r.rec)) {
         out += "      <trkpt lat=\"" + Num(g.dwLat) + "\" lon=\"" + Num(g.dwLon) + "\">";
         if (g.wYear == 0) out += "<ele>" + Num(g.lAltitude) + "</ele>";
-        out += "<time>" + IsoTime(g) + "</time>";
+        if (const auto t = IsoTime(g)) out += "<time>" + *t + "</time>";
         out += "<extensions><vt:speedKmh>" + std::to_string(g.usSpeed) + "</vt:speedKmh></extensions></trkpt>\n";
     }
     out += "    </trkseg>\n  </trk>\n</gpx>\n";
@@ -160,7 +157,11 @@ std::string TelemetryGpx(const TTelemetryReport& r)
 
 std::string TelemetryKml(const TTelemetryReport& r)
 {
-    const std::vector<TGPSDATA> gps = TrackFixes(*r.rec);
+    // The track pairs each position with its time, so it holds the fixes that
+    // carry one; a fix without a time follows as a placemark of its own, with
+    // its speed and no time.
+    std::vector<TGPSDATA> gps, untimed;
+    for (const TGPSDATA& g : TrackFixes(*r.rec)) (g.bTimed ? gps : untimed).push_back(g);
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n"
@@ -169,14 +170,21 @@ std::string TelemetryKml(const TTelemetryReport& r)
         "      <gx:SimpleArrayField name=\"speed\" type=\"int\"><displayName>Speed (km/h)</displayName>"
         "</gx:SimpleArrayField>\n    </Schema>\n"
         "    <Placemark>\n      <name>" + Xml(BaseName(r.file)) + "</name>\n      <gx:Track>\n";
-    for (const TGPSDATA& g : gps) out += "        <when>" + IsoTime(g) + "</when>\n";
+    for (const TGPSDATA& g : gps) out += "        <when>" + *IsoTime(g) + "</when>\n";
     for (const TGPSDATA& g : gps)
         out += "        <gx:coord>" + Num(g.dwLon) + " " + Num(g.dwLat) + " " + Num(g.lAltitude) + "</gx:coord>\n";
     out += "        <ExtendedData>\n          <SchemaData schemaUrl=\"#telemetry\">\n"
            "            <gx:SimpleArrayData name=\"speed\">\n";
     for (const TGPSDATA& g : gps) out += "              <gx:value>" + std::to_string(g.usSpeed) + "</gx:value>\n";
     out += "            </gx:SimpleArrayData>\n          </SchemaData>\n        </ExtendedData>\n"
-           "      </gx:Track>\n    </Placemark>\n  </Document>\n</kml>\n";
+           "      </gx:Track>\n    </Placemark>\n";
+    for (const TGPSDATA& g : untimed)
+        out += "    <Placemark>\n      <name>" + Xml(BaseName(r.file)) + " (no time)</name>\n"
+               "      <ExtendedData><Data name=\"speed\"><value>" + std::to_string(g.usSpeed) +
+               "</value></Data></ExtendedData>\n"
+               "      <Point><coordinates>" + Num(g.dwLon) + "," + Num(g.dwLat) + "," + Num(g.lAltitude) +
+               "</coordinates></Point>\n    </Placemark>\n";
+    out += "  </Document>\n</kml>\n";
     return out;
 }
 
@@ -196,7 +204,7 @@ std::string TelemetryGeoJson(const TTelemetryReport& r)
             speeds += ",";
         }
         coords += "[" + Num(g.dwLon) + "," + Num(g.dwLat) + "," + Num(g.lAltitude) + "]";
-        times += JsonString(IsoTime(g));
+        times += JsonTime(IsoTime(g));
         speeds += std::to_string(g.usSpeed);
     }
     return "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","

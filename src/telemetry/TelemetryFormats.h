@@ -16,7 +16,10 @@ struct TTelemetryReport {
 
 // JSON lists every GPS sample, the empty ones (a record that could not be
 // decoded, IsEmptyFix) included, so that the n-th stays the n-th second; CSV,
-// GPX, KML and GeoJSON hold fixes only and leave the empty samples out.
+// GPX, KML and GeoJSON hold fixes only and leave the empty samples out. A fix
+// whose record carries no time has none in any of them: JSON "utc" null, an
+// empty CSV field, no GPX <time>, no KML <when> (it is a placemark of its own,
+// after the track), null among the GeoJSON times.
 std::string TelemetryJson(const TTelemetryReport& r);
 std::string TelemetryCsv(const TTelemetryReport& r);
 std::string TelemetryGpx(const TTelemetryReport& r);  // GPX 1.1

@@ -12,23 +12,28 @@ struct TGPSDATA {
     double dwLon = 0;
     double lAltitude = 0;   // negative altitudes are stored as 0
     int32_t usSpeed = 0;    // km/h
-    TDateTime sUTC = 0;
+    TDateTime sUTC = 0;     // the record's date and time; meaningful only with bTimed
     uint8_t byDirection = 0;
     uint8_t byValid = 0;
     uint8_t byVersion = 0;
     uint8_t byReserved = 0;
     int32_t wHour = 0, wMinute = 0, wSecond = 0, wYear = 0, wMonth = 0, wDay = 0;
+    // True when the record carries a date and time that could be read, held in
+    // sUTC. A fix without one has no time at all: no other time (today, the
+    // epoch) stands in for it, and every output leaves its time out.
+    bool bTimed = false;
 };
 
 // The empty sample: what a reader stores in place of a GPS record that it
-// cannot decode, so that the fixes after it keep their second. No decoded
-// record matches it: a MOV or AVI record always carries a date (sUTC), and an
-// MP4 record is kept only with a longitude beyond +-50 degrees or, where it
-// carries status letters, with a fix, which at exactly 0, 0 is the position a
-// receiver reports without one (and is left out as such).
+// cannot decode, so that the fixes after it keep their second. A decoded
+// record matches it only when it holds nothing: no time, no valid mark and the
+// position 0, 0 (a MOV or AVI record of zeros); an MP4 record is kept only with
+// a longitude beyond +-50 degrees or, where it carries status letters, with a
+// fix, which at exactly 0, 0 is the position a receiver reports without one
+// (and is stored as the empty sample).
 inline bool IsEmptyFix(const TGPSDATA& g)
 {
-    return g.byValid == 0 && g.sUTC == 0 && g.dwLat == 0 && g.dwLon == 0;
+    return g.byValid == 0 && !g.bTimed && g.dwLat == 0 && g.dwLon == 0;
 }
 
 // One G-sensor sample in raw counts (16 counts = 1 G for MOV and AVI); also the

@@ -115,27 +115,33 @@ TEST(GpsRecord, TimeRule)
         const char* name;
         uint8_t speedLo;
         uint8_t time[6];
-        bool today;
+        bool timed;
     };
     const Case cases[] = {
-        {"valid time", 0x3C, {0x13, 0x06, 0x0F, 0x0A, 0x1E, 0x2D}, false},
-        {"year byte FF", 0x3C, {0xFF, 0x06, 0x0F, 0x0A, 0x1E, 0x2D}, true},
+        {"valid time", 0x3C, {0x13, 0x06, 0x0F, 0x0A, 0x1E, 0x2D}, true},
+        {"year byte FF: no time", 0x3C, {0xFF, 0x06, 0x0F, 0x0A, 0x1E, 0x2D}, false},
+        // Standing still (speed low byte 00) does not take the fix's time away.
         {"speed low byte 00", 0x00, {0x13, 0x06, 0x0F, 0x0A, 0x1E, 0x2D}, true},
-        // Times that name no date: the record is kept with today's date.
-        {"month 0", 0x3C, {0x13, 0x00, 0x0F, 0x0A, 0x1E, 0x2D}, true},
-        {"day 0", 0x3C, {0x13, 0x06, 0x00, 0x0A, 0x1E, 0x2D}, true},
-        {"hour 24", 0x3C, {0x13, 0x06, 0x0F, 0x18, 0x1E, 0x2D}, true},
-        {"February 30", 0x3C, {0x13, 0x02, 0x1E, 0x0A, 0x1E, 0x2D}, true},
+        // Times that name no date: the record is kept without a time, never with another one.
+        {"month 0", 0x3C, {0x13, 0x00, 0x0F, 0x0A, 0x1E, 0x2D}, false},
+        {"day 0", 0x3C, {0x13, 0x06, 0x00, 0x0A, 0x1E, 0x2D}, false},
+        {"hour 24", 0x3C, {0x13, 0x06, 0x0F, 0x18, 0x1E, 0x2D}, false},
+        {"February 30", 0x3C, {0x13, 0x02, 0x1E, 0x0A, 0x1E, 0x2D}, false},
     };
     for (const Case& c : cases) {
         GpsRec r;
         r.speedLo = c.speedLo;
         std::copy(c.time, c.time + 6, r.time);
         const TGPSDATA g = Decode(r);
-        if (c.today)
-            EXPECT_DOUBLE_EQ(g.sUTC, TodayLocalDate()) << c.name;
-        else
+        EXPECT_EQ(g.bTimed, c.timed) << c.name;
+        if (c.timed) {
             EXPECT_DOUBLE_EQ(g.sUTC, At(2019, 6, 15, 10, 30, 45)) << c.name;
+            EXPECT_EQ(FixTime(g).value_or(""), "2019-06-15 10:30:45") << c.name;
+        } else {
+            EXPECT_EQ(g.sUTC, 0) << c.name;
+            EXPECT_FALSE(FixTime(g).has_value()) << c.name;
+            EXPECT_FALSE(IsEmptyFix(g)) << c.name;  // still a fix, with its position
+        }
     }
     EXPECT_EQ(FormatDateTime(At(2019, 6, 15, 10, 30, 45)), "2019-06-15 10:30:45");
     EXPECT_DOUBLE_EQ(At(1899, 12, 30, 0, 0, 0), 0.0);

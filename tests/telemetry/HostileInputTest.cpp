@@ -129,7 +129,7 @@ TEST(UndecodableGpsRecord, KeepsItsPlaceAsTheEmptyFix)
               std::vector<bool>({false, false, true, false}));
     EXPECT_TRUE(IsEmptyFix(TGPSDATA{}));
     TGPSDATA atZero;  // a fix at 0,0 that carries a date is no empty sample
-    atZero.sUTC = 43631.5;
+    SetFixTime(atZero, 2019, 6, 15, 12, 0, 0);
     EXPECT_FALSE(IsEmptyFix(atZero));
 
     // The CLI: JSON keeps the place (four fixes, the third all zero); the track

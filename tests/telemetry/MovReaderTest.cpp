@@ -170,7 +170,7 @@ TEST(MovReader, BadRecordsDoNotStopTheRest)
     // The record too large to round keeps its place as the empty sample, so the
     // fix after it is still the fourth second.
     ASSERT_EQ(r.rec.arrGPSDATA.size(), 4u);
-    EXPECT_DOUBLE_EQ(r.rec.arrGPSDATA[1].sUTC, TodayLocalDate());
+    EXPECT_FALSE(r.rec.arrGPSDATA[1].bTimed);  // month 13: no time, and no other in its place
     EXPECT_FALSE(IsEmptyFix(r.rec.arrGPSDATA[1]));
     EXPECT_TRUE(IsEmptyFix(r.rec.arrGPSDATA[2]));
     EXPECT_EQ(r.rec.arrGPSDATA[2].lAltitude, 0);

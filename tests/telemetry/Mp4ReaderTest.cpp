@@ -1,3 +1,4 @@
+#include "FieldDecoding.h"
 #include "Fixture.h"
 #include "TelemetryReaders.h"
 
@@ -57,7 +58,9 @@ TEST(Mp4Reader, DecodesRecords)
     EXPECT_EQ(g.wHour, 10);
     EXPECT_EQ(g.wMinute, 30);
     EXPECT_EQ(g.wSecond, 45);
-    EXPECT_EQ(g.sUTC, 0);  // the MP4 reader leaves these at 0
+    // The same time as sUTC; a record without status letters is not marked valid.
+    EXPECT_TRUE(g.bTimed);
+    EXPECT_EQ(FormatDateTime(g.sUTC), "2019-06-15 10:30:45");
     EXPECT_EQ(g.lAltitude, 0);
     EXPECT_EQ(g.byValid, 0);
     ASSERT_EQ(r.rec.arrGSENDATA.size(), 10u);

@@ -13,6 +13,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -28,11 +30,93 @@ constexpr const char* kExportUsage =
 constexpr const char* kSnapshotUsage =
     "snapshot FILE --at T [--channel front|rear|both] [--format png|jpg] [--rear REARFILE] [--out PATH]";
 
-int Bad(const char* usage)
+// The names a choice takes, as "a, b, c" for a message.
+template <class T, size_t N>
+QString ChoiceList(const T (&values)[N], QString (*name)(T))
 {
-    std::fprintf(stderr, "usage: vistrak-cli %s\n", usage);
-    return 2;
+    QStringList names;
+    for (T v : values) names << name(v);
+    return names.join(", ");
 }
+
+const TEvidenceChannels kAllChannels[] = {TEvidenceChannels::Front, TEvidenceChannels::Rear, TEvidenceChannels::Both};
+const TEvidenceLayout kAllLayouts[] = {TEvidenceLayout::SideBySide, TEvidenceLayout::PictureInPicture};
+const TCorner kAllCorners[] = {TCorner::TopLeft, TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight};
+const TQualityPreset kAllQualities[] = {TQualityPreset::Small, TQualityPreset::Standard, TQualityPreset::High};
+
+// The arguments of one command, read one at a time. The first problem met is
+// kept with the argument it concerns; the command prints it and stops.
+class TArgReader {
+public:
+    TArgReader(const char* command, const std::vector<std::string>& args) : m_command(command), m_args(args) {}
+
+    bool AtEnd() const { return m_next >= m_args.size() || Failed(); }
+    QString Next() { return QString::fromStdString(m_args[m_next++]); }
+    bool Failed() const { return !m_problem.isEmpty(); }
+
+    // The value after `option`; false (and the problem said) when there is none.
+    bool Value(const QString& option, QString* value)
+    {
+        if (m_next >= m_args.size()) return Fail(option + " needs a value");
+        *value = Next();
+        return true;
+    }
+    // A time as ParseTimeText reads it; `text` receives the value as given.
+    bool Time(const QString& option, double* seconds, QString* text = nullptr)
+    {
+        QString v;
+        if (!Value(option, &v)) return false;
+        if (text) *text = v;
+        if (!ParseTimeText(v, seconds)) return Fail(option + ": \"" + v + "\" is not a time (seconds or hh:mm:ss)");
+        return true;
+    }
+    template <class T, size_t N>
+    bool Choice(const QString& option, const T (&values)[N], QString (*name)(T), bool (*parse)(const QString&, T*), T* v)
+    {
+        QString text;
+        if (!Value(option, &text)) return false;
+        if (!parse(text, v)) return Fail(option + ": \"" + text + "\" is not one of " + ChoiceList(values, name));
+        return true;
+    }
+    bool Fail(const QString& problem)
+    {
+        if (m_problem.isEmpty()) m_problem = problem;
+        return false;
+    }
+    // Prints "<command>: <problem>" and where the options are explained; exit code 2.
+    int Report() const
+    {
+        std::fprintf(stderr, "%s: %s\nTry \"vistrak-cli help %s\" for the options.\n", m_command,
+                     qPrintable(m_problem), m_command);
+        return 2;
+    }
+
+private:
+    const char* m_command;
+    const std::vector<std::string>& m_args;
+    size_t m_next = 0;
+    QString m_problem;
+};
+
+QString UnitName(int unit)
+{
+    static const char* const names[] = {"kmh", "mph", "knots"};
+    return names[unit];
+}
+
+bool ParseUnit(const QString& text, int* unit)
+{
+    if (text == "kmh" || text == "km/h") *unit = 0;
+    else if (text == "mph" || text == "mi/h") *unit = 1;
+    else if (text == "knots" || text == "kn") *unit = 2;
+    else return false;
+    return true;
+}
+
+const int kAllUnits[] = {0, 1, 2};
+
+// The recording's length as a message gives it: "10 s", "62.5 s".
+QString Seconds(double s) { return QString::number(std::round(s * 10) / 10) + " s"; }
 
 // The ffmpeg tool beside the program (env/ffmpeg) or on the PATH.
 QString Tool()
@@ -54,46 +138,41 @@ QString RearFileOf(const QString& file, const QString& given)
     return QString::fromStdString(RearFileFor(DisplayNameForScan(info.fileName().toStdString()), folder));
 }
 
-int UnitOf(const QString& text)
-{
-    if (text == "kmh" || text == "km/h") return 0;
-    if (text == "mph" || text == "mi/h") return 1;
-    if (text == "knots" || text == "kn") return 2;
-    return -1;
-}
-
 int RunExport(const std::vector<std::string>& args)
 {
-    QString file, rear, out;
+    QString file, rear, out, fromText, toText;
     TEvidenceOptions o;
     o.overlay.time = o.overlay.speed = o.overlay.position = false;
-    bool ok = true;
-    for (size_t i = 0; i < args.size() && ok; ++i) {
-        const QString a = QString::fromStdString(args[i]);
-        const bool hasValue = i + 1 < args.size();
-        const QString v = hasValue ? QString::fromStdString(args[i + 1]) : QString();
+    TArgReader in("export", args);
+    while (!in.AtEnd()) {
+        const QString a = in.Next();
+        QString v;
         if (a == "--mirror") o.pipMirror = true;
         else if (a == "--gpx") o.gpxBeside = true;
-        else if (!a.startsWith("--") && file.isEmpty()) file = a;
-        else if (!hasValue) ok = false;
-        else {
-            ++i;
-            if (a == "--from") ok = ParseTimeText(v, &o.from);
-            else if (a == "--to") ok = ParseTimeText(v, &o.to);
-            else if (a == "--channels") ok = ParseChannels(v, &o.channels);
-            else if (a == "--layout") ok = ParseLayout(v, &o.layout);
-            else if (a == "--pip-corner") ok = ParseCorner(v, &o.pipCorner);
-            else if (a == "--overlay") ok = ParseOverlayItems(v, &o.overlay);
-            else if (a == "--overlay-corner") ok = ParseCorner(v, &o.overlay.corner);
-            else if (a == "--unit") ok = (o.overlay.speedUnit = UnitOf(v)) >= 0;
-            else if (a == "--quality") ok = ParseQuality(v, &o.quality);
-            else if (a == "--sound") ok = ParseSound(v, &o.keepSound);
-            else if (a == "--rear") rear = v;
-            else if (a == "--out") out = v;
-            else ok = false;
-        }
+        else if (a == "--from") in.Time(a, &o.from, &fromText);
+        else if (a == "--to") in.Time(a, &o.to, &toText);
+        else if (a == "--channels") in.Choice(a, kAllChannels, &ChannelsName, &ParseChannels, &o.channels);
+        else if (a == "--layout") in.Choice(a, kAllLayouts, &LayoutName, &ParseLayout, &o.layout);
+        else if (a == "--pip-corner") in.Choice(a, kAllCorners, &CornerName, &ParseCorner, &o.pipCorner);
+        else if (a == "--overlay-corner") in.Choice(a, kAllCorners, &CornerName, &ParseCorner, &o.overlay.corner);
+        else if (a == "--unit") in.Choice(a, kAllUnits, &UnitName, &ParseUnit, &o.overlay.speedUnit);
+        else if (a == "--quality") in.Choice(a, kAllQualities, &QualityName, &ParseQuality, &o.quality);
+        else if (a == "--overlay") {
+            if (in.Value(a, &v) && !ParseOverlayItems(v, &o.overlay))
+                in.Fail(a + ": \"" + v + "\" is not a list of time, speed, position (comma-separated)");
+        } else if (a == "--sound") {
+            if (in.Value(a, &v) && !ParseSound(v, &o.keepSound)) in.Fail(a + ": \"" + v + "\" is not one of keep, drop");
+        } else if (a == "--rear") in.Value(a, &rear);
+        else if (a == "--out") in.Value(a, &out);
+        else if (a.startsWith("-")) in.Fail("unknown option " + a);
+        else if (file.isEmpty()) file = a;
+        else in.Fail("unexpected argument \"" + a + "\" (one recording at a time)");
     }
-    if (!ok || file.isEmpty() || (o.to >= 0 && o.to <= o.from)) return Bad(kExportUsage);
+    if (!in.Failed() && file.isEmpty()) in.Fail("no recording given");
+    if (!in.Failed() && o.to >= 0 && o.to < o.from) in.Fail("--to " + toText + " is before --from " + fromText);
+    if (!in.Failed() && o.to >= 0 && o.to == o.from)
+        in.Fail("--to " + toText + " is the same moment as --from " + fromText + ": the range is empty");
+    if (in.Failed()) return in.Report();
     if (!QFileInfo(file).isFile()) {
         std::fprintf(stderr, "export: no file '%s'\n", qPrintable(file));
         return 2;
@@ -104,6 +183,13 @@ int RunExport(const std::vector<std::string>& args)
         std::fprintf(stderr, "export: %s\n", qPrintable(why));
         return 1;
     }
+    // A range that is not in the recording (a frame's time of leeway at its end).
+    const double slack = 1.0 / std::max(1.0, source.frontFps);
+    if (source.duration > 0 && o.from >= source.duration)
+        in.Fail("--from " + fromText + " is beyond the recording's end (" + Seconds(source.duration) + ")");
+    else if (source.duration > 0 && o.to > source.duration + slack)
+        in.Fail("--to " + toText + " is beyond the recording's end (" + Seconds(source.duration) + ")");
+    if (in.Failed()) return in.Report();
     const double end = o.to < 0 ? source.duration : o.to;
     if (out.isEmpty()) out = QDir::current().filePath(DefaultEvidenceName(file, o.from, end));
     else if (QFileInfo(out).isDir()) out = QDir(out).filePath(DefaultEvidenceName(file, o.from, end));
@@ -132,27 +218,26 @@ int RunExport(const std::vector<std::string>& args)
 
 int RunSnapshot(const std::vector<std::string>& args)
 {
-    QString file, rear, out, format = "png";
+    QString file, rear, out, format = "png", atText;
     double at = -1;
     TEvidenceChannels channels = TEvidenceChannels::Front;
-    bool ok = true;
-    for (size_t i = 0; i < args.size() && ok; ++i) {
-        const QString a = QString::fromStdString(args[i]);
-        const bool hasValue = i + 1 < args.size();
-        const QString v = hasValue ? QString::fromStdString(args[i + 1]) : QString();
-        if (!a.startsWith("--") && file.isEmpty()) file = a;
-        else if (!hasValue) ok = false;
-        else {
-            ++i;
-            if (a == "--at") ok = ParseTimeText(v, &at);
-            else if (a == "--channel" || a == "--channels") ok = ParseChannels(v, &channels);
-            else if (a == "--format") ok = (format = v.toLower()) == "png" || format == "jpg";
-            else if (a == "--rear") rear = v;
-            else if (a == "--out") out = v;
-            else ok = false;
-        }
+    TArgReader in("snapshot", args);
+    while (!in.AtEnd()) {
+        const QString a = in.Next();
+        if (a == "--at") in.Time(a, &at, &atText);
+        else if (a == "--channel" || a == "--channels") in.Choice(a, kAllChannels, &ChannelsName, &ParseChannels, &channels);
+        else if (a == "--format") {
+            if (in.Value(a, &format) && (format = format.toLower()) != "png" && format != "jpg")
+                in.Fail(a + ": \"" + format + "\" is not one of png, jpg");
+        } else if (a == "--rear") in.Value(a, &rear);
+        else if (a == "--out") in.Value(a, &out);
+        else if (a.startsWith("-")) in.Fail("unknown option " + a);
+        else if (file.isEmpty()) file = a;
+        else in.Fail("unexpected argument \"" + a + "\" (one recording at a time)");
     }
-    if (!ok || file.isEmpty() || at < 0) return Bad(kSnapshotUsage);
+    if (!in.Failed() && file.isEmpty()) in.Fail("no recording given");
+    if (!in.Failed() && at < 0) in.Fail("--at is missing: the moment of the still (seconds or hh:mm:ss)");
+    if (in.Failed()) return in.Report();
     if (!QFileInfo(file).isFile()) {
         std::fprintf(stderr, "snapshot: no file '%s'\n", qPrintable(file));
         return 2;
@@ -162,6 +247,11 @@ int RunSnapshot(const std::vector<std::string>& args)
     if (!ProbeEvidenceSource(file, RearFileOf(file, rear), &source, &why)) {
         std::fprintf(stderr, "snapshot: %s\n", qPrintable(why));
         return 1;
+    }
+    // The last picture starts a frame's time before the end.
+    if (source.duration > 0 && at >= source.duration) {
+        in.Fail("--at " + atText + " is beyond the recording's end (" + Seconds(source.duration) + ")");
+        return in.Report();
     }
     // --out: a folder for the stills, or with one channel the still's path.
     QList<TSnapshotJob::TShot> shots;
@@ -190,7 +280,52 @@ int RunSnapshot(const std::vector<std::string>& args)
     return 0;
 }
 
-vistrak::cli::CliCommand exportCommand{"export", kExportUsage, &RunExport};
-vistrak::cli::CliCommand snapshotCommand{"snapshot", kSnapshotUsage, &RunSnapshot};
+constexpr const char* kExportHelp =
+    "Saves a range of a recording as an MP4 file for evidence, as the window's export\n"
+    "does: one or both channels, the overlay of the GPS values burnt into the picture\n"
+    "and kept as a subtitle track, and the GPS track beside it. Prints the file made.\n"
+    "One channel without an overlay is copied as recorded (cut at key frames);\n"
+    "anything else is encoded anew. Times are seconds (75.5) or [h:]mm:ss[.fff].\n"
+    "\n"
+    "  --from T        start of the range (0)\n"
+    "  --to T          end of the range, after --from (the recording's end)\n"
+    "  --channels C    front, rear or both (both)\n"
+    "  --layout L      two channels side by side (side) or the rear inside the front\n"
+    "                  picture (pip) (side)\n"
+    "  --pip-corner P  where the rear picture sits with pip: top-left, top-right,\n"
+    "                  bottom-left or bottom-right (bottom-right)\n"
+    "  --mirror        the rear picture mirrored left to right, as in a mirror\n"
+    "  --overlay LIST  values shown over the picture: any of time, speed, position,\n"
+    "                  comma-separated (none); a fix without a recorded time shows none\n"
+    "  --overlay-corner P  corner of the overlay, as --pip-corner (bottom-left)\n"
+    "  --unit U        speed unit of the overlay: kmh, mph or knots (kmh)\n"
+    "  --quality Q     small, standard or high (standard)\n"
+    "  --gpx           also writes the range's GPS track as OUTPUT.gpx beside the file\n"
+    "  --sound S       keep the front's sound or drop it (cabin talk is private) (keep)\n"
+    "  --rear FILE     the rear recording of an MP4 pair (found by its name otherwise)\n"
+    "  --out PATH      the file to write, or a folder for the default name\n"
+    "                  NAME_mmss-mmss.mp4 (the current folder)\n"
+    "\n"
+    "A wrong argument is named with what is wrong, and the exit code is 2; a failed\n"
+    "export exits with 1.";
+constexpr const char* kSnapshotHelp =
+    "Saves the picture of a moment of a recording at full resolution, with the GPS fix\n"
+    "the window shows at that moment written into its EXIF (position, altitude, speed,\n"
+    "and the fix's recorded date and time; a fix without a recorded time gets no date\n"
+    "or time). Prints the files made; a second still of the same moment gets a\n"
+    "numbered name instead of replacing the first.\n"
+    "\n"
+    "  --at T          the moment, seconds (75.5) or [h:]mm:ss[.fff]; within the recording\n"
+    "  --channel C     front, rear or both (front)\n"
+    "  --format F      png or jpg (png)\n"
+    "  --rear FILE     the rear recording of an MP4 pair (found by its name otherwise)\n"
+    "  --out PATH      the file to write (one channel), or a folder for the default\n"
+    "                  names NAME_mm-ss.mmm_FRONT|REAR.EXT (the current folder)\n"
+    "\n"
+    "A wrong argument is named with what is wrong, and the exit code is 2; a still\n"
+    "that cannot be made exits with 1.";
+
+vistrak::cli::CliCommand exportCommand{"export", kExportUsage, &RunExport, kExportHelp};
+vistrak::cli::CliCommand snapshotCommand{"snapshot", kSnapshotUsage, &RunSnapshot, kSnapshotHelp};
 
 } // namespace
