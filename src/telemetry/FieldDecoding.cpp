@@ -180,10 +180,11 @@ bool DecodeGpsRecord(const uint8_t* rec, TGPSDATA& out)
     const int32_t altitude = ReadI32LE(rec + 16);
     out.lAltitude = altitude < 0 ? 0 : altitude;
     out.usSpeed = rec[21] == 0xFF ? 0 : (rec[20] | rec[21] << 8);
-    // A year byte of FF marks a record without a time; bytes that name no date
-    // and time leave the fix without one too. The speed does not bear on the
-    // time: a car standing still (speed 0) still has its fix's time.
-    if (rec[22] != 0xFF) SetFixTime(out, 2000 + rec[22], rec[23], rec[24], rec[25], rec[26], rec[27]);
+    // The camera marks a record without a time by a year byte of FF or by a
+    // low speed byte of 00 (its own rule, though that byte is not part of the
+    // time); bytes that name no date and time leave the fix without one too.
+    if (rec[22] != 0xFF && rec[20] != 0x00)
+        SetFixTime(out, 2000 + rec[22], rec[23], rec[24], rec[25], rec[26], rec[27]);
     out.byDirection = rec[28];
     out.byValid = rec[29];
     out.byVersion = rec[30];

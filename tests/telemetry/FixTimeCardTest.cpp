@@ -231,6 +231,13 @@ TEST(FixTimes, EveryLayoutEveryOutputGivesTheRecordedTimeOrNone)
         const int first = kSeconds - fixes;
         std::vector<TWant> want;
         for (int i = 0; i < fixes; ++i) want.push_back({start.addSecs(first + i)});
+        // The camera's MOV and AVI records say "no time" also by a low speed byte
+        // of 00 (the drive's first record, standing still, is such a one).
+        if (c.telemetry.empty() && c.container != "MP4") {
+            const QJsonArray gps = QJsonDocument::fromJson(json.toUtf8()).object()["gps"].toArray();
+            for (int i = 0; i < fixes; ++i)
+                if (gps[i].toObject()["speed"].toInt() % 256 == 0) want[static_cast<size_t>(i)].time.reset();
+        }
         CheckOutputs(rec->strFront, want, what);
         CheckSnapshot(rec->strFront, dir.path(), 1, want[1], what);
 
