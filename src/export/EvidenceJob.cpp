@@ -63,10 +63,17 @@ QString TEvidenceJob::PrepareExport()
     m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vistrak-export-XXXXXX");
     if (!m_folder->isValid()) return QStringLiteral("no temporary folder");
     if (m_options.overlay.Any()) {
-        QFile srt(m_folder->filePath(kOverlayFileName));
         const QByteArray text =
             OverlaySubtitles(m_gps, m_options.from, m_options.from + duration, m_options.overlay).toUtf8();
-        if (!srt.open(QIODevice::WriteOnly) || srt.write(text) != text.size()) return QStringLiteral("overlay file");
+        if (text.isEmpty()) {
+            // No fix in the range: there is nothing to show over the picture (and
+            // the tool refuses an empty subtitle file), so the clip has no overlay.
+            m_options.overlay.time = m_options.overlay.speed = m_options.overlay.position = false;
+        } else {
+            QFile srt(m_folder->filePath(kOverlayFileName));
+            if (!srt.open(QIODevice::WriteOnly) || srt.write(text) != text.size())
+                return QStringLiteral("overlay file");
+        }
     }
     m_arguments = EvidenceArguments(m_source, m_options);
     return {};

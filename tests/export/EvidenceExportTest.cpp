@@ -279,14 +279,20 @@ TEST_F(EvidenceExportTest, ASourceThatEndsEarlyFailsWithItsReasonAndLeavesNoFile
         EXPECT_TRUE(error.contains("of the 10.00 s asked for")) << error.toStdString();
         EXPECT_FALSE(QFile::exists(o.output));
     }
-    // The part that was written whole still exports.
-    TEvidenceOptions whole;
-    whole.channels = TEvidenceChannels::Front;
-    whole.from = 0;
-    whole.to = 3;
-    whole.output = out.filePath("whole.mp4");
-    QString error;
-    EXPECT_TRUE(Export(s, whole, &error)) << error.toStdString();
+    // The part that was written whole still exports, also with an overlay asked
+    // for: the cut file lost its GPS track, so there is nothing to show over it.
+    ASSERT_TRUE(ReadRecordingGps(cut).empty());
+    for (const bool overlay : {false, true}) {
+        TEvidenceOptions whole;
+        whole.channels = TEvidenceChannels::Front;
+        whole.from = 0;
+        whole.to = 3;
+        if (overlay) whole.overlay = {true, true, true, TCorner::BottomLeft, 0};
+        whole.output = out.filePath(QString("whole-%1.mp4").arg(overlay));
+        QString error;
+        EXPECT_TRUE(Export(s, whole, &error)) << overlay << ": " << error.toStdString();
+        EXPECT_NEAR(Duration(whole.output), 3.0, 0.1);
+    }
 }
 
 TEST_F(EvidenceExportTest, QueuedExportsRunOneAfterTheOtherAndAWaitingOneCanBeCancelled)
