@@ -302,7 +302,7 @@ TEST(MainWindow, MissingCommandLinePathIsSaid)
     p.WriteConf("[LANG]\nDEFAULT=ENG\n");
     auto w = p.Start();
     QStringList messages;
-    w->ShowMessage = [&](const QString& t) { messages << t; };
+    QObject::connect(w, &TfrmMain::MessageShown, [&](const QString& t, bool) { messages << t; });
     EXPECT_FALSE(OpenCommandLineSource(*w, p.Path() + "no such card"));
     EXPECT_EQ(messages, QStringList{"Selected file does not exists."});
     EXPECT_EQ(w->Ui().lblDirFile->text(), "");
