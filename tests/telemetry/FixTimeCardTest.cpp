@@ -206,16 +206,16 @@ TEST(FixTimes, EveryLayoutEveryOutputGivesTheRecordedTimeOrNone)
                                  c.container.toStdString();
         SCOPED_TRACE(what);
         QTemporaryDir dir;
-        cardgen::TCardSpec spec;
-        spec.iSeconds = kSeconds;
-        spec.iRecordings = c.telemetry.empty() || c.telemetry.rfind("mp4-", 0) == 0 ? 3 : 1;
-        spec.szFront = QSize(96, 54);
-        spec.szRear = QSize(64, 36);
-        spec.strPreset = "ultrafast";
-        spec.strTelemetry = c.telemetry;
+        cardgen::TCardSpec params;
+        params.iSeconds = kSeconds;
+        params.iRecordings = c.telemetry.empty() || c.telemetry.rfind("mp4-", 0) == 0 ? 3 : 1;
+        params.szFront = QSize(96, 54);
+        params.szRear = QSize(64, 36);
+        params.strPreset = "ultrafast";
+        params.strTelemetry = c.telemetry;
         std::vector<cardgen::TCardRecording> made;
         QString error;
-        ASSERT_TRUE(cardgen::MakeCard(dir.path(), spec, &error, &made)) << error.toStdString();
+        ASSERT_TRUE(cardgen::MakeCard(dir.path(), params, &error, &made)) << error.toStdString();
         const cardgen::TCardRecording* rec = nullptr;
         for (const auto& r : made)
             if (!rec && r.strContainer == c.container) rec = &r;
