@@ -1,10 +1,9 @@
 // vistrak-cli export FILE ...: the window's evidence export without a window,
 // and vistrak-cli snapshot FILE --at T ...: a still with its position.
 #include "CliCommand.h"
+#include "EvidenceRun.h"
 #include "EvidenceJob.h"
 #include "EvidenceSource.h"
-#include "NameProfiles.h"
-#include "NamingRules.h"
 #include "Snapshot.h"
 #include "ToolLocator.h"
 
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -124,20 +122,6 @@ QString Tool()
     return FFmpegToolPath(QCoreApplication::applicationDirPath() + "/");
 }
 
-// The rear file of an MP4 pair by the camera's naming rule (or another camera's,
-// for a front named by another layout), unless given.
-QString RearFileOf(const QString& file, const QString& given)
-{
-    if (!given.isEmpty()) return given;
-    const QFileInfo info(file);
-    if (!IsFrontMp4Name(info.fileName().toStdString()))
-        return QString::fromStdString(OtherCameraRearFile(info.absoluteFilePath().toStdString(), [](const std::string& p) {
-            return QFileInfo(QString::fromStdString(p)).isFile();
-        }));
-    const std::string folder = WithTrailingSep(info.absolutePath().toStdString());
-    return QString::fromStdString(RearFileFor(DisplayNameForScan(info.fileName().toStdString()), folder));
-}
-
 int RunExport(const std::vector<std::string>& args)
 {
     QString file, rear, out, fromText, toText;
@@ -179,7 +163,7 @@ int RunExport(const std::vector<std::string>& args)
     }
     TEvidenceSource source;
     QString why;
-    if (!ProbeEvidenceSource(file, RearFileOf(file, rear), &source, &why)) {
+    if (!ProbeEvidenceSource(file, cli::RearFileOf(file, rear), &source, &why)) {
         std::fprintf(stderr, "export: %s\n", qPrintable(why));
         return 1;
     }
@@ -195,25 +179,8 @@ int RunExport(const std::vector<std::string>& args)
     else if (QFileInfo(out).isDir()) out = QDir(out).filePath(DefaultEvidenceName(file, o.from, end));
     o.output = out;
 
-    const bool terminal = isatty(STDERR_FILENO) != 0;
     TEvidenceJob job(Tool(), source, o, ReadRecordingGps(file));
-    QEventLoop loop;
-    QObject::connect(&job, &TEvidenceJob::progress, [terminal](double fraction, double left) {
-        if (!terminal) return;
-        std::fprintf(stderr, "\rexport: %3d%%  %s   ", static_cast<int>(fraction * 100),
-                     left < 0 ? "" : qPrintable(QString::asprintf("%.0f s left", left)));
-        std::fflush(stderr);
-    });
-    QObject::connect(&job, &TEvidenceJob::finished, &loop, [&loop] { loop.quit(); });
-    job.Start();
-    loop.exec();
-    if (terminal) std::fprintf(stderr, "\n");
-    if (!job.Succeeded()) {
-        std::fprintf(stderr, "export: %s\n", qPrintable(job.ErrorText()));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(job.Options().output));
-    return 0;
+    return cli::RunEvidenceJob("export", job);
 }
 
 int RunSnapshot(const std::vector<std::string>& args)
@@ -244,7 +211,7 @@ int RunSnapshot(const std::vector<std::string>& args)
     }
     TEvidenceSource source;
     QString why;
-    if (!ProbeEvidenceSource(file, RearFileOf(file, rear), &source, &why)) {
+    if (!ProbeEvidenceSource(file, cli::RearFileOf(file, rear), &source, &why)) {
         std::fprintf(stderr, "snapshot: %s\n", qPrintable(why));
         return 1;
     }

@@ -1,19 +1,16 @@
 // vistrak-cli report RECORDING --from T --to T --out DIR ...: the evidence
 // package of a range (TEvidencePackageJob) without a window.
 #include "CliCommand.h"
+#include "EvidenceRun.h"
 #include "EvidencePackage.h"
 #include "EvidenceSource.h"
-#include "NameProfiles.h"
-#include "NamingRules.h"
 #include "TextTables.h"
 #include "ToolLocator.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -34,20 +31,6 @@ int Bad()
 {
     std::fprintf(stderr, "usage: vistrak-cli %s\n", kReportUsage);
     return 2;
-}
-
-// The rear file of an MP4 pair by the camera's naming rule (or another camera's,
-// for a front named by another layout), unless given.
-QString RearFileOf(const QString& file, const QString& given)
-{
-    if (!given.isEmpty()) return given;
-    const QFileInfo info(file);
-    if (!IsFrontMp4Name(info.fileName().toStdString()))
-        return QString::fromStdString(OtherCameraRearFile(info.absoluteFilePath().toStdString(), [](const std::string& p) {
-            return QFileInfo(QString::fromStdString(p)).isFile();
-        }));
-    const std::string folder = WithTrailingSep(info.absolutePath().toStdString());
-    return QString::fromStdString(RearFileFor(DisplayNameForScan(info.fileName().toStdString()), folder));
 }
 
 int RunReport(const std::vector<std::string>& args)
@@ -81,7 +64,7 @@ int RunReport(const std::vector<std::string>& args)
     }
     TEvidenceSource source;
     QString why;
-    if (!ProbeEvidenceSource(file, RearFileOf(file, rear), &source, &why)) {
+    if (!ProbeEvidenceSource(file, cli::RearFileOf(file, rear), &source, &why)) {
         std::fprintf(stderr, "report: %s\n", qPrintable(why));
         return 1;
     }
@@ -90,25 +73,8 @@ int RunReport(const std::vector<std::string>& args)
     o.to = to;
     o.output = QFileInfo(out).absoluteFilePath();
 
-    const bool terminal = isatty(STDERR_FILENO) != 0;
     TEvidencePackageJob job(FFmpegToolPath(QCoreApplication::applicationDirPath() + "/"), source, o, lang);
-    QEventLoop loop;
-    QObject::connect(&job, &TEvidenceJob::progress, [terminal](double fraction, double left) {
-        if (!terminal) return;
-        std::fprintf(stderr, "\rreport: %3d%%  %s   ", static_cast<int>(fraction * 100),
-                     left < 0 ? "" : qPrintable(QString::asprintf("%.0f s left", left)));
-        std::fflush(stderr);
-    });
-    QObject::connect(&job, &TEvidenceJob::finished, &loop, [&loop] { loop.quit(); });
-    job.Start();
-    loop.exec();
-    if (terminal) std::fprintf(stderr, "\n");
-    if (!job.Succeeded()) {
-        std::fprintf(stderr, "report: %s\n", qPrintable(job.ErrorText()));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(job.Options().output));
-    return 0;
+    return cli::RunEvidenceJob("report", job);
 }
 
 // Draws a PDF: needs Qt's fonts.
