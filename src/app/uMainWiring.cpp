@@ -110,6 +110,26 @@ void TfrmMain::WireExport()
     evidence.markOut = [&now] { return now.Marks().out; };
     evidence.setMarkIn = [&now](int64_t t) { now.MarkIn(t); };
     evidence.setMarkOut = [&now](int64_t t) { now.MarkOut(t); };
+    // Marks in two recordings of the trip (or in another one than the playing
+    // one): the trip's recordings from the in's to the out's.
+    evidence.markedRecordings = [this, &now] {
+        TMarkedRecordings r;
+        const TNowPlaying::TMarkedRange m = now.MarkedRange();
+        if (!m.IsSet() || (!m.Across() && m.inFile == now.FrontFile()) || m.inIndex < 0 || m.outIndex < m.inIndex)
+            return r;
+        for (const TTripFile& f : m_playback->trip->Recordings()) {
+            const int i = now.Trip().IndexOfRow(f.row);
+            if (i < m.inIndex || i > m.outIndex) continue;
+            r.fronts << f.front;
+            r.rears << f.rear;
+        }
+        // The trip's rows no longer hold the marked files (the list changed): no range.
+        if (r.fronts.size() != m.outIndex - m.inIndex + 1 || r.fronts.first() != m.inFile || r.fronts.last() != m.outFile)
+            return TMarkedRecordings{};
+        r.in = m.in;
+        r.out = m.out;
+        return r;
+    };
     m_evidence = std::make_unique<TEvidenceController>(m_texts, gstrExePath, evidence, this);
     m_evidence->ShowMessage = [this](const QString& t) { ShowMessage(t); };
     // A still taken is said for a moment over the front view, without a box to close.

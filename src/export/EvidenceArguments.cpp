@@ -88,22 +88,47 @@ QString OverlayText(const std::vector<TGPSDATA>& gps, int fix, const TEvidenceOv
     return lines.join(QLatin1Char('\n'));
 }
 
-QString OverlaySubtitles(const std::vector<TGPSDATA>& gps, double from, double to,
-                         const TEvidenceOverlay& overlay)
+namespace {
+
+// Appends the cues of the fixes shown in seconds [from, to) of a recording,
+// their times counted from `shift` seconds into the export.
+void AppendCues(QString& out, int& cue, const std::vector<TGPSDATA>& gps, double from, double to, double shift,
+                const TEvidenceOverlay& overlay)
 {
     // In microseconds of the recording, as the readout's positions are.
     const int64_t fromUs = std::llround(std::max(0.0, from) * 1e6);
     const int64_t toUs = std::llround(to * 1e6);
-    QString out;
-    int cue = 0;
+    const int64_t shiftUs = std::llround(shift * 1e6);
     for (int64_t k = FixIndexAt(fromUs); k < static_cast<int64_t>(gps.size()) && FixStartUs(k) < toUs; ++k) {
         const QString text = OverlayText(gps, static_cast<int>(k), overlay);
         if (text.isEmpty()) continue;
         const int64_t start = std::max(fromUs, FixStartUs(k)) - fromUs;
         const int64_t end = std::min(toUs, FixStartUs(k + 1)) - fromUs;
         if (end <= start) continue;
-        out += QString::number(++cue) + "\n" + SrtTime(start / 1e6) + " --> " + SrtTime(end / 1e6) + "\n" + text +
-               "\n\n";
+        out += QString::number(++cue) + "\n" + SrtTime((shiftUs + start) / 1e6) + " --> " +
+               SrtTime((shiftUs + end) / 1e6) + "\n" + text + "\n\n";
+    }
+}
+
+} // namespace
+
+QString OverlaySubtitles(const std::vector<TGPSDATA>& gps, double from, double to,
+                         const TEvidenceOverlay& overlay)
+{
+    QString out;
+    int cue = 0;
+    AppendCues(out, cue, gps, from, to, 0, overlay);
+    return out;
+}
+
+QString OverlaySubtitles(const std::vector<TEvidencePart>& parts, const TEvidenceOverlay& overlay)
+{
+    QString out;
+    int cue = 0;
+    double shift = 0;
+    for (const TEvidencePart& p : parts) {
+        AppendCues(out, cue, p.gps, p.from, p.to, shift, overlay);
+        shift += p.Seconds();
     }
     return out;
 }
@@ -121,25 +146,27 @@ QSize EvidenceOutputSize(const TEvidenceSource& s, const TEvidenceOptions& o)
     return {};
 }
 
-QString EvidenceFilterGraph(const TEvidenceSource& s, const TEvidenceOptions& o)
+namespace {
+
+// The filter graph from the pads of the pictures (inputs' streams "0:v:0", or
+// labels of chains before): one channel from `single`, both from `front` and
+// `rear`; it ends in the pad [v].
+QString GraphFrom(const TEvidenceSource& s, const TEvidenceOptions& o, const QString& single, const QString& front,
+                  const QString& rear)
 {
     QStringList chains;
-    QString last;
-    const QString single = o.channels == TEvidenceChannels::Rear ? QString::number(s.rearVideo)
-                                                                 : QString::number(s.frontVideo);
     if (o.channels != TEvidenceChannels::Both) {
-        chains << "[0:v:" + single + "]setpts=PTS-STARTPTS[c]";
-        last = "[c]";
+        chains << "[" + single + "]setpts=PTS-STARTPTS[c]";
     } else {
-        chains << "[0:v:" + QString::number(s.frontVideo) + "]setpts=PTS-STARTPTS[f]";
-        const QString rear = "[1:v:" + QString::number(s.rearVideo) + "]setpts=PTS-STARTPTS,";
+        chains << "[" + front + "]setpts=PTS-STARTPTS[f]";
+        const QString r = "[" + rear + "]setpts=PTS-STARTPTS,";
         if (o.layout == TEvidenceLayout::SideBySide) {
-            chains << rear + "scale=" + QString::number(SideRearWidth(s)) + ":" +
+            chains << r + "scale=" + QString::number(SideRearWidth(s)) + ":" +
                           QString::number(s.frontSize.height()) + "[r]";
             chains << "[f][r]hstack=inputs=2:shortest=1[c]";
         } else {
             const QSize p = PipSize(s);
-            chains << rear + "scale=" + QString::number(p.width()) + ":" + QString::number(p.height()) +
+            chains << r + "scale=" + QString::number(p.width()) + ":" + QString::number(p.height()) +
                           (o.pipMirror ? ",hflip" : "") + "[r]";
             const int m = Even(s.frontSize.height() / 40.0);  // margin from the edges
             const bool left = o.pipCorner == TCorner::TopLeft || o.pipCorner == TCorner::BottomLeft;
@@ -148,9 +175,8 @@ QString EvidenceFilterGraph(const TEvidenceSource& s, const TEvidenceOptions& o)
             const QString y = top ? QString::number(m) : "H-h-" + QString::number(m);
             chains << "[f][r]overlay=x=" + x + ":y=" + y + ":shortest=1[c]";
         }
-        last = "[c]";
     }
-    QString tail = last + "format=yuv420p";
+    QString tail = "[c]format=yuv420p";
     if (o.overlay.Any()) {
         // A dark opaque box (BorderStyle 3) behind white text, in the chosen
         // corner; sizes are in the subtitle renderer's 288-line frame.
@@ -162,6 +188,20 @@ QString EvidenceFilterGraph(const TEvidenceSource& s, const TEvidenceOptions& o)
     }
     chains << tail + "[v]";
     return chains.join(QLatin1Char(';'));
+}
+
+QString Seconds(double v) { return QString::number(v, 'f', 6); }
+
+const char* Crf(TQualityPreset q) { return q == TQualityPreset::Small ? "28" : q == TQualityPreset::High ? "18" : "23"; }
+const char* Preset(TQualityPreset q) { return q == TQualityPreset::High ? "medium" : "veryfast"; }
+
+} // namespace
+
+QString EvidenceFilterGraph(const TEvidenceSource& s, const TEvidenceOptions& o)
+{
+    const QString front = "0:v:" + QString::number(s.frontVideo);
+    const QString single = o.channels == TEvidenceChannels::Rear ? "0:v:" + QString::number(s.rearVideo) : front;
+    return GraphFrom(s, o, single, front, "1:v:" + QString::number(s.rearVideo));
 }
 
 double EvidenceDuration(const TEvidenceSource& s, const TEvidenceOptions& o)
@@ -214,12 +254,91 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
     a << "-filter_complex" << EvidenceFilterGraph(s, o) << "-map" << "[v]";
     if (sound) a << "-map" << QString::number(soundInput) + ":a:0";
     if (subtitles >= 0) a << "-map" << QString::number(subtitles) + ":s:0";
-    const char* crf = o.quality == TQualityPreset::Small ? "28" : o.quality == TQualityPreset::High ? "18" : "23";
-    const char* preset = o.quality == TQualityPreset::High ? "medium" : "veryfast";
-    a << "-c:v" << "libx264" << "-preset" << preset << "-crf" << crf;
+    a << "-c:v" << "libx264" << "-preset" << Preset(o.quality) << "-crf" << Crf(o.quality);
     a << SoundArguments(sound, s.frontAudioCodec);
     if (subtitles >= 0) a << "-c:s" << "mov_text" << "-metadata:s:s:0" << "handler_name=Telemetry";
     a << "-t" << dur << "-movflags" << "+faststart" << o.output;
+    return a;
+}
+
+double EvidenceDuration(const std::vector<TEvidencePart>& parts)
+{
+    double sum = 0;
+    for (const TEvidencePart& p : parts) sum += p.Seconds();
+    return sum;
+}
+
+QStringList EvidenceArguments(const std::vector<TEvidencePart>& parts, const TEvidenceOptions& o)
+{
+    if (parts.empty()) return {};
+    const TEvidenceSource& first = parts.front().source;
+    if (parts.size() == 1) {
+        TEvidenceOptions one = o;
+        one.from = parts.front().from;
+        one.to = parts.front().to;
+        return EvidenceArguments(first, one);
+    }
+    // Each recording is an input (two for both channels) cut to its share with
+    // exact input seeking; the shares are joined in order by the concat filter
+    // and then composed as one recording's channels are. Always re-encoded: a
+    // copy could only cut at key frames and join streams of equal parameters.
+    const bool front = o.channels != TEvidenceChannels::Rear;
+    const bool rear = o.channels != TEvidenceChannels::Front;
+    const bool sound =
+        o.keepSound && std::all_of(parts.begin(), parts.end(), [](const TEvidencePart& p) { return p.source.frontAudio; });
+    QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-nostats", "-progress", "pipe:1", "-y"};
+    QStringList chains;
+    QString fronts, rears, sounds;
+    int next = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const TEvidencePart& p = parts[i];
+        const QString n = QString::number(i);
+        auto input = [&](const QString& file) {
+            a << "-ss" << Seconds(p.from) << "-t" << Seconds(p.Seconds()) << "-i" << file;
+            return QString::number(next++);
+        };
+        // A share whose pictures differ in size from the first's is scaled to
+        // it: the concat filter joins pictures of one size.
+        auto fit = [](const QSize& size, const QSize& to) {
+            return size == to ? QString() : ",scale=" + QString::number(to.width()) + ":" + QString::number(to.height());
+        };
+        if (front || sound) {
+            const QString in = input(p.source.frontFile);
+            if (front) {
+                chains << "[" + in + ":v:" + QString::number(p.source.frontVideo) + "]setpts=PTS-STARTPTS" +
+                              fit(p.source.frontSize, first.frontSize) + "[f" + n + "]";
+                fronts += "[f" + n + "]";
+            }
+            if (sound) {
+                chains << "[" + in + ":a:0]asetpts=PTS-STARTPTS[a" + n + "]";
+                sounds += "[a" + n + "]";
+            }
+        }
+        if (rear) {
+            const QString in = input(p.source.rearFile);
+            chains << "[" + in + ":v:" + QString::number(p.source.rearVideo) + "]setpts=PTS-STARTPTS" +
+                          fit(p.source.rearSize, first.rearSize) + "[r" + n + "]";
+            rears += "[r" + n + "]";
+        }
+    }
+    const QString count = QString::number(parts.size());
+    if (front) chains << fronts + "concat=n=" + count + ":v=1:a=0[fc]";
+    if (rear) chains << rears + "concat=n=" + count + ":v=1:a=0[rc]";
+    if (sound) chains << sounds + "concat=n=" + count + ":v=0:a=1[ac]";
+    chains << GraphFrom(first, o, front ? "fc" : "rc", "fc", "rc");
+    int subtitles = -1;
+    if (o.overlay.Any()) {
+        a << "-i" << kOverlayFileName;
+        subtitles = next++;
+    }
+    a << "-filter_complex" << chains.join(QLatin1Char(';')) << "-map" << "[v]";
+    if (sound) a << "-map" << "[ac]";
+    if (subtitles >= 0) a << "-map" << QString::number(subtitles) + ":s:0";
+    a << "-c:v" << "libx264" << "-preset" << Preset(o.quality) << "-crf" << Crf(o.quality);
+    // Joined sound is decoded sound: it is encoded, whatever it was.
+    a << SoundArguments(sound, QString());
+    if (subtitles >= 0) a << "-c:s" << "mov_text" << "-metadata:s:s:0" << "handler_name=Telemetry";
+    a << "-t" << Seconds(EvidenceDuration(parts)) << "-movflags" << "+faststart" << o.output;
     return a;
 }
 

@@ -29,6 +29,10 @@ QString OverlayText(const std::vector<TGPSDATA>& gps, int fix, const TEvidenceOv
 QString OverlaySubtitles(const std::vector<TGPSDATA>& gps, double from, double to,
                          const TEvidenceOverlay& overlay);
 
+// The same over a range that runs through several recordings of a trip, one
+// part each, its cue times going on from part to part.
+QString OverlaySubtitles(const std::vector<TEvidencePart>& parts, const TEvidenceOverlay& overlay);
+
 // The filter graph of a re-encode, ending in the pad [v]; inputs 0 (front or
 // the one channel) and 1 (rear, with Both).
 QString EvidenceFilterGraph(const TEvidenceSource& source, const TEvidenceOptions& options);
@@ -40,6 +44,14 @@ QSize EvidenceOutputSize(const TEvidenceSource& source, const TEvidenceOptions& 
 // absolute (the tool's current folder is the job's folder); with an overlay
 // the subtitle file kOverlayFileName must be in that folder.
 QStringList EvidenceArguments(const TEvidenceSource& source, const TEvidenceOptions& options);
+
+// The argument list of a range over several recordings of a trip, in order
+// (one part: the one recording's list with the part's range): the parts are
+// joined into one clip, always re-encoded. Each part's file names an input;
+// with both channels its rear file too.
+QStringList EvidenceArguments(const std::vector<TEvidencePart>& parts, const TEvidenceOptions& options);
+// The sum of the parts' lengths (seconds).
+double EvidenceDuration(const std::vector<TEvidencePart>& parts);
 
 // True for a sound codec that goes into the MP4 file as it is (copied); the
 // sound of another codec is encoded to AAC.

@@ -20,8 +20,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vistrak {
 
@@ -144,36 +147,73 @@ bool TEvidenceController::CurrentSource(TEvidenceSource* source)
     return true;
 }
 
+bool TEvidenceController::MarkedParts(std::vector<TEvidencePart>* parts)
+{
+    const TMarkedRecordings across =
+        m_playback.markedRecordings ? m_playback.markedRecordings() : TMarkedRecordings{};
+    if (across.fronts.isEmpty()) {
+        TEvidenceSource source;
+        if (!CurrentSource(&source)) return false;
+        auto [from, to] = Range();
+        if (to <= from || (source.duration > 0 && to > source.duration)) to = source.duration;
+        parts->assign(1, TEvidencePart{source, from, to, ReadRecordingGps(source.frontFile)});
+        return true;
+    }
+    std::vector<TEvidenceSource> sources;
+    QString why;
+    for (qsizetype i = 0; i < across.fronts.size(); ++i) {
+        TEvidenceSource source;
+        if (!ProbeEvidenceSource(across.fronts[i], across.rears.value(i), &source, &why)) {
+            ShowMessage(m_texts.Text(239) + "\n" + why);
+            return false;
+        }
+        sources.push_back(source);
+    }
+    // The end counted from the first recording's start, as the range is split.
+    double before = 0;
+    for (size_t i = 0; i + 1 < sources.size(); ++i) before += sources[i].duration;
+    const double to = before + (across.out < 0 ? sources.back().duration : across.out / 1e6);
+    if (!SplitEvidenceRange(sources, across.in / 1e6, to, parts, &why)) {
+        ShowMessage(m_texts.Text(239) + "\n" + why);
+        return false;
+    }
+    return true;
+}
+
 TEvidenceDialog* TEvidenceController::OpenDialog()
 {
-    TEvidenceSource source;
-    if (!CurrentSource(&source)) return nullptr;
+    std::vector<TEvidencePart> parts;
+    if (!MarkedParts(&parts)) return nullptr;
+    const TEvidenceSource& first = parts.front().source;
+    const bool hasRear =
+        std::all_of(parts.begin(), parts.end(), [](const TEvidencePart& p) { return p.source.HasRear(); });
     QString folder;
     TEvidenceOptions o = LoadEvidenceChoices(SettingsPath(), &folder);
     if (folder.isEmpty()) folder = QDir::homePath();
-    std::tie(o.from, o.to) = Range();
-    if (o.to <= o.from) o.to = source.duration;
+    // The range counted from the first recording's start: past its end it goes
+    // on into the recordings after it.
+    o.from = parts.front().from;
+    o.to = o.from + EvidenceDuration(parts);
     o.overlay.speedUnit = m_playback.speedUnit ? m_playback.speedUnit() : 0;
-    if (!source.HasRear()) o.channels = TEvidenceChannels::Front;
-    auto* dialog = new TEvidenceDialog(m_texts, *m_dialogs, o, folder,
-                                       DefaultEvidenceName(source.frontFile, o.from, o.to), source.HasRear(),
-                                       m_window);
+    if (!hasRear) o.channels = TEvidenceChannels::Front;
+    auto* dialog = new TEvidenceDialog(m_texts, *m_dialogs, o, folder, DefaultEvidenceName(first.frontFile, o.from, o.to),
+                                       hasRear, m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // The export is of the recording the dialog was opened for, even when
-    // playback has moved on to the next one meanwhile.
-    connect(dialog, &QDialog::accepted, this, [this, dialog, source] {
+    // The export is of the range the dialog was opened for, even when playback
+    // has moved on to the next recording meanwhile.
+    connect(dialog, &QDialog::accepted, this, [this, dialog, parts] {
         SaveEvidenceChoices(SettingsPath(), dialog->Options(), dialog->Folder());
-        QueueFrom(source, dialog->Options());
+        QueueFrom(parts, dialog->Options());
     });
     // The dialog's package button: the folder the package goes into is asked
     // for next (starting in the dialog's), and the package waits in the same
     // line as the exports.
-    connect(dialog, &TEvidenceDialog::packageRequested, this, [this, dialog, source] {
+    connect(dialog, &TEvidenceDialog::packageRequested, this, [this, dialog, parts] {
         SaveEvidenceChoices(SettingsPath(), dialog->Options(), dialog->Folder());
         const TEvidenceOptions options = dialog->Options();
         m_dialogs->AskFolder(m_window, dialog->Folder(),
-                             [self = QPointer(this), source, options](const std::optional<QString>& chosen) {
-                                 if (self && chosen) self->QueuePackage(source, options, *chosen);
+                             [self = QPointer(this), parts, options](const std::optional<QString>& chosen) {
+                                 if (self && chosen) self->QueuePackage(parts, options, *chosen);
                              });
     });
     FocusBackOnClose(dialog, m_window);
@@ -187,13 +227,15 @@ bool TEvidenceController::Queue(const TEvidenceOptions& options)
 {
     TEvidenceSource source;
     if (!CurrentSource(&source)) return false;
-    QueueFrom(source, options);
+    auto* job = new TEvidenceJob(FFmpegToolPath(m_exePath), source, options, ReadRecordingGps(source.frontFile));
+    AddRow(job);
+    m_queue->Add(job);
     return true;
 }
 
-void TEvidenceController::QueueFrom(const TEvidenceSource& source, const TEvidenceOptions& options)
+void TEvidenceController::QueueFrom(const std::vector<TEvidencePart>& parts, const TEvidenceOptions& options)
 {
-    auto* job = new TEvidenceJob(FFmpegToolPath(m_exePath), source, options, ReadRecordingGps(source.frontFile));
+    auto* job = new TEvidenceJob(FFmpegToolPath(m_exePath), parts, options);
     AddRow(job);
     m_queue->Add(job);
 }
@@ -206,6 +248,17 @@ void TEvidenceController::QueuePackage(const TEvidenceSource& source, const TEvi
     // range gets a numbered name.
     o.output = FreePath(QDir(folder).filePath(DefaultPackageName(source.frontFile, o.from, o.to)));
     auto* job = new TEvidencePackageJob(FFmpegToolPath(m_exePath), source, o, m_texts.gstrDefaultLang);
+    AddRow(job);
+    m_queue->Add(job);
+}
+
+void TEvidenceController::QueuePackage(const std::vector<TEvidencePart>& parts, const TEvidenceOptions& options,
+                                       const QString& folder)
+{
+    TEvidenceOptions o = options;
+    const double from = parts.front().from, to = from + EvidenceDuration(parts);
+    o.output = FreePath(QDir(folder).filePath(DefaultPackageName(parts.front().source.frontFile, from, to)));
+    auto* job = new TEvidencePackageJob(FFmpegToolPath(m_exePath), parts, o, m_texts.gstrDefaultLang);
     AddRow(job);
     m_queue->Add(job);
 }
@@ -289,25 +342,20 @@ void TEvidenceController::SnapshotClick()
 
 void TEvidenceController::TelemetryClick()
 {
-    const QString front = m_playback.frontFile();
-    if (front.isEmpty()) {
-        ShowMessage(m_texts.Text(kTagNoMoviePlaying));
-        return;
-    }
+    std::vector<TEvidencePart> parts;
+    if (!MarkedParts(&parts)) return;
     QString folder;
     LoadEvidenceChoices(SettingsPath(), &folder);
-    const auto [from, to] = Range();
     const TSaveFileRequest request{m_texts.Text(204), folder.isEmpty() ? QDir::homePath() : folder,
                                    "GPX (*.gpx);;KML (*.kml);;CSV (*.csv);;GeoJSON (*.geojson)",
-                                   MadeFileName(QFileInfo(front).completeBaseName(), ".gpx")};
-    // The answer may come later: the recording and the range are those of the click.
-    m_dialogs->AskSaveFile(m_window, request,
-                           [self = QPointer(this), front, from, to](const std::optional<QString>& chosen) {
-                               if (self && chosen) self->WriteTelemetry(*chosen, front, from, to);
-                           });
+                                   MadeFileName(QFileInfo(parts.front().source.frontFile).completeBaseName(), ".gpx")};
+    // The answer may come later: the recordings and the range are those of the click.
+    m_dialogs->AskSaveFile(m_window, request, [self = QPointer(this), parts](const std::optional<QString>& chosen) {
+        if (self && chosen) self->WriteTelemetry(*chosen, parts);
+    });
 }
 
-void TEvidenceController::WriteTelemetry(const QString& chosen, const QString& front, double from, double to)
+void TEvidenceController::WriteTelemetry(const QString& chosen, const std::vector<TEvidencePart>& parts)
 {
     QString format = QFileInfo(chosen).suffix().toLower();
     QString path = chosen;
@@ -315,18 +363,24 @@ void TEvidenceController::WriteTelemetry(const QString& chosen, const QString& f
         format = "gpx";
         path += ".gpx";
     }
-    TFileData all;
-    all.arrGPSDATA = ReadRecordingGps(front);
+    // The fixes shown in each recording's share of the range, in order.
     TFileData range;
-    CopyTelemetryRange(all, from, to, range);
+    for (const TEvidencePart& p : parts) {
+        TFileData all, share;
+        all.arrGPSDATA = p.gps;
+        CopyTelemetryRange(all, p.from, p.to, share);
+        range.arrGPSDATA.insert(range.arrGPSDATA.end(), share.arrGPSDATA.begin(), share.arrGPSDATA.end());
+    }
     TTelemetryReport report;
-    report.file = front.toStdString();
+    report.file = parts.front().source.frontFile.toStdString();
     report.result = true;
     report.rec = &range;
     const std::string text = TelemetryText(report, format.toStdString());
-    QFile file(path);
+    // Written beside and renamed once whole: a full disk leaves no part of a file.
+    QSaveFile file(path);
     if (text.empty() || !file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.commit()) {
         ShowMessage(m_texts.Text(kTagSaveFailed));
         return;
     }

@@ -26,6 +26,16 @@ class IExportDialogs;
 class TImageButton;
 class TTextTables;
 
+// A marked range that runs through several recordings of a trip (or lies in
+// a recording other than the one that plays): the recordings' files in order,
+// the start in the first and the end in the last.
+struct TMarkedRecordings {
+    QStringList fronts;
+    QStringList rears;  // each front's separate rear file, or empty
+    int64_t in = 0;     // µs of the first
+    int64_t out = -1;   // µs of the last; -1: its end
+};
+
 struct TEvidencePlayback {
     std::function<QString()> frontFile;   // recording that plays; empty: none
     std::function<QString()> rearFile;    // its separate rear file (MP4 pair), or empty
@@ -35,6 +45,9 @@ struct TEvidencePlayback {
     // The marks: [in, out) in µs, -1 when unset, and setting them.
     std::function<int64_t()> markIn, markOut;
     std::function<void(int64_t)> setMarkIn, setMarkOut;
+    // The marked range when it is not in the playing recording alone; no
+    // fronts otherwise (then markIn and markOut tell the range). May be unset.
+    std::function<TMarkedRecordings()> markedRecordings;
 };
 
 class TEvidenceController : public QObject {
@@ -74,6 +87,9 @@ public:
     // new folder inside `folder`, named after the recording and the range; the
     // clip is made with `options`, the report in the window's language.
     void QueuePackage(const TEvidenceSource& source, const TEvidenceOptions& options, const QString& folder);
+    // The same over a range of several recordings, a part each.
+    void QueuePackage(const std::vector<TEvidencePart>& parts, const TEvidenceOptions& options,
+                      const QString& folder);
     // The queue the exports run in (shared with the window's clip saves).
     TEvidenceQueue& Exports() { return *m_queue; }
     QWidget* ProgressPanel() const { return m_panel; }
@@ -91,9 +107,12 @@ public:
 
 private:
     bool CurrentSource(TEvidenceSource* source);
-    void QueueFrom(const TEvidenceSource& source, const TEvidenceOptions& options);
+    // The marked range, a part a recording: the marks of the playing recording,
+    // or those over recordings of its trip. False (and said) when it cannot be read.
+    bool MarkedParts(std::vector<TEvidencePart>* parts);
+    void QueueFrom(const std::vector<TEvidencePart>& parts, const TEvidenceOptions& options);
     std::pair<double, double> Range() const;
-    void WriteTelemetry(const QString& chosen, const QString& front, double from, double to);
+    void WriteTelemetry(const QString& chosen, const std::vector<TEvidencePart>& parts);
     QString SettingsPath() const;  // the program's settings file, portable or the user's
     void AddRow(TEvidenceJob* job);
     void OnProgress(TEvidenceJob* job, double fraction, double left);

@@ -18,10 +18,23 @@ TEvidenceJob::TEvidenceJob(QString program, TEvidenceSource source, TEvidenceOpt
     : QObject(parent),
       m_program(std::move(program)),
       m_source(std::move(source)),
-      m_options(std::move(options)),
-      m_gps(std::move(gps))
+      m_options(std::move(options))
 {
     m_options.output = QFileInfo(m_options.output).absoluteFilePath();
+    const double end = m_options.from + EvidenceDuration(m_source, m_options);
+    m_parts.push_back({m_source, m_options.from, end, std::move(gps)});
+}
+
+TEvidenceJob::TEvidenceJob(QString program, std::vector<TEvidencePart> parts, TEvidenceOptions options,
+                           QObject* parent)
+    : QObject(parent), m_program(std::move(program)), m_options(std::move(options)), m_parts(std::move(parts))
+{
+    m_options.output = QFileInfo(m_options.output).absoluteFilePath();
+    if (!m_parts.empty()) {
+        m_source = m_parts.front().source;
+        m_options.from = m_parts.front().from;
+        m_options.to = m_options.from + Duration();
+    }
 }
 
 TEvidenceJob::TEvidenceJob(QString program, TToolCommand command, QObject* parent)
@@ -56,15 +69,15 @@ void TEvidenceJob::RemoveOutput() const
 // when it cannot start.
 QString TEvidenceJob::PrepareExport()
 {
-    const double duration = EvidenceDuration(m_source, m_options);
-    if (duration <= 0) return QStringLiteral("empty range");
-    if (m_options.channels != TEvidenceChannels::Front && !m_source.HasRear())
-        return QStringLiteral("the recording has no rear channel");
+    if (Duration() <= 0) return QStringLiteral("empty range");
+    for (const TEvidencePart& p : m_parts)
+        if (m_options.channels != TEvidenceChannels::Front && !p.source.HasRear())
+            return m_parts.size() == 1 ? QStringLiteral("the recording has no rear channel")
+                                       : QStringLiteral("%1 has no rear channel").arg(QFileInfo(p.source.frontFile).fileName());
     m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vistrak-export-XXXXXX");
     if (!m_folder->isValid()) return QStringLiteral("no temporary folder");
     if (m_options.overlay.Any()) {
-        const QByteArray text =
-            OverlaySubtitles(m_gps, m_options.from, m_options.from + duration, m_options.overlay).toUtf8();
+        const QByteArray text = OverlaySubtitles(m_parts, m_options.overlay).toUtf8();
         if (text.isEmpty()) {
             // No fix in the range: there is nothing to show over the picture (and
             // the tool refuses an empty subtitle file), so the clip has no overlay.
@@ -75,7 +88,7 @@ QString TEvidenceJob::PrepareExport()
                 return QStringLiteral("overlay file");
         }
     }
-    m_arguments = EvidenceArguments(m_source, m_options);
+    m_arguments = EvidenceArguments(m_parts, m_options);
     return {};
 }
 
@@ -114,7 +127,7 @@ void TEvidenceJob::OnData(const QByteArray& piece)
 {
     if (IsCommand()) return;  // no progress lines: the range is not known here
     m_progress.Feed(piece);
-    const double duration = EvidenceDuration(m_source, m_options);
+    const double duration = Duration();
     const double fraction = duration > 0 ? std::clamp(m_progress.Seconds() / duration, 0.0, 1.0) : 0.0;
     const double elapsed = m_clock.elapsed() / 1000.0;
     const double left = fraction > 0.01 ? elapsed * (1 - fraction) / fraction : -1;
@@ -135,7 +148,7 @@ void TEvidenceJob::OnComplete()
     // card pulled, a file cut short): the clip is whole only when its pictures
     // cover the range asked for, within a picture.
     if (ok && !IsCommand()) {
-        const double asked = EvidenceDuration(m_source, m_options);
+        const double asked = Duration();
         TWrittenVideo written;
         QString why;
         if (!ReadWrittenVideo(m_options.output, &written, &why)) {
@@ -172,8 +185,7 @@ void TEvidenceJob::OnComplete()
         if (error.isEmpty()) error = QStringLiteral("exit code %1").arg(runner->ExitCode());
         RemoveOutput();
     } else if (!IsCommand() && m_options.gpxBeside) {
-        const double duration = EvidenceDuration(m_source, m_options);
-        if (!WriteRangeGpx(m_options.output, m_source.frontFile, m_gps, m_options.from, m_options.from + duration)) {
+        if (!WriteRangeGpx(m_options.output, m_parts)) {
             Finish(false, QStringLiteral("GPX file"));
             return;
         }
@@ -192,15 +204,18 @@ void TEvidenceJob::Finish(bool succeeded, const QString& error)
     emit finished(succeeded);
 }
 
-bool WriteRangeGpx(const QString& output, const QString& recording, const std::vector<TGPSDATA>& gps, double from,
-                   double to)
+bool WriteRangeGpx(const QString& output, const std::vector<TEvidencePart>& parts)
 {
-    TFileData all;
-    all.arrGPSDATA = gps;
+    if (parts.empty()) return false;
     TFileData range;
-    CopyTelemetryRange(all, from, to, range);
+    for (const TEvidencePart& p : parts) {
+        TFileData all, share;
+        all.arrGPSDATA = p.gps;
+        CopyTelemetryRange(all, p.from, p.to, share);
+        range.arrGPSDATA.insert(range.arrGPSDATA.end(), share.arrGPSDATA.begin(), share.arrGPSDATA.end());
+    }
     TTelemetryReport report;
-    report.file = recording.toStdString();
+    report.file = parts.front().source.frontFile.toStdString();
     report.rec = &range;
     const QFileInfo info(output);
     QFile file(info.dir().filePath(info.completeBaseName() + ".gpx"));

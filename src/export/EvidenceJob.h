@@ -40,12 +40,21 @@ public:
     // gps: the recording's fixes, for the overlay and the GPX beside the file.
     TEvidenceJob(QString program, TEvidenceSource source, TEvidenceOptions options, std::vector<TGPSDATA> gps,
                  QObject* parent = nullptr);
+    // A range that runs through several recordings of a trip, a part each in
+    // order; options.from and options.to are set from them (to counted on from
+    // the first recording's start), Source() is the first part's.
+    TEvidenceJob(QString program, std::vector<TEvidencePart> parts, TEvidenceOptions options,
+                 QObject* parent = nullptr);
     // A command given whole: Options().output is command.output, Source() is empty.
     TEvidenceJob(QString program, TToolCommand command, QObject* parent = nullptr);
     ~TEvidenceJob() override;
 
     const TEvidenceOptions& Options() const { return m_options; }
     const TEvidenceSource& Source() const { return m_source; }
+    // The range's parts, one a recording; a range in one recording is one part.
+    const std::vector<TEvidencePart>& Parts() const { return m_parts; }
+    // The range's length (seconds).
+    double Duration() const { return EvidenceDuration(m_parts); }
     virtual bool Running() const { return m_runner != nullptr; }
     bool Done() const { return m_done; }
     bool Succeeded() const { return m_succeeded; }
@@ -94,7 +103,7 @@ private:
     std::optional<TToolCommand> m_command;
     TEvidenceSource m_source;
     TEvidenceOptions m_options;
-    std::vector<TGPSDATA> m_gps;
+    std::vector<TEvidencePart> m_parts;
     QStringList m_arguments;
     std::unique_ptr<QTemporaryDir> m_folder;
     QPointer<TRunConsoleAndCaptureThread> m_runner;
@@ -147,9 +156,8 @@ private:
 TEvidenceQueue& WindowExportQueue(QObject* window);
 
 // Writes <output with .gpx instead of its extension> holding the fixes shown
-// in [from, to) seconds of the recording (CopyTelemetryRange); false when it
-// cannot be written.
-bool WriteRangeGpx(const QString& output, const QString& recording, const std::vector<TGPSDATA>& gps, double from,
-                   double to);
+// in each part's range of its recording (CopyTelemetryRange), in order;
+// false when it cannot be written.
+bool WriteRangeGpx(const QString& output, const std::vector<TEvidencePart>& parts);
 
 } // namespace vistrak

@@ -33,6 +33,16 @@ struct TEvidenceSource {
     bool HasRear() const { return !rearFile.isEmpty() && !rearSize.isEmpty(); }
 };
 
+// One recording's share of a range that runs on through the recordings of a
+// trip: its source, the seconds [from, to) of it, and its GPS fixes.
+struct TEvidencePart {
+    TEvidenceSource source;
+    double from = 0;
+    double to = 0;
+    std::vector<TGPSDATA> gps;
+    double Seconds() const { return to > from ? to - from : 0; }
+};
+
 struct TEvidenceOverlay {
     bool time = false;
     bool speed = false;

@@ -45,6 +45,15 @@ TEvidencePackageJob::TEvidencePackageJob(QString program, TEvidenceSource source
 {
 }
 
+TEvidencePackageJob::TEvidencePackageJob(QString program, std::vector<TEvidencePart> parts, TEvidenceOptions clip,
+                                         QString language, QObject* parent)
+    : TEvidenceJob(TOtherKind{}, std::move(program), parts.empty() ? TEvidenceSource{} : parts.front().source,
+                   std::move(clip), parent),
+      m_language(TTextTables::IsLanguageCode(language) ? std::move(language) : QString(kLangENG)),
+      m_range(std::move(parts))
+{
+}
+
 TEvidencePackageJob::~TEvidencePackageJob()
 {
     // The tool stops and its partial file goes before the folder is removed.
@@ -66,21 +75,30 @@ QString TEvidencePackageJob::Prepare()
         return QStringLiteral("%1 exists already; a package goes into a new folder").arg(dest);
     const QString parent = destInfo.absolutePath();
     if (!QFileInfo(parent).isDir()) return QStringLiteral("no folder %1").arg(parent);
-    m_from = Options().from;
-    m_to = Options().to < 0 ? s.duration : Options().to;
-    // A range that ends later than the recording by less than a frame is the recording's end.
-    const double frame = 1.0 / std::max(1.0, s.frontFps);
-    if (m_to > s.duration + frame)
-        return QStringLiteral("the range ends at %1 s, after the recording's end (%2 s)")
-            .arg(m_to, 0, 'f', 3)
-            .arg(s.duration, 0, 'f', 3);
-    m_to = std::min(m_to, s.duration);
+    if (m_range.empty()) {
+        m_from = Options().from;
+        m_to = Options().to < 0 ? s.duration : Options().to;
+        // A range that ends later than the recording by less than a frame is the recording's end.
+        const double frame = 1.0 / std::max(1.0, s.frontFps);
+        if (m_to > s.duration + frame)
+            return QStringLiteral("the range ends at %1 s, after the recording's end (%2 s)")
+                .arg(m_to, 0, 'f', 3)
+                .arg(s.duration, 0, 'f', 3);
+        m_to = std::min(m_to, s.duration);
+        m_range.push_back({s, m_from, m_to, {}});
+    } else {
+        m_from = m_range.front().from;
+        m_to = m_from + EvidenceDuration(m_range);
+    }
     if (m_to <= m_from) return QStringLiteral("empty range");
-    if (Options().channels != TEvidenceChannels::Front && !s.HasRear())
-        return QStringLiteral("the recording has no rear channel");
-
-    m_originals << s.frontFile;
-    if (!s.rearFile.isEmpty() && s.rearFile != s.frontFile) m_originals << s.rearFile;
+    for (const TEvidencePart& p : m_range) {
+        if (Options().channels != TEvidenceChannels::Front && !p.source.HasRear())
+            return m_range.size() == 1
+                       ? QStringLiteral("the recording has no rear channel")
+                       : QStringLiteral("%1 has no rear channel").arg(QFileInfo(p.source.frontFile).fileName());
+        m_originals << p.source.frontFile;
+        if (!p.source.rearFile.isEmpty() && p.source.rearFile != p.source.frontFile) m_originals << p.source.rearFile;
+    }
     for (const QString& file : m_originals) m_copyTotal += QFileInfo(file).size();
 
     m_tmp = std::make_unique<QTemporaryDir>(parent + "/." + destInfo.fileName() + ".partial-XXXXXX");
@@ -91,10 +109,12 @@ QString TEvidencePackageJob::Prepare()
     }
     m_tmpPath = m_tmp->path();
 
-    TFileData rec;
-    ReadRecordingTelemetry(s.frontFile, rec);
-    m_gps = std::move(rec.arrGPSDATA);
-    m_accel = std::move(rec.arrGSENDATA);
+    for (TEvidencePart& p : m_range) {
+        TFileData rec;
+        ReadRecordingTelemetry(p.source.frontFile, rec);
+        p.gps = std::move(rec.arrGPSDATA);
+        m_accel.push_back(std::move(rec.arrGSENDATA));
+    }
     return {};
 }
 
@@ -181,11 +201,9 @@ void TEvidencePackageJob::CopyPiece()
 void TEvidencePackageJob::StartClip()
 {
     TEvidenceOptions o = Options();
-    o.from = m_from;
-    o.to = m_to;
     o.gpxBeside = true;
     o.output = QDir(m_tmpPath).filePath(DefaultEvidenceName(Source().frontFile, m_from, m_to));
-    m_clip = new TEvidenceJob(Program(), Source(), o, m_gps, this);
+    m_clip = new TEvidenceJob(Program(), m_range, o, this);
     connect(m_clip, &TEvidenceJob::progress, this,
             [this](double f, double) { Progress(kCopyEnd + (kClipEnd - kCopyEnd) * f); });
     connect(m_clip, &TEvidenceJob::finished, this, [this](bool ok) {
@@ -203,9 +221,13 @@ void TEvidencePackageJob::StartClip()
 // frame (end 1).
 void TEvidencePackageJob::StartStills(int end)
 {
-    const TEvidenceSource& s = Source();
+    // The first picture of the first part, the last of the last.
+    const TEvidencePart& part = end == 0 ? m_range.front() : m_range.back();
+    const TEvidenceSource& s = part.source;
     const double frame = 1.0 / std::max(1.0, s.frontFps);
-    const double at = end == 0 ? m_from : std::max(m_from, m_to - frame);
+    const double at = end == 0 ? part.from : std::max(part.from, part.to - frame);
+    // The caption counts from the first recording's start, as the range does.
+    const double shown = end == 0 ? m_from : std::max(m_from, m_to - frame);
     QList<TSnapshotJob::TShot> shots;
     const TEvidenceChannels channels = Options().channels;
     for (bool rear : {false, true}) {
@@ -214,14 +236,14 @@ void TEvidencePackageJob::StartStills(int end)
         shots << TSnapshotJob::TShot{
             rear, FreePath(QDir(m_tmpPath).filePath(SnapshotName(s.frontFile, at, rear, QStringLiteral("jpg"))))};
     }
-    m_snapshot = new TSnapshotJob(Program(), s, at, shots, m_gps, this);
-    connect(m_snapshot, &TSnapshotJob::finished, this, [this, end, at](bool ok) {
+    m_snapshot = new TSnapshotJob(Program(), s, at, shots, part.gps, this);
+    connect(m_snapshot, &TSnapshotJob::finished, this, [this, end, shown](bool ok) {
         TSnapshotJob* job = m_snapshot;
         m_snapshot = nullptr;
         job->deleteLater();
         if (!ok) return Fail(QStringLiteral("still: %1").arg(job->ErrorText()));
         for (const auto& shot : job->Shots())
-            m_stills << qMakePair(shot.output, QStringLiteral("%1  %2").arg(shot.rear ? "REAR" : "FRONT", Clock(at)));
+            m_stills << qMakePair(shot.output, QStringLiteral("%1  %2").arg(shot.rear ? "REAR" : "FRONT", Clock(shown)));
         Progress(end == 0 ? (kClipEnd + kStillsEnd) / 2 : kStillsEnd);
         if (end == 0) return StartStills(1);
         // Everything made here is hashed next (the copies were as they went).
@@ -254,17 +276,27 @@ void TEvidencePackageJob::HashPiece()
 
 void TEvidencePackageJob::WriteReport()
 {
-    const TEvidenceSource& s = Source();
     TReportFacts facts;
     for (const QString& file : m_originals) facts.recordings << QFileInfo(file).fileName();
     facts.from = m_from;
     facts.to = m_to;
-    TFileData all, range;
-    all.arrGPSDATA = m_gps;
-    CopyTelemetryRange(all, m_from, m_to, range);
-    facts.fixes = std::move(range.arrGPSDATA);
     facts.firstFix = FixIndexAt(std::llround(m_from * 1e6));
-    facts.accel = AccelOfRange(m_accel, s.duration, CountsPerGOf(s.frontFile), m_from, m_to);
+    // Each part's fixes and samples in order, the samples' times counted on
+    // from the first recording's start.
+    double base = m_from;
+    for (size_t i = 0; i < m_range.size(); ++i) {
+        const TEvidencePart& p = m_range[i];
+        TFileData all, share;
+        all.arrGPSDATA = p.gps;
+        CopyTelemetryRange(all, p.from, p.to, share);
+        facts.fixes.insert(facts.fixes.end(), share.arrGPSDATA.begin(), share.arrGPSDATA.end());
+        for (TReportFacts::TAccel a :
+             AccelOfRange(m_accel[i], p.source.duration, CountsPerGOf(p.source.frontFile), p.from, p.to)) {
+            a.at += base - p.from;
+            facts.accel.push_back(a);
+        }
+        base += p.Seconds();
+    }
     facts.stills = m_stills;
     QStringList names = m_sums.keys();
     std::sort(names.begin(), names.end());

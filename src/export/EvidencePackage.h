@@ -1,8 +1,8 @@
 #pragma once
 // An evidence package: one folder holding what a range of a recording proves,
 // made to be handed over as it is.
-//   - the original recording files (front and rear), byte for byte, with their
-//     modification times;
+//   - the original recording files (front and rear) of every recording the
+//     range touches, byte for byte, with their modification times;
 //   - the clip of the range as the evidence export makes it, its GPX beside it,
 //     and a still of each channel at each end of the range (EXIF as any still);
 //   - report.pdf (EvidenceReport.h) in the chosen language;
@@ -46,6 +46,10 @@ public:
     // or JAP, the report's. gps and sensor data are read from the recording.
     TEvidencePackageJob(QString program, TEvidenceSource source, TEvidenceOptions clip, QString language,
                         QObject* parent = nullptr);
+    // A range that runs through several recordings of a trip, a part each in
+    // order (their fixes are read here); clip's own range is not used.
+    TEvidencePackageJob(QString program, std::vector<TEvidencePart> parts, TEvidenceOptions clip, QString language,
+                        QObject* parent = nullptr);
     ~TEvidencePackageJob() override;
 
     void Start() override;
@@ -70,10 +74,14 @@ private:
     QString m_language;
     QString m_tmpPath;                       // the hidden folder being filled
     std::unique_ptr<QTemporaryDir> m_tmp;    // removed with everything in it unless renamed
-    std::vector<TGPSDATA> m_gps;
-    std::vector<TGSensorData> m_accel;
+    // The range, one part a recording (a range in one recording: one part),
+    // and each part's G-sensor samples.
+    std::vector<TEvidencePart> m_range;
+    std::vector<std::vector<TGSensorData>> m_accel;
     bool m_started = false;
     QElapsedTimer m_clock;
+    // The range in seconds counted from the first recording's start, the
+    // recordings after it following on at their lengths.
     double m_from = 0, m_to = 0;
 
     // Copy of the originals: source, destination, running hash.

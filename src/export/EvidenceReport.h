@@ -21,7 +21,7 @@ class TTextTables;
 
 struct TReportFacts {
     QStringList recordings;           // file names of the original recordings
-    double from = 0, to = 0;          // the range, seconds into the recording
+    double from = 0, to = 0;          // the range, seconds from the first recording's start
     std::vector<TGPSDATA> fixes;      // the fixes shown in the range, in order
     int64_t firstFix = 0;             // the recording's index of fixes[0]
     // G-sensor samples of the range: seconds into the recording and G on the

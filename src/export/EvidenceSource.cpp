@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 
@@ -84,6 +85,44 @@ bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvi
         s.rearAudio = front.audio;
     }
     *source = s;
+    return true;
+}
+
+bool SplitEvidenceRange(const std::vector<TEvidenceSource>& recordings, double from, double to,
+                        std::vector<TEvidencePart>* parts, QString* error)
+{
+    parts->clear();
+    if (recordings.empty()) return false;
+    double total = 0;
+    for (const TEvidenceSource& r : recordings) total += r.duration;
+    const double frame = 1.0 / std::max(1.0, recordings.back().frontFps);
+    if (to < 0) to = recordings.front().duration;
+    if (to > total + frame) {
+        *error = QStringLiteral("the range ends at %1 s, after the end of the last recording (%2 s)")
+                     .arg(to, 0, 'f', 3)
+                     .arg(total, 0, 'f', 3);
+        return false;
+    }
+    to = std::min(to, total);
+    from = std::max(0.0, from);
+    if (to <= from) {
+        *error = QStringLiteral("empty range");
+        return false;
+    }
+    double start = 0;  // of recordings[i], counted from the first's start
+    for (const TEvidenceSource& r : recordings) {
+        const double end = start + r.duration;
+        // A share shorter than half a frame (the range touching a recording's
+        // edge) holds no picture.
+        const double a = std::max(from, start), b = std::min(to, end);
+        if (b - a > 0.5 / std::max(1.0, r.frontFps)) parts->push_back({r, a - start, b - start, ReadRecordingGps(r.frontFile)});
+        start = end;
+        if (start >= to) break;
+    }
+    if (parts->empty()) {
+        *error = QStringLiteral("empty range");
+        return false;
+    }
     return true;
 }
 

@@ -17,6 +17,15 @@ namespace vistrak {
 bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvidenceSource* source,
                          QString* error);
 
+// Splits the seconds [from, to) counted from the start of recordings[0] (the
+// recordings after it, those that follow it in its trip, go on at their
+// lengths; to < 0: the first one's end) into one part for each recording the
+// range touches, in order, their fixes read. False with a reason when the
+// range is empty or ends after the last recording's end by more than a frame
+// (less is its end).
+bool SplitEvidenceRange(const std::vector<TEvidenceSource>& recordings, double from, double to,
+                        std::vector<TEvidencePart>* parts, QString* error);
+
 // The GPS fixes of a recording; empty when it has none or cannot be read.
 std::vector<TGPSDATA> ReadRecordingGps(const QString& frontFile);
 

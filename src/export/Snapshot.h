@@ -15,8 +15,6 @@
 
 namespace vistrak {
 
-
-
 // ffmpeg arguments writing the picture of video stream `video` of input at
 // `seconds` (decoded exactly, not the key frame before it).
 QStringList SnapshotArguments(const QString& input, int video, double seconds, const QString& output);

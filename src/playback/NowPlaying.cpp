@@ -53,7 +53,7 @@ void TNowPlaying::BeginOpen(const TRecordingFiles& files)
     FDuration = 0;
     gintPlayFinishedCount = 0;
     m_position = 0;
-    FollowMarks(files.front, 0);  // the duration comes with the open report
+    FollowMarks();  // the duration comes with the open report
     SetPhase(TPlayPhase::Opening);
     emit RecordingChanged(files.row);
 }
@@ -63,7 +63,7 @@ void TNowPlaying::FrontOpened(int64_t duration)
     FDuration = duration;
     gintPlayFinishedCount = 0;
     m_position = 0;
-    FollowMarks(gstrFrontFile, duration);
+    FollowMarks();
     SetPhase(m_players.playFront.PlayState() == psPause ? TPlayPhase::Paused : TPlayPhase::Playing);
     emit Opened(duration);
 }
@@ -84,7 +84,7 @@ void TNowPlaying::FollowOn(const TRecordingFiles& files, int64_t duration)
     FDuration = duration;
     gintPlayFinishedCount = 0;
     m_position = 0;
-    FollowMarks(files.front, duration);
+    FollowMarks();
     SetPhase(TPlayPhase::Playing);
     emit RecordingChanged(files.row);
     emit FollowedOn(duration);
@@ -163,8 +163,19 @@ void TNowPlaying::SetRate(double factor)
 
 void TNowPlaying::SetTrip(const TTrip& trip)
 {
+    if (trip.rows != m_trip.rows) {
+        // Another trip: a mark in the playing recording stays, with its index in
+        // the new trip; the marks of other recordings go.
+        const int here = trip.IndexOfRow(gintCurrentRow);
+        for (TMarkPoint* m : {&m_in, &m_out}) {
+            if (!m->IsSet()) continue;
+            if (m->file == gstrFrontFile) m->tripIndex = here;
+            else *m = TMarkPoint{};
+        }
+    }
     m_trip = trip;
     emit TripChanged();
+    UpdateMarksView();
 }
 
 void TNowPlaying::SetTripDistance(double metres)
@@ -174,38 +185,88 @@ void TNowPlaying::SetTripDistance(double metres)
     emit TripDistanceChanged(metres);
 }
 
-void TNowPlaying::FollowMarks(const QString& front, int64_t duration)
+int TNowPlaying::Side(const TMarkPoint& mark) const
 {
-    TMarks marks = m_marks;
-    if (front != m_marksFile) {
-        m_marksFile = front;
-        marks = TMarks{};
+    if (mark.file == gstrFrontFile) return 0;
+    const int here = m_trip.IndexOfRow(gintCurrentRow);
+    return mark.tripIndex < here ? -1 : 1;
+}
+
+bool TNowPlaying::Before(const TMarkPoint& a, const TMarkPoint& b)
+{
+    if (a.file == b.file) return a.us < b.us;
+    return a.tripIndex < b.tripIndex;
+}
+
+TNowPlaying::TMarkPoint TNowPlaying::MarkHere(int64_t us) const
+{
+    us = std::max<int64_t>(0, us);
+    if (FDuration > 0) us = std::min(us, FDuration);
+    return {gstrFrontFile, m_trip.IndexOfRow(gintCurrentRow), us};
+}
+
+void TNowPlaying::FollowMarks()
+{
+    // A mark stays in its own recording, and in the trip it was set in while a
+    // recording of that trip plays.
+    const bool inTrip = m_trip.IndexOfRow(gintCurrentRow) >= 0;
+    for (TMarkPoint* m : {&m_in, &m_out})
+        if (m->IsSet() && m->file != gstrFrontFile && (!inTrip || m->tripIndex < 0)) *m = TMarkPoint{};
+    UpdateMarksView();
+}
+
+void TNowPlaying::UpdateMarksView()
+{
+    TMarks view;
+    view.duration = std::max<int64_t>(0, FDuration);
+    if (m_in.IsSet() || m_out.IsSet()) {
+        // The range's ends: an unset in is the start of the out's recording, an
+        // unset out the end of the in's.
+        const int startSide = m_in.IsSet() ? Side(m_in) : Side(m_out);
+        const int endSide = m_out.IsSet() ? Side(m_out) : Side(m_in);
+        if (startSide <= 0 && endSide >= 0) {
+            view.in = startSide < 0 ? 0 : m_in.IsSet() ? m_in.us : -1;
+            view.out = endSide > 0 ? view.duration : m_out.IsSet() ? m_out.us : -1;
+        }
     }
-    marks.duration = std::max<int64_t>(0, duration);
-    if (marks == m_marks) return;
-    m_marks = marks;
+    if (view == m_marks) return;
+    m_marks = view;
     emit MarksChanged();
+}
+
+TNowPlaying::TMarkedRange TNowPlaying::MarkedRange() const
+{
+    TMarkedRange r;
+    if (!m_in.IsSet() && !m_out.IsSet()) return r;
+    const TMarkPoint& start = m_in.IsSet() ? m_in : m_out;
+    const TMarkPoint& end = m_out.IsSet() ? m_out : m_in;
+    r.inFile = start.file;
+    r.inIndex = start.tripIndex;
+    r.in = m_in.IsSet() ? m_in.us : 0;
+    r.outFile = end.file;
+    r.outIndex = end.tripIndex;
+    r.out = m_out.IsSet() ? m_out.us : -1;
+    return r;
 }
 
 void TNowPlaying::MarkIn(int64_t us)
 {
-    FollowMarks(gstrFrontFile, FDuration > 0 ? FDuration : m_marks.duration);
-    m_marks.SetIn(us);
-    emit MarksChanged();
+    m_in = MarkHere(us);
+    if (m_out.IsSet() && Before(m_out, m_in)) m_out = m_in;
+    UpdateMarksView();
 }
 
 void TNowPlaying::MarkOut(int64_t us)
 {
-    FollowMarks(gstrFrontFile, FDuration > 0 ? FDuration : m_marks.duration);
-    m_marks.SetOut(us);
-    emit MarksChanged();
+    m_out = MarkHere(us);
+    if (m_in.IsSet() && Before(m_out, m_in)) m_in = m_out;
+    UpdateMarksView();
 }
 
 void TNowPlaying::ClearMarks()
 {
-    if (!m_marks.HasMarks()) return;
-    m_marks.in = m_marks.out = -1;
-    emit MarksChanged();
+    m_in = m_out = TMarkPoint{};
+    UpdateMarksView();
 }
 
 } // namespace vistrak

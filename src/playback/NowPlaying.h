@@ -91,8 +91,26 @@ public:
     void SetTrip(const TTrip& trip);
     void SetTripDistance(double metres);
 
-    // Mark in and mark out of the playing recording. Another recording clears them.
+    // Mark in and mark out, each set at the playing position of the recording
+    // that plays. Within a trip they may lie in two recordings of it (mark in in
+    // one, mark out in a later one); they stay while a recording of that trip
+    // plays and go when another recording outside it becomes current.
+    // Marks(): the marked range as it falls in the playing recording (µs of
+    // it; a range that began in an earlier recording of the trip has in 0, one
+    // that goes on into a later one has out at the duration; none when the range
+    // does not reach this recording).
     const TMarks& Marks() const { return m_marks; }
+    // The marked range over the trip: each end's recording and time; an unset
+    // in is the start of the out's recording, an unset out the end of the in's.
+    struct TMarkedRange {
+        QString inFile, outFile;  // front files; both empty without marks
+        int inIndex = -1, outIndex = -1;  // indexes in Trip(), -1 outside a trip
+        int64_t in = 0;    // µs of inFile
+        int64_t out = -1;  // µs of outFile; -1: its end
+        bool IsSet() const { return !inFile.isEmpty(); }
+        bool Across() const { return inFile != outFile; }
+    };
+    TMarkedRange MarkedRange() const;
     void MarkIn(int64_t us);
     void MarkOut(int64_t us);
     void ClearMarks();
@@ -118,9 +136,24 @@ signals:
     void MarksChanged();
 
 private:
-    // The recording that becomes current keeps the marks only when it is the one
-    // they were set in; they then take its duration.
-    void FollowMarks(const QString& front, int64_t duration);
+    // A mark: a moment of one recording, with the recording's index in the trip
+    // it was set in (-1 outside a trip).
+    struct TMarkPoint {
+        QString file;
+        int tripIndex = -1;
+        int64_t us = -1;
+        bool IsSet() const { return us >= 0; }
+    };
+    // Where a mark lies from the playing recording: -1 in an earlier recording
+    // of the trip, 0 in this one, 1 in a later one.
+    int Side(const TMarkPoint& mark) const;
+    // Before the other mark (same recording: earlier; else an earlier recording of the trip).
+    static bool Before(const TMarkPoint& a, const TMarkPoint& b);
+    TMarkPoint MarkHere(int64_t us) const;
+    // The recording that becomes current keeps the marks set in it and those of
+    // its trip; the others go. Then the view of the playing recording follows.
+    void FollowMarks();
+    void UpdateMarksView();
     void SetPhase(TPlayPhase phase);
     void FrontPosition(qint64 pts);
     void RunPending();
@@ -138,8 +171,8 @@ private:
     TPlayPhase m_phase = TPlayPhase::Idle;
     int m_pendingRow = -1;
     TTrip m_trip;
+    TMarkPoint m_in, m_out;
     TMarks m_marks;
-    QString m_marksFile;
 };
 
 } // namespace vistrak

@@ -1,4 +1,4 @@
-// What `vistrak-cli export` and `snapshot` say about a wrong argument: the
+// What `vistrak-cli export`, `snapshot` and `report` say about a wrong argument: the
 // argument, what is wrong with it and the values it takes, with exit code 2 and
 // nothing on stdout; and their help explains every option their usage names.
 #include "ToolRun.h"
@@ -30,6 +30,10 @@ TEST(ConsoleErrors, EachWrongArgumentIsNamedWithWhatIsWrong)
     QTemporaryDir dir;
     const QString file = MakeRecording(dir);
     ASSERT_TRUE(file.endsWith(".AVI")) << file.toStdString();
+    // report draws its PDF with Qt's platform layer, which warns on stderr where
+    // the session has no runtime folder; the child gets one.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     struct Case {
         QStringList args;  // FILE stands for the recording
         QString said;      // the first line on stderr
@@ -65,6 +69,14 @@ TEST(ConsoleErrors, EachWrongArgumentIsNamedWithWhatIsWrong)
          R"(snapshot: --channel: "left" is not one of front, rear, both)"},
         {{"snapshot", "FILE", "--at", "1", "--out"}, "snapshot: --out needs a value"},
         {{"snapshot", "--at", "1"}, "snapshot: no recording given"},
+        {{"report", "FILE", "--from", "1", "--to", "2"}, "report: --out is missing: the new folder of the package"},
+        {{"report", "FILE", "--to", "2", "--out", "x"},
+         "report: --from is missing: the start of the range (seconds or hh:mm:ss)"},
+        {{"report", "FILE", "--from", "2", "--to", "1", "--out", "x"},
+         "report: --to 1 is not after --from 2: the range is empty"},
+        {{"report", "FILE", "--from", "0", "--to", "1", "--out", "x", "--lang", "FRA"},
+         R"(report: --lang: "FRA" is not one of KOR, ENG, JAP)"},
+        {{"report", "FILE", "--from", "x"}, R"(report: --from: "x" is not a time (seconds or hh:mm:ss))"},
     };
     for (const Case& c : cases) {
         QStringList args = c.args;
@@ -84,7 +96,7 @@ TEST(ConsoleErrors, EachWrongArgumentIsNamedWithWhatIsWrong)
 
 TEST(ConsoleErrors, HelpExplainsEveryOption)
 {
-    for (const char* command : {"export", "snapshot"}) {
+    for (const char* command : {"export", "snapshot", "report"}) {
         const ToolRun r = RunTool(Cli(), {"help", command});
         ASSERT_EQ(r.code, 0) << command;
         const QString text = QString::fromUtf8(r.out);

@@ -2,14 +2,21 @@
 // four recordings (front/rear MP4 pairs, 3 s each, frame numbers going on from
 // file to file, a hard braking in the last one).
 #include "CardMaker.h"
+#include "EvidenceController.h"
+#include "EvidenceDialog.h"
 #include "FFPlayer.h"
+#include "MediaGen.h"
 #include "ImageButton.h"
 #include "PlaybackFixture.h"
 #include "RecordingListModel.h"
 #include "TripBar.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -191,6 +198,74 @@ TEST(Trip, JoltMakesAnEventAndNextEventLandsOnIt)
     ASSERT_TRUE(WaitFor([&] { return Trip(p).Position() > events[0].iAtMs + 1600; }, 8000));
     EXPECT_TRUE(Trip(p).PreviousEvent());
     EXPECT_TRUE(WaitFor([&] { return std::llabs(Trip(p).Position() - events[0].iAtMs) < 1000; }, 5000));
+}
+
+// Picture n (from 0) of a clip and the number of its pictures, by the ffmpeg tools.
+QImage ClipFrame(const QString& file, int n)
+{
+    QProcess tool;
+    tool.start("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-vf", QString("select=eq(n\\,%1)").arg(n),
+                          "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"});
+    tool.waitForFinished(60000);
+    return QImage::fromData(tool.readAllStandardOutput(), "PNG");
+}
+
+int ClipFrames(const QString& file)
+{
+    QProcess tool;
+    tool.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                           "stream=nb_read_frames", "-of", "csv=p=0", file});
+    tool.waitForFinished(60000);
+    return tool.readAllStandardOutput().trimmed().toInt();
+}
+
+TEST(Trip, MarksInTwoRecordingsOfTheTripExportOneClipBetweenThem)
+{
+    TProgram p;
+    ASSERT_TRUE(OpenTrip(p));
+    const TTripCard& card = TTripCard::Get();
+    TNowPlaying& now = *p.Parts().now;
+    auto seekPaused = [&](int64_t us) {
+        now.Pause();
+        now.Seek(us);
+        return WaitFor([&] { return std::llabs(now.Position() - us) <= kFrameUs; });
+    };
+    ASSERT_TRUE(seekPaused(2'000'000));
+    p.Main().Evidence().MarkIn();
+    // On into the second recording of the trip: the mark in stays, and the mark
+    // out is set there, a second in.
+    Trip(p).SeekTrip(kTripSeconds * 1000 + 1000);
+    ASSERT_TRUE(p.WaitPlaying(0, card.made[1].strFront, 15000));
+    ASSERT_TRUE(seekPaused(1'000'000));
+    p.Main().Evidence().MarkOut();
+    // The timeline's band in this recording: from its start to the mark out.
+    EXPECT_EQ(now.Marks().in, 0);
+    EXPECT_NEAR(static_cast<double>(now.Marks().out), 1'000'000.0, kFrameUs);
+
+    TEvidenceDialog* dialog = p.Main().Evidence().OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The range counts from the first recording's start: 2 s to 4 s.
+    EXPECT_EQ(dialog->edtName->text(), QFileInfo(card.made[0].strFront).completeBaseName() + "_0002-0004.mp4");
+    dialog->cmbChannels->setCurrentIndex(dialog->cmbChannels->findData(int(TEvidenceChannels::Front)));
+    QTemporaryDir out;
+    dialog->edtFolder->setText(out.path());
+    const QString output = dialog->Options().output;
+    const int before = p.messages.size();
+    dialog->accept();
+    ASSERT_TRUE(WaitFor([&] { return p.messages.size() > before; }, 60000));
+    ASSERT_TRUE(QFileInfo(output).isFile()) << p.messages.last().toStdString();
+    // One clip of the two shares, its pictures numbered on from the mark in to
+    // the picture before the mark out.
+    EXPECT_EQ(ClipFrames(output), 2 * kTripFps);
+    EXPECT_EQ(cardgen::DecodeFrameNumber(ClipFrame(output, 0)), 2 * kTripFps);
+    EXPECT_EQ(cardgen::DecodeFrameNumber(ClipFrame(output, 2 * kTripFps - 1)), 4 * kTripFps - 1);
+
+    // Back in the first recording the band runs from the mark in to its end.
+    Trip(p).SeekTrip(500);
+    ASSERT_TRUE(p.WaitPlaying(0, card.made[0].strFront, 15000));
+    ASSERT_TRUE(WaitFor([&] { return now.Marks().duration > 0; }));
+    EXPECT_NEAR(static_cast<double>(now.Marks().in), 2'000'000.0, kFrameUs);
+    EXPECT_EQ(now.Marks().out, now.Marks().duration);
 }
 
 } // namespace

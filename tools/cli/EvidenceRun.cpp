@@ -1,12 +1,16 @@
 #include "EvidenceRun.h"
 
 #include "EvidenceJob.h"
+#include "EvidenceSource.h"
 #include "NameProfiles.h"
 #include "NamingRules.h"
+#include "TextTables.h"
+#include "TripFollowers.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -22,6 +26,33 @@ QString RearFileOf(const QString& file, const QString& given)
         }));
     const std::string folder = WithTrailingSep(info.absolutePath().toStdString());
     return QString::fromStdString(RearFileFor(DisplayNameForScan(info.fileName().toStdString()), folder));
+}
+
+std::vector<TEvidenceSource> RecordingsOfRange(const QString& file, const TEvidenceSource& first, double from,
+                                               double to)
+{
+    std::vector<TEvidenceSource> recordings{first};
+    const double slack = 1.0 / std::max(1.0, first.frontFps);
+    if (from < first.duration && (to < 0 || to <= first.duration + slack)) return recordings;
+    TTextTables texts;
+    texts.LoadTextTables();
+    double end = first.duration;
+    for (const TTripFollower& next : TripRecordingsAfter(file, texts)) {
+        if (end >= std::max(from, to)) break;
+        TEvidenceSource source;
+        QString why;
+        if (!ProbeEvidenceSource(next.front, next.rear, &source, &why)) break;  // the trip's readable part ends
+        recordings.push_back(source);
+        end += source.duration;
+    }
+    return recordings;
+}
+
+double LengthOf(const std::vector<TEvidenceSource>& recordings)
+{
+    double sum = 0;
+    for (const TEvidenceSource& r : recordings) sum += r.duration;
+    return sum;
 }
 
 int RunEvidenceJob(const char* command, TEvidenceJob& job)

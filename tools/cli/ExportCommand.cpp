@@ -1,5 +1,6 @@
 // vistrak-cli export FILE ...: the window's evidence export without a window,
 // and vistrak-cli snapshot FILE --at T ...: a still with its position.
+#include "ArgReader.h"
 #include "CliCommand.h"
 #include "EvidenceRun.h"
 #include "EvidenceJob.h"
@@ -28,73 +29,10 @@ constexpr const char* kExportUsage =
 constexpr const char* kSnapshotUsage =
     "snapshot FILE --at T [--channel front|rear|both] [--format png|jpg] [--rear REARFILE] [--out PATH]";
 
-// The names a choice takes, as "a, b, c" for a message.
-template <class T, size_t N>
-QString ChoiceList(const T (&values)[N], QString (*name)(T))
-{
-    QStringList names;
-    for (T v : values) names << name(v);
-    return names.join(", ");
-}
-
 const TEvidenceChannels kAllChannels[] = {TEvidenceChannels::Front, TEvidenceChannels::Rear, TEvidenceChannels::Both};
 const TEvidenceLayout kAllLayouts[] = {TEvidenceLayout::SideBySide, TEvidenceLayout::PictureInPicture};
 const TCorner kAllCorners[] = {TCorner::TopLeft, TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight};
 const TQualityPreset kAllQualities[] = {TQualityPreset::Small, TQualityPreset::Standard, TQualityPreset::High};
-
-// The arguments of one command, read one at a time. The first problem met is
-// kept with the argument it concerns; the command prints it and stops.
-class TArgReader {
-public:
-    TArgReader(const char* command, const std::vector<std::string>& args) : m_command(command), m_args(args) {}
-
-    bool AtEnd() const { return m_next >= m_args.size() || Failed(); }
-    QString Next() { return QString::fromStdString(m_args[m_next++]); }
-    bool Failed() const { return !m_problem.isEmpty(); }
-
-    // The value after `option`; false (and the problem said) when there is none.
-    bool Value(const QString& option, QString* value)
-    {
-        if (m_next >= m_args.size()) return Fail(option + " needs a value");
-        *value = Next();
-        return true;
-    }
-    // A time as ParseTimeText reads it; `text` receives the value as given.
-    bool Time(const QString& option, double* seconds, QString* text = nullptr)
-    {
-        QString v;
-        if (!Value(option, &v)) return false;
-        if (text) *text = v;
-        if (!ParseTimeText(v, seconds)) return Fail(option + ": \"" + v + "\" is not a time (seconds or hh:mm:ss)");
-        return true;
-    }
-    template <class T, size_t N>
-    bool Choice(const QString& option, const T (&values)[N], QString (*name)(T), bool (*parse)(const QString&, T*), T* v)
-    {
-        QString text;
-        if (!Value(option, &text)) return false;
-        if (!parse(text, v)) return Fail(option + ": \"" + text + "\" is not one of " + ChoiceList(values, name));
-        return true;
-    }
-    bool Fail(const QString& problem)
-    {
-        if (m_problem.isEmpty()) m_problem = problem;
-        return false;
-    }
-    // Prints "<command>: <problem>" and where the options are explained; exit code 2.
-    int Report() const
-    {
-        std::fprintf(stderr, "%s: %s\nTry \"vistrak-cli help %s\" for the options.\n", m_command,
-                     qPrintable(m_problem), m_command);
-        return 2;
-    }
-
-private:
-    const char* m_command;
-    const std::vector<std::string>& m_args;
-    size_t m_next = 0;
-    QString m_problem;
-};
 
 QString UnitName(int unit)
 {
@@ -127,7 +65,7 @@ int RunExport(const std::vector<std::string>& args)
     QString file, rear, out, fromText, toText;
     TEvidenceOptions o;
     o.overlay.time = o.overlay.speed = o.overlay.position = false;
-    TArgReader in("export", args);
+    cli::TArgReader in("export", args);
     while (!in.AtEnd()) {
         const QString a = in.Next();
         QString v;
@@ -167,19 +105,28 @@ int RunExport(const std::vector<std::string>& args)
         std::fprintf(stderr, "export: %s\n", qPrintable(why));
         return 1;
     }
-    // A range that is not in the recording (a frame's time of leeway at its end).
+    // A range past the recording's end goes on into the recordings that follow
+    // it in its trip; one that is in none of them is refused (a frame's time
+    // of leeway at the end).
+    const std::vector<TEvidenceSource> recordings = cli::RecordingsOfRange(file, source, o.from, o.to);
+    const double length = cli::LengthOf(recordings);
+    const QString end = recordings.size() > 1 ? "the end of the recording's trip (" + Seconds(length) + ")"
+                                              : "the recording's end (" + Seconds(length) + ")";
     const double slack = 1.0 / std::max(1.0, source.frontFps);
-    if (source.duration > 0 && o.from >= source.duration)
-        in.Fail("--from " + fromText + " is beyond the recording's end (" + Seconds(source.duration) + ")");
-    else if (source.duration > 0 && o.to > source.duration + slack)
-        in.Fail("--to " + toText + " is beyond the recording's end (" + Seconds(source.duration) + ")");
+    if (length > 0 && o.from >= length) in.Fail("--from " + fromText + " is beyond " + end);
+    else if (length > 0 && o.to > length + slack) in.Fail("--to " + toText + " is beyond " + end);
     if (in.Failed()) return in.Report();
-    const double end = o.to < 0 ? source.duration : o.to;
-    if (out.isEmpty()) out = QDir::current().filePath(DefaultEvidenceName(file, o.from, end));
-    else if (QFileInfo(out).isDir()) out = QDir(out).filePath(DefaultEvidenceName(file, o.from, end));
+    std::vector<TEvidencePart> parts;
+    if (!SplitEvidenceRange(recordings, o.from, o.to, &parts, &why)) {
+        std::fprintf(stderr, "export: %s\n", qPrintable(why));
+        return 1;
+    }
+    const double last = o.from + EvidenceDuration(parts);
+    if (out.isEmpty()) out = QDir::current().filePath(DefaultEvidenceName(file, o.from, last));
+    else if (QFileInfo(out).isDir()) out = QDir(out).filePath(DefaultEvidenceName(file, o.from, last));
     o.output = out;
 
-    TEvidenceJob job(Tool(), source, o, ReadRecordingGps(file));
+    TEvidenceJob job(Tool(), std::move(parts), o);
     return cli::RunEvidenceJob("export", job);
 }
 
@@ -188,7 +135,7 @@ int RunSnapshot(const std::vector<std::string>& args)
     QString file, rear, out, format = "png", atText;
     double at = -1;
     TEvidenceChannels channels = TEvidenceChannels::Front;
-    TArgReader in("snapshot", args);
+    cli::TArgReader in("snapshot", args);
     while (!in.AtEnd()) {
         const QString a = in.Next();
         if (a == "--at") in.Time(a, &at, &atText);
@@ -251,11 +198,14 @@ constexpr const char* kExportHelp =
     "Saves a range of a recording as an MP4 file for evidence, as the window's export\n"
     "does: one or both channels, the overlay of the GPS values burnt into the picture\n"
     "and kept as a subtitle track, and the GPS track beside it. Prints the file made.\n"
-    "One channel without an overlay is copied as recorded (cut at key frames);\n"
+    "One channel of one recording without an overlay is copied as recorded (cut at\n"
+    "key frames);\n"
     "anything else is encoded anew. Times are seconds (75.5) or [h:]mm:ss[.fff].\n"
     "\n"
     "  --from T        start of the range (0)\n"
-    "  --to T          end of the range, after --from (the recording's end)\n"
+    "  --to T          end of the range, after --from (the recording's end); past the\n"
+    "                  recording's end the range goes on into the recordings that follow\n"
+    "                  it in its trip, and the clip is one file over all of them\n"
     "  --channels C    front, rear or both (both)\n"
     "  --layout L      two channels side by side (side) or the rear inside the front\n"
     "                  picture (pip) (side)\n"

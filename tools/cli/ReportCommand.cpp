@@ -1,5 +1,6 @@
 // vistrak-cli report RECORDING --from T --to T --out DIR ...: the evidence
 // package of a range (TEvidencePackageJob) without a window.
+#include "ArgReader.h"
 #include "CliCommand.h"
 #include "EvidenceRun.h"
 #include "EvidencePackage.h"
@@ -22,42 +23,53 @@ constexpr const char* kReportUsage =
 constexpr const char* kReportHelp =
     "Makes the evidence package of a range of a recording in the new folder DIR: copies of the\n"
     "original recording files (with their modification times), the clip of the range, its GPX,\n"
-    "a still of each channel at each end, report.pdf in the chosen language (default ENG) and\n"
-    "manifest.sha256, which `sha256sum -c manifest.sha256` checks inside DIR. DIR must not exist;\n"
-    "it appears only once the package is complete. --channels defaults to both when the\n"
-    "recording has a rear channel.";
+    "a still of each channel at each end, report.pdf and manifest.sha256, which\n"
+    "`sha256sum -c manifest.sha256` checks inside DIR. Prints DIR once made.\n"
+    "\n"
+    "  --from T        start of the range: seconds (75.5) or [h:]mm:ss[.fff]\n"
+    "  --to T          end of the range, after --from; past the recording's end the range\n"
+    "                  goes on into the recordings that follow it in its trip (all of their\n"
+    "                  files are copied, and the clip is one file over them)\n"
+    "  --out DIR       the package's folder: it must not exist yet, and appears only once\n"
+    "                  the package is complete (a failed or cancelled one leaves nothing)\n"
+    "  --channels C    front, rear or both (both when the recording has a rear channel)\n"
+    "  --lang CODE     language of the report: KOR, ENG or JAP (ENG)\n"
+    "  --rear FILE     the rear recording of an MP4 pair (found by its name otherwise)\n"
+    "\n"
+    "A wrong argument is named with what is wrong, and the exit code is 2; a package\n"
+    "that cannot be made exits with 1.";
 
-int Bad()
-{
-    std::fprintf(stderr, "usage: vistrak-cli %s\n", kReportUsage);
-    return 2;
-}
+const TEvidenceChannels kAllChannels[] = {TEvidenceChannels::Front, TEvidenceChannels::Rear, TEvidenceChannels::Both};
 
 int RunReport(const std::vector<std::string>& args)
 {
-    QString file, rear, out, lang = kLangENG;
+    QString file, rear, out, lang = kLangENG, fromText, toText;
     TEvidenceOptions o;
     o.overlay.time = o.overlay.speed = o.overlay.position = false;
     double from = -1, to = -1;
-    bool channelsGiven = false, ok = true;
-    for (size_t i = 0; i < args.size() && ok; ++i) {
-        const QString a = QString::fromStdString(args[i]);
-        const bool hasValue = i + 1 < args.size();
-        const QString v = hasValue ? QString::fromStdString(args[i + 1]) : QString();
-        if (!a.startsWith("--") && file.isEmpty()) file = a;
-        else if (!hasValue) ok = false;
-        else {
-            ++i;
-            if (a == "--from") ok = ParseTimeText(v, &from);
-            else if (a == "--to") ok = ParseTimeText(v, &to);
-            else if (a == "--channels") ok = channelsGiven = ParseChannels(v, &o.channels);
-            else if (a == "--lang") ok = TTextTables::IsLanguageCode(lang = v.toUpper());
-            else if (a == "--rear") rear = v;
-            else if (a == "--out") out = v;
-            else ok = false;
-        }
+    bool channelsGiven = false;
+    cli::TArgReader in("report", args);
+    while (!in.AtEnd()) {
+        const QString a = in.Next();
+        if (a == "--from") in.Time(a, &from, &fromText);
+        else if (a == "--to") in.Time(a, &to, &toText);
+        else if (a == "--channels")
+            channelsGiven = in.Choice(a, kAllChannels, &ChannelsName, &ParseChannels, &o.channels);
+        else if (a == "--lang") {
+            if (in.Value(a, &lang) && !TTextTables::IsLanguageCode(lang = lang.toUpper()))
+                in.Fail(a + ": \"" + lang + "\" is not one of KOR, ENG, JAP");
+        } else if (a == "--rear") in.Value(a, &rear);
+        else if (a == "--out") in.Value(a, &out);
+        else if (a.startsWith("-")) in.Fail("unknown option " + a);
+        else if (file.isEmpty()) file = a;
+        else in.Fail("unexpected argument \"" + a + "\" (one recording at a time)");
     }
-    if (!ok || file.isEmpty() || out.isEmpty() || from < 0 || to < 0 || to <= from) return Bad();
+    if (!in.Failed() && file.isEmpty()) in.Fail("no recording given");
+    if (!in.Failed() && from < 0) in.Fail("--from is missing: the start of the range (seconds or hh:mm:ss)");
+    if (!in.Failed() && to < 0) in.Fail("--to is missing: the end of the range (seconds or hh:mm:ss)");
+    if (!in.Failed() && out.isEmpty()) in.Fail("--out is missing: the new folder of the package");
+    if (!in.Failed() && to <= from) in.Fail("--to " + toText + " is not after --from " + fromText + ": the range is empty");
+    if (in.Failed()) return in.Report();
     if (!QFileInfo(file).isFile()) {
         std::fprintf(stderr, "report: no file '%s'\n", qPrintable(file));
         return 2;
@@ -72,8 +84,15 @@ int RunReport(const std::vector<std::string>& args)
     o.from = from;
     o.to = to;
     o.output = QFileInfo(out).absoluteFilePath();
+    // Past the recording's end the range goes on into the recordings of its trip.
+    std::vector<TEvidencePart> parts;
+    if (!SplitEvidenceRange(cli::RecordingsOfRange(file, source, from, to), from, to, &parts, &why)) {
+        std::fprintf(stderr, "report: %s\n", qPrintable(why));
+        return 1;
+    }
 
-    TEvidencePackageJob job(FFmpegToolPath(QCoreApplication::applicationDirPath() + "/"), source, o, lang);
+    TEvidencePackageJob job(FFmpegToolPath(QCoreApplication::applicationDirPath() + "/"), std::move(parts), o,
+                            lang);
     return cli::RunEvidenceJob("report", job);
 }
 
