@@ -147,15 +147,17 @@ void TEvidenceJob::OnComplete()
     // The tool ends well also when its source could not be read to the end (a
     // card pulled, a file cut short): the clip is whole only when its pictures
     // cover the range asked for, within a picture.
-    if (ok && !IsCommand()) {
-        const double asked = Duration();
+    if (ok && (!IsCommand() || m_command->coverSeconds > 0)) {
+        const double asked = IsCommand() ? m_command->coverSeconds : Duration();
         TWrittenVideo written;
         QString why;
         if (!ReadWrittenVideo(m_options.output, &written, &why)) {
             ok = false;
             cut = QStringLiteral("the written clip cannot be read: %1").arg(why);
         } else {
-            const double frame = written.frameSeconds > 0 ? written.frameSeconds : 1.0 / m_source.frontFps;
+            const double frame = written.frameSeconds > 0 ? written.frameSeconds
+                                 : m_source.frontFps > 0 ? 1.0 / m_source.frontFps
+                                                         : 1.0 / 30;
             if (written.seconds + 1.5 * frame < asked) {
                 ok = false;
                 cut = QStringLiteral("the clip holds %1 s of the %2 s asked for: the recording could not be "
@@ -167,7 +169,9 @@ void TEvidenceJob::OnComplete()
     }
     if (!ok && IsCommand()) {
         // The line that tells why; the whole output stays in ToolOutput.
-        error = !m_toolError.isEmpty() ? m_toolError : LastMeaningfulLine(m_toolOutput);
+        error = !cut.isEmpty()          ? cut
+                : !m_toolError.isEmpty() ? m_toolError
+                                         : LastMeaningfulLine(m_toolOutput);
         if (error.isEmpty()) error = QStringLiteral("exit code %1").arg(runner->ExitCode());
         // What a failed run wrote is no clip (a full disk cuts it anywhere): the
         // file goes, and of an image sequence the pictures cut short.
@@ -190,6 +194,7 @@ void TEvidenceJob::OnComplete()
             return;
         }
     }
+    m_shortfall = cut;
     if (ok) emit progress(1.0, 0.0);
     Finish(ok, error);
 }

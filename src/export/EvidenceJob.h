@@ -32,6 +32,10 @@ struct TToolCommand {
     // writes many files (an image sequence, output its first): a cancelled run
     // leaves them as the tool wrote them, a failed one loses the pictures it cut short.
     bool removePartial = true;
+    // > 0: the pictures written must cover this many seconds (within a
+    // picture), as a copy of a whole stream of that length does; a run whose
+    // source could not be read to the end fails then, its output removed.
+    double coverSeconds = 0;
 };
 
 class TEvidenceJob : public QObject {
@@ -67,6 +71,9 @@ public:
     QByteArray ToolOutput() const { return m_toolOutput; }
     // Why the tool could not be started or did not end by itself; empty otherwise.
     QString ToolError() const { return m_toolError; }
+    // Why what the tool wrote falls short of what was asked (the source could
+    // not be read to the end); empty otherwise.
+    QString Shortfall() const { return m_shortfall; }
 
     // Starts the tool. Emits finished (later, from the event loop) also when
     // nothing could be started. Succeeded once the tool ended with exit code 0
@@ -114,6 +121,7 @@ private:
     QString m_error;
     QByteArray m_toolOutput;
     QString m_toolError;
+    QString m_shortfall;
 };
 
 // Jobs wait in line and run one at a time (the machine's cores go to the one

@@ -1,5 +1,7 @@
 #include "ExportController.h"
 
+#include "WrittenVideo.h"
+
 #include "ExportCommands.h"
 #include "FileData.h"
 #include "ImageButton.h"
@@ -7,6 +9,7 @@
 #include "SettingsFolder.h"
 #include "TextTables.h"
 #include "ToolLocator.h"
+#include "WrittenVideo.h"
 #include "DebugLog.h"
 
 #include <QDir>
@@ -196,8 +199,11 @@ void TExportController::btnSaveRearClick()
 void TExportController::SaveClip(const TExportSource& source, const QString& output, bool rear)
 {
     if (rear) WriteSetting("SAVE", FolderWithSeparator(output));
+    // The clip is the whole stream: it must cover the length the recording's
+    // header gives it, or the recording could not be read to its end.
+    const int stream = source.stream.section(QLatin1Char(':'), 1).toInt();
     StartExport(FFmpegToolPath(m_exePath), ClipArguments(source.input, source.stream, output), output,
-                m_texts.Text(kTagSavingClip));
+                m_texts.Text(kTagSavingClip), true, HeaderStreamSeconds(source.input, stream));
 }
 
 void TExportController::btnImgSaveFrontClick()
@@ -244,11 +250,12 @@ void TExportController::ExtractImages(bool rear)
 }
 
 TEvidenceJob* TExportController::StartExport(const QString& program, const QStringList& arguments,
-                                             const QString& output, const QString& busyText, bool removePartial)
+                                             const QString& output, const QString& busyText, bool removePartial,
+                                             double coverSeconds)
 {
     if (!busyText.isEmpty() && m_w.lblMessage) m_w.lblMessage->setText(busyText);
     RunningThreadsCount = RunningThreadsCount + 1;
-    auto* job = new TEvidenceJob(program, TToolCommand{arguments, output, removePartial});
+    auto* job = new TEvidenceJob(program, TToolCommand{arguments, output, removePartial, coverSeconds});
     m_jobs.insert(job, TExportJob{RunningThreadsCount, busyText, false});
     SimpleThreadList.append(job);
     m_queue->Add(job);
@@ -276,8 +283,9 @@ void TExportController::ReportResult(TEvidenceJob* job, int number, bool ok)
     QString text = m_texts.Text(ok ? kTagSaved : kTagSavingFailed);
     if (!ok) {
         // The box tells the reason in one line; the log keeps the tool's whole output.
-        const QString reason = !job->ToolError().isEmpty() ? job->Program() + ": " + job->ToolError()
-                                                           : LastMeaningfulLine(job->ToolOutput());
+        const QString reason = !job->Shortfall().isEmpty()  ? job->Shortfall()
+                               : !job->ToolError().isEmpty() ? job->Program() + ": " + job->ToolError()
+                                                             : LastMeaningfulLine(job->ToolOutput());
         if (!reason.isEmpty()) text += "\n\n" + reason;
         LogFailure(job);
     }

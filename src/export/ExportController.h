@@ -70,8 +70,9 @@ public:
     // presence shows success; busyText goes into lblMessage until it is
     // reported (unchanged when empty). removePartial: a cancelled run's output
     // file is removed (false for an image sequence).
+    // coverSeconds > 0: the output's pictures must cover that long (TToolCommand).
     TEvidenceJob* StartExport(const QString& program, const QStringList& arguments, const QString& output,
-                              const QString& busyText, bool removePartial = true);
+                              const QString& busyText, bool removePartial = true, double coverSeconds = 0);
     // The queue the exports run in.
     TEvidenceQueue& Exports() { return *m_queue; }
 

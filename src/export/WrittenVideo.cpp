@@ -55,4 +55,12 @@ bool ReadWrittenVideo(const QString& path, TWrittenVideo* out, QString* error)
     return true;
 }
 
+double HeaderStreamSeconds(const QString& path, int stream)
+{
+    av::FormatPtr fmt = av::OpenInput(path.toStdString(), nullptr, nullptr, nullptr);
+    if (!fmt || stream < 0 || static_cast<unsigned>(stream) >= fmt->nb_streams) return 0;
+    const AVStream* st = fmt->streams[stream];
+    return st->duration > 0 ? st->duration * av_q2d(st->time_base) : 0;
+}
+
 } // namespace vistrak

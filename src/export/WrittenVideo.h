@@ -15,4 +15,9 @@ struct TWrittenVideo {
 // False with a reason when the file cannot be read or holds no pictures.
 bool ReadWrittenVideo(const QString& path, TWrittenVideo* out, QString* error);
 
+// The length the file's header gives stream `stream` (its index among all the
+// file's streams), in seconds, without reading its packets; 0 when the file
+// cannot be opened or does not say.
+double HeaderStreamSeconds(const QString& path, int stream);
+
 } // namespace vistrak

@@ -11,6 +11,7 @@
 #include "WaitFor.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QFile>
 #include <QImage>
@@ -513,6 +514,29 @@ TEST_F(ExportControllerTest, SaveThatRunsOutOfRoomFailsAndLeavesNoCutFile)
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(reports.back().second);
     EXPECT_EQ(ProbeStream(Out("clip.avi"), "0:0"), ProbeStream(Recordings::Get().avi, "0:0"));
+}
+
+TEST_F(ExportControllerTest, ClipOfARecordingCutShortFailsWithTheShortfallAndLeavesNoFile)
+{
+    // An MP4 whose index (at its start) gives the whole 2 s while its pictures
+    // stop part-way, as on a card pulled while it is read: the tool copies what
+    // it can read and ends well.
+    const QString cut = Out("cut.mp4");
+    QDir().mkpath(Out(""));
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-nostdin", "-i", Recordings::Get().avi, "-map", "0:v:0", "-c",
+                                           "copy", "-movflags", "+faststart", cut}),
+              0);
+    QFile file(cut);
+    ASSERT_TRUE(file.resize(file.size() * 45 / 100));
+    PlayFile(cut);
+    dialogs->answers = {Out("clip.mp4")};
+    btnSaveFront->click();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].startsWith(kFailed + "\n\nthe clip holds ")) << dialogs->messages[0].toStdString();
+    EXPECT_TRUE(dialogs->messages[0].contains("of the 2.00 s asked for")) << dialogs->messages[0].toStdString();
+    EXPECT_FALSE(reports.back().second);
+    EXPECT_FALSE(QFile::exists(Out("clip.mp4")));
 }
 
 TEST_F(ExportControllerTest, ToolThatCannotStartIsAFailure)
