@@ -1,6 +1,6 @@
 # The Debian package (scripts/package runs cpack on the build folder). Library
 # dependencies come from dpkg-shlibdeps on the installed programs; the ffmpeg tool
-# (clips and pictures) and Leaflet (linked by the map page) are named here.
+# (clips and pictures), Leaflet (linked by the map page) and the fonts are named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vistrak)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -18,7 +18,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libqt6svg6: the SVG icons are drawn by its plugins, which dpkg-shlibdeps does not see.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, libjs-leaflet, libqt6svg6")
+# The fonts: a bare system has none with Japanese or Korean glyphs, and the first start
+# speaks Japanese. The evidence report names DejaVu Sans for Latin text and Noto Sans
+# CJK (both scripts in one family); the windows find the same fonts through fontconfig.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, libjs-leaflet, libqt6svg6, fonts-dejavu-core, fonts-noto-cjk")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 include(CPack)
