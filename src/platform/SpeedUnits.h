@@ -1,7 +1,7 @@
 #pragma once
 // Speeds in the unit the user chose: a recording stores km/h; the readout, the
 // map's track, the burned-in overlay and the report show it in km/h, mi/h or
-// knots (unit codes 0, 1 and 2, the SPEEDUNIT setting).
+// knots (unit codes 0, 1 and 2, as the CONF SPEED setting holds them).
 #include <QString>
 #include <cstdint>
 #include <optional>
