@@ -1,26 +1,9 @@
 #include "TelemetryText.h"
 
 #include <QFileInfo>
-#include <cmath>
 #include <cstdlib>
 
 namespace vistrak {
-
-int64_t RoundHalfEven(double v)
-{
-    // nearbyint follows the current rounding mode, which is to-nearest-even
-    // unless someone changed it; do not depend on that.
-    const double fl = std::floor(v);
-    const double diff = v - fl;
-    double r;
-    if (diff < 0.5)
-        r = fl;
-    else if (diff > 0.5)
-        r = fl + 1;
-    else
-        r = (std::fmod(fl, 2.0) == 0) ? fl : fl + 1;
-    return static_cast<int64_t>(r);
-}
 
 TPositionClock PositionClock(int64_t apts)
 {
@@ -72,31 +55,10 @@ bool HasTelemetryExtension(const QString& frontFile)
 
 bool IsMP4File(const QString& frontFile) { return UpperSuffix(frontFile) == QLatin1String(".MP4"); }
 
-std::optional<int> SpeedReadoutValue(int storedKmh, int speedUnit)
-{
-    if (speedUnit < 0 || speedUnit > 2) return std::nullopt;
-    if (storedKmh >= kSpeedCap) return 0;
-    switch (speedUnit) {
-    case 0: return storedKmh;
-    case 1: return static_cast<int>(RoundHalfEven(storedKmh * kMilesPerKm));
-    default: return static_cast<int>(RoundHalfEven(storedKmh * kKnotsPerKm));
-    }
-}
-
 QString SpeedReadoutText(int value)
 {
     if (value < 0) return QStringLiteral("-%1").arg(-static_cast<int64_t>(value), 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1").arg(value, 3, 10, QLatin1Char('0'));
-}
-
-QString SpeedUnitText(int speedUnit)
-{
-    switch (speedUnit) {
-    case 0: return QStringLiteral("km/h");
-    case 1: return QStringLiteral("mi/h");
-    case 2: return QStringLiteral("knots");
-    default: return {};
-    }
 }
 
 bool IsMapPosition(double lat, double lon, double defaultLat, double defaultLon)

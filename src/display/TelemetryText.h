@@ -2,8 +2,10 @@
 // Numbers and texts of the telemetry display, computed without any window: the
 // time text and GPS second of a playback position, the speed readout, the rule
 // that decides whether a GPS sample goes on the map, the graph marker's place and
-// the sensor value labels.
+// the sensor value labels. The speed's unit and rounding are in SpeedUnits.h
+// (platform), which the export shares.
 #include "FixAtPosition.h"
+#include "SpeedUnits.h"
 
 #include <QChar>
 #include <QString>
@@ -16,15 +18,8 @@ namespace vistrak {
 inline constexpr int64_t kNoTimePosition = INT64_MIN;
 // Subtracted from a position before its second and time text are computed (µs).
 inline constexpr int64_t kTimeOffsetUs = kFixOffsetUs;
-// Stored speeds of this value or more are shown as 0.
-inline constexpr int kSpeedCap = 300;
-inline constexpr double kMilesPerKm = 0.621371;
-inline constexpr double kKnotsPerKm = 0.539957;
 // Graph-point counts per label unit.
 inline constexpr int kGScale = 16;
-
-// Nearest integer, halves to even.
-int64_t RoundHalfEven(double v);
 
 // Clock of a playback position after the half-second offset.
 struct TPositionClock {
@@ -50,13 +45,8 @@ bool HasTelemetryExtension(const QString& frontFile);
 // True for a front file whose extension in upper case is ".MP4".
 bool IsMP4File(const QString& frontFile);
 
-// The value the speed readout shows for a stored km/h speed and a unit code
-// (0 km/h, 1 mi/h, 2 knots); nothing for an unknown unit (the readout keeps its value).
-std::optional<int> SpeedReadoutValue(int storedKmh, int speedUnit);
 // Three digits with leading zeros, as the LED readout shows numbers.
 QString SpeedReadoutText(int value);
-// "km/h", "mi/h" or "knots"; empty for an unknown unit.
-QString SpeedUnitText(int speedUnit);
 
 // Whether a GPS sample goes on the map: inside the valid ranges and off the
 // configured default latitude and longitude.

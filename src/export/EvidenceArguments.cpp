@@ -2,7 +2,7 @@
 
 #include "FieldDecoding.h"
 #include "FixAtPosition.h"
-#include "TelemetryText.h"
+#include "SpeedUnits.h"
 
 #include <QList>
 

@@ -3,7 +3,7 @@
 #include "EvidenceArguments.h"
 #include "ExportDialogs.h"
 #include "IniFile.h"
-#include "TelemetryText.h"
+#include "SpeedUnits.h"
 #include "TextTables.h"
 
 #include <QCheckBox>

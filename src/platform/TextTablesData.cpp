@@ -1,5 +1,5 @@
-// Built-in interface texts, one table per language, keyed by tag 101..161.
-// Generated once from the design tables; edit the texts here.
+// Built-in interface texts, one table per language, keyed by tag: 101..161 from
+// the design tables, later tags for what was added since; edit the texts here.
 #include "TextTables.h"
 
 namespace vistrak {
@@ -67,11 +67,6 @@ std::span<const TextRow> BuiltInTexts()
         {158, "확 인", "OK", "OK"},
         {159, "취 소", "Cancel", "キャンセル"},
         {160, "해당 파일이 없습니다.", "Selected file does not exists.", "該当ファイルがありません。"},
-        {320, "카드가 제거되었습니다.", "The card was removed.", "カードが取り外されました。"},
-        {321, "카드가 다시 연결되었습니다. 다시 여시겠습니까?", "The card is back. Open it again?",
-         "カードが再び接続されました。もう一度開きますか？"},
-        {322, "예", "Yes", "はい"},
-        {323, "아니요", "No", "いいえ"},
         {161, "주차", "Parking", "パーキング"},
         // Tags after 161 were added for messages the designed tables lack.
         {162, "저장에 실패했습니다 !", "Saving failed !", "保存に失敗しました！"},
@@ -170,6 +165,12 @@ std::span<const TextRow> BuiltInTexts()
         {312, "증거 패키지", "Evidence package", "証拠パッケージ"},
         {313, "증거 패키지 완료", "Evidence package finished", "証拠パッケージ完了"},
         {314, "증거 패키지 실패", "Evidence package failed", "証拠パッケージ失敗"},
+        // The listed source going and coming back.
+        {320, "카드가 제거되었습니다.", "The card was removed.", "カードが取り外されました。"},
+        {321, "카드가 다시 연결되었습니다. 다시 여시겠습니까?", "The card is back. Open it again?",
+         "カードが再び接続されました。もう一度開きますか？"},
+        {322, "예", "Yes", "はい"},
+        {323, "아니요", "No", "いいえ"},
     };
     return rows;
 }

@@ -213,8 +213,6 @@ bool TPlayRunController::OpenWhenClosed()
 
     TFFPlayer& front = m_players.playFront;
     TFFPlayer& rear = m_players.playRear;
-    const QString libAV = m_shared.gstrExePath + "LibAV";
-    if (!front.AVLibLoaded() && !front.LoadAVLib(libAV)) return false;
     if (!front.InitSDL()) {
         if (!front.InitSDL()) return false;
     } else if (stlAudioDeviceList.isEmpty()) {
@@ -229,7 +227,6 @@ bool TPlayRunController::OpenWhenClosed()
     // The rear view shows the file's second video stream or the pair's rear file.
     bool rearShown = false;
     if (m_now.VideoStreamCount() >= 2) {
-        if (!rear.AVLibLoaded() && !rear.LoadAVLib(libAV)) return false;
         rear.SetDisableAudio(true);  // before the open: it takes effect from the next open
         rear.TryOpen(frontFile, m_players.TheHandle(1), false);
         // The rear's stream from the start, so the rear never decodes the front's.
@@ -238,7 +235,6 @@ bool TPlayRunController::OpenWhenClosed()
         rear.SetSyncType(stExternal);
         rearShown = true;
     } else if (frontFile.contains(QLatin1String("A.MP4")) || !rearFile.isEmpty()) {
-        if (!rear.AVLibLoaded() && !rear.LoadAVLib(libAV)) return false;
         rear.SetDisableAudio(true);
         if (!rearFile.isEmpty() && QFileInfo(rearFile).isFile()) {
             rear.TryOpen(rearFile, m_players.TheHandle(1), false);

@@ -55,7 +55,9 @@ bool ReadFreeNmea(TByteSource& src, const TProbe& p, TContainer c, TFileData& re
             found = true;
         }
     }
-    return found && Commit(out, kLayoutFreeNmea, c, rec, env);
+    if (!found) return false;
+    Commit(out, kLayoutFreeNmea, c, rec, env);
+    return true;
 }
 
 } // namespace vistrak::layout

@@ -236,7 +236,8 @@ bool ReadGpmf(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, c
         ParseList(buf.data(), buf.data() + buf.size(), 0, top, st, out);
         if (out.Full()) break;
     }
-    return Commit(out, kLayoutGpmf, c, rec, env);
+    Commit(out, kLayoutGpmf, c, rec, env);
+    return true;
 }
 
 } // namespace vistrak::layout

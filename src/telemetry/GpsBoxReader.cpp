@@ -29,7 +29,7 @@ bool AllZero(const uint8_t* r)
 
 } // namespace
 
-bool ReadGpsBox(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env)
+void ReadGpsBox(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env)
 {
     TReadout out;
     const int64_t start = MovieCreationTime(src, p);
@@ -56,7 +56,7 @@ bool ReadGpsBox(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec,
         }
         if (static_cast<int64_t>(got) < n * kRecord) break;
     }
-    return Commit(out, kLayoutGpsBox, c, rec, env);
+    Commit(out, kLayoutGpsBox, c, rec, env);
 }
 
 } // namespace vistrak::layout

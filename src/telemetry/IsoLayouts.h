@@ -33,11 +33,13 @@ TProbe Probe(TByteSource& src);
 const char* LayoutName(TIsoLayout layout);
 
 // Each reader fills the record's arrays from the layout the probe found and sets
-// sLayout. False, with the record untouched, when the file holds no telemetry of
-// the layout after all (a timed-text track without NMEA sentences, say).
+// sLayout. Those that return a bool give false, with the record untouched, when
+// the file holds no telemetry of the layout after all (a timed-text track without
+// NMEA sentences, say); the box of the uuid and "GPS " layouts is the telemetry
+// itself, so their readers always fill the record.
 bool ReadFreeNmea(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env);
-bool ReadUuidGps(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env);
-bool ReadGpsBox(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env);
+void ReadUuidGps(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env);
+void ReadGpsBox(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env);
 bool ReadGpmf(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env);
 bool ReadTextNmea(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env);
 

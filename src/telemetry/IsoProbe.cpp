@@ -26,24 +26,24 @@ bool IsUuidGps(TByteSource& src, const TBox& box)
            std::memcmp(id, kUuidGps, 16) == 0;
 }
 
-bool Found(TProbe& p, TIsoLayout layout, const TBox& box)
+void Found(TProbe& p, TIsoLayout layout, const TBox& box)
 {
     p.layout = layout;
     p.box = box;
-    return true;
 }
 
-bool ProbeTopLevel(TByteSource& src, const std::vector<TBox>& top, TProbe& p)
+// Each sets the layout of the first box or track that shows one, and leaves p.layout
+// None when none does.
+void ProbeTopLevel(TByteSource& src, const std::vector<TBox>& top, TProbe& p)
 {
     for (const TBox& b : top) {
         if (b.type == FourCC("free") && IsFreeNmea(src, b)) return Found(p, TIsoLayout::FreeNmea, b);
         if (IsUuidGps(src, b)) return Found(p, TIsoLayout::UuidGps, b);
         if (b.type == FourCC("GPS ")) return Found(p, TIsoLayout::GpsBox, b);
     }
-    return false;
 }
 
-bool ProbeMovie(TByteSource& src, TProbe& p)
+void ProbeMovie(TByteSource& src, TProbe& p)
 {
     for (const TBox& b : iso::Children(src, p.moov)) {
         if (b.type == FourCC("GPS ")) return Found(p, TIsoLayout::GpsBox, b);
@@ -55,7 +55,6 @@ bool ProbeMovie(TByteSource& src, TProbe& p)
             (t.sampleEntry == FourCC("tx3g") || t.sampleEntry == FourCC("text")))
             return Found(p, TIsoLayout::TextNmea, t.trak);
     }
-    return false;
 }
 
 } // namespace
@@ -70,7 +69,8 @@ TProbe Probe(TByteSource& src)
             p.hasMoov = true;
             break;
         }
-    if (!ProbeTopLevel(src, top, p) && p.hasMoov) ProbeMovie(src, p);
+    ProbeTopLevel(src, top, p);
+    if (p.layout == TIsoLayout::None && p.hasMoov) ProbeMovie(src, p);
     return p;
 }
 
@@ -91,8 +91,8 @@ bool ReadProbed(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec,
 {
     switch (p.layout) {
     case TIsoLayout::FreeNmea: return ReadFreeNmea(src, p, c, rec, env);
-    case TIsoLayout::UuidGps: return ReadUuidGps(src, p, c, rec, env);
-    case TIsoLayout::GpsBox: return ReadGpsBox(src, p, c, rec, env);
+    case TIsoLayout::UuidGps: ReadUuidGps(src, p, c, rec, env); return true;
+    case TIsoLayout::GpsBox: ReadGpsBox(src, p, c, rec, env); return true;
     case TIsoLayout::Gpmf: return ReadGpmf(src, p, c, rec, env);
     case TIsoLayout::TextNmea: return ReadTextNmea(src, p, c, rec, env);
     case TIsoLayout::None: break;

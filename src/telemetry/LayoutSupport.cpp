@@ -95,12 +95,11 @@ void TReadout::AddAccel(const TAccelG& a)
     if (static_cast<int64_t>(accel.size()) < kMaxTelemetrySamples) accel.push_back(a);
 }
 
-bool Commit(TReadout& out, const char* layoutName, TContainer container, TFileData& rec, const TReaderEnv& env)
+void Commit(TReadout& out, const char* layoutName, TContainer container, TFileData& rec, const TReaderEnv& env)
 {
     rec.arrGPSDATA = std::move(out.gps);
     StoreAccelerations(out.accel, container, rec, env);
     rec.sLayout = layoutName;
-    return true;
 }
 
 } // namespace vistrak::layout

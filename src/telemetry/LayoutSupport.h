@@ -52,8 +52,8 @@ struct TReadout {
 };
 
 // Moves the readout into the record (GPS, G-sensor samples, graph points and the
-// layout name). Returns true.
-bool Commit(TReadout& out, const char* layoutName, TContainer container, TFileData& rec, const TReaderEnv& env);
+// layout name).
+void Commit(TReadout& out, const char* layoutName, TContainer container, TFileData& rec, const TReaderEnv& env);
 
 // Seconds between 1904-01-01 (the ISO media epoch) and 1970-01-01.
 constexpr int64_t kSeconds1904To1970 = 2082844800;

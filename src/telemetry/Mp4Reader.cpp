@@ -33,7 +33,7 @@ void GiveBackRoom(std::vector<T>& v)
     if (v.capacity() > 2 * v.size()) v.shrink_to_fit();
 }
 
-bool ReadMp4(TByteSource& src, TFileData& rec, const TReaderEnv& env)
+void ReadMp4(TByteSource& src, TFileData& rec, const TReaderEnv& env)
 {
     // One search object for the whole file: each next tag is sought from one byte
     // after the last inside the block already read, and each record is decoded
@@ -42,7 +42,7 @@ bool ReadMp4(TByteSource& src, TFileData& rec, const TReaderEnv& env)
     int64_t t = search.Find(0);
     if (t == -1) {
         rec.arrGPSDATA.clear();
-        return true;
+        return;
     }
     rec.arrGPSDATA.clear();
     rec.arrGSENGraph.clear();
@@ -110,7 +110,6 @@ bool ReadMp4(TByteSource& src, TFileData& rec, const TReaderEnv& env)
     GiveBackRoom(rec.arrGSENGraph);
     GiveBackRoom(rec.arrGPSDATA);
     detail::StoreSensorCount(env, rec.arrGSENDATA.size());
-    return true;
 }
 
 std::string BaseName(const std::string& path)
@@ -119,7 +118,7 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool ReadMp4Finishing(TByteSource& src, const std::string& fileName, TFileData& rec, const TReaderEnv& env,
+void ReadMp4Finishing(TByteSource& src, const std::string& fileName, TFileData& rec, const TReaderEnv& env,
                       const std::function<void()>& close)
 {
     auto finish = [&] {
@@ -129,30 +128,28 @@ bool ReadMp4Finishing(TByteSource& src, const std::string& fileName, TFileData& 
         if (!env.exePath.empty())
             prWriteTextDebug("종료", env.exePath + "temp/ZOBRIK_" + BaseName(fileName) + ".txt");
     };
-    bool result;
     try {
-        result = ReadMp4(src, rec, env);
+        ReadMp4(src, rec, env);
     } catch (...) {
         finish();
         throw;
     }
     finish();
-    return result;
 }
 
 } // namespace
 
-bool ReadMp4TelemetryFrom(TByteSource& src, const std::string& fileName, TFileData& rec, const TReaderEnv& env)
+void ReadMp4TelemetryFrom(TByteSource& src, const std::string& fileName, TFileData& rec, const TReaderEnv& env)
 {
     rec.bProcessing.store(true, std::memory_order_relaxed);
-    return ReadMp4Finishing(src, fileName, rec, env, [] {});
+    ReadMp4Finishing(src, fileName, rec, env, [] {});
 }
 
-bool ReadMp4Telemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env)
+void ReadMp4Telemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env)
 {
     rec.bProcessing.store(true, std::memory_order_relaxed);
     auto src = std::make_unique<TFileSource>(FileName);  // bProcessing stays true after an open failure
-    return ReadMp4Finishing(*src, FileName, rec, env, [&] { src.reset(); });
+    ReadMp4Finishing(*src, FileName, rec, env, [&] { src.reset(); });
 }
 
 } // namespace vistrak

@@ -70,7 +70,7 @@ bool ReadTelemetryByExtension(const std::string& FileName, TFileData& rec, const
     switch (container) {
     case TContainer::Avi: return ReadAviTelemetry(FileName, rec, env);
     case TContainer::Mov: return ReadMovTelemetry(FileName, rec, env);
-    case TContainer::Mp4: return ReadMp4Telemetry(FileName, rec, env);
+    case TContainer::Mp4: ReadMp4Telemetry(FileName, rec, env); return true;
     case TContainer::Unknown: break;
     }
     throw std::invalid_argument("not a recording with telemetry: " + FileName);

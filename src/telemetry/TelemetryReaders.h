@@ -38,15 +38,16 @@ constexpr int64_t kMaxTelemetrySamples = 1 << 20;
 bool ReadMovTelemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env);
 // AVI: false only when the file does not begin with "RIFF".
 bool ReadAviTelemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env);
-// MP4: true whenever it returns. bProcessing is true while it works (and stays
-// true after an open failure); a trace line "종료" is appended when it ends.
-bool ReadMp4Telemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env);
+// MP4: nothing to refuse (a file without "freeGPS" tags gets no GPS samples).
+// bProcessing is true while it works (and stays true after an open
+// failure); a trace line "종료" is appended when it ends.
+void ReadMp4Telemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env);
 
 // The same readers over bytes already at hand (for fuzzing and tests); fileName
 // only names the MP4 trace file.
 bool ReadMovTelemetryFrom(TByteSource& src, TFileData& rec, const TReaderEnv& env);
 bool ReadAviTelemetryFrom(TByteSource& src, TFileData& rec, const TReaderEnv& env);
-bool ReadMp4TelemetryFrom(TByteSource& src, const std::string& fileName, TFileData& rec, const TReaderEnv& env);
+void ReadMp4TelemetryFrom(TByteSource& src, const std::string& fileName, TFileData& rec, const TReaderEnv& env);
 
 // Layout names a reader stores in TFileData::sLayout, shown by the command line
 // tool and written to the diagnostic log.

@@ -80,7 +80,9 @@ bool ReadTextNmea(TByteSource& src, const TProbe& p, TContainer c, TFileData& re
         if (out.Full()) break;
     }
     // A subtitle track of plain text is not telemetry.
-    return sentences && Commit(out, kLayoutTextNmea, c, rec, env);
+    if (!sentences) return false;
+    Commit(out, kLayoutTextNmea, c, rec, env);
+    return true;
 }
 
 } // namespace vistrak::layout

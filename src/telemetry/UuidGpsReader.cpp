@@ -20,7 +20,7 @@ uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <<
 
 } // namespace
 
-bool ReadUuidGps(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env)
+void ReadUuidGps(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env)
 {
     TReadout out;
     const int64_t from = p.box.Payload() + kRecordsStart;
@@ -46,7 +46,7 @@ bool ReadUuidGps(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec
         }
         if (static_cast<int64_t>(got) < n * kRecord) break;
     }
-    return Commit(out, kLayoutUuidGps, c, rec, env);
+    Commit(out, kLayoutUuidGps, c, rec, env);
 }
 
 } // namespace vistrak::layout

@@ -162,8 +162,6 @@ TEST(PlayerAudio, AacToneAtDoubleSpeedKeepsItsLevel)
 TEST(PlayerAudio, DevicesAreListedWithoutFailing)
 {
     TFFPlayer player;
-    EXPECT_TRUE(player.AVLibLoaded());
-    EXPECT_TRUE(player.LoadAVLib("LibAV"));
     EXPECT_TRUE(player.InitSDL());
     const QStringList devices = player.AudioDevices();
     for (const QString& d : devices) EXPECT_FALSE(d.isEmpty());

@@ -23,14 +23,13 @@ struct Read {
     TempDir dir;
     TFileData rec;
     std::atomic<int> count{-1};
-    bool result = false;
     std::string name;
     explicit Read(const Bytes& file, const std::string& fileName = "2019_0615_103045_001A.MP4") : name(fileName)
     {
         rec.arrGSENDATA.resize(3);  // left from an earlier reading
         rec.arrGSENGraph.resize(3);
         TReaderEnv env{dir.Path(), nullptr, &count};
-        result = ReadMp4Telemetry(dir.Write(fileName, file), rec, env);
+        ReadMp4Telemetry(dir.Write(fileName, file), rec, env);
     }
     std::string Trace() const { return dir.Read("temp/ZOBRIK_" + name + ".txt"); }
 };
@@ -44,7 +43,6 @@ TEST(Mp4Reader, DecodesRecords)
     b.lat = -3733.5f;
     a.speed = 42.5f;
     Read r(Mp4({a, b}));
-    EXPECT_TRUE(r.result);
     ASSERT_EQ(r.rec.arrGPSDATA.size(), 2u);
     const TGPSDATA& g = r.rec.arrGPSDATA[0];
     EXPECT_DOUBLE_EQ(g.dwLat, 37.558333);
@@ -105,7 +103,6 @@ TEST(Mp4Reader, GraphValues)
 TEST(Mp4Reader, NoTagKeepsGSensorArrays)
 {
     Read r(Filler(20000));
-    EXPECT_TRUE(r.result);
     EXPECT_TRUE(r.rec.arrGPSDATA.empty());
     EXPECT_EQ(r.rec.arrGSENDATA.size(), 3u);
     EXPECT_EQ(r.rec.arrGSENGraph.size(), 3u);
@@ -145,7 +142,6 @@ TEST(Mp4Reader, ValuesTooLargeToRoundSkipOnlyTheirRecord)
     hugeSpeed.speed = 3e10f;
     nanLon.lon = std::nanf("");
     Read r(Mp4({good, hugeLat, hugeSpeed, nanLon, good}));
-    EXPECT_TRUE(r.result);
     EXPECT_EQ(r.rec.arrGPSDATA.size(), 2u);
     EXPECT_EQ(r.rec.arrGSENDATA.size(), 10u);
     EXPECT_TRUE(r.rec.IsComplete());

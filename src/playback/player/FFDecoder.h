@@ -14,9 +14,6 @@ public:
     TFFDecoder(const TFFDecoder&) = delete;
     TFFDecoder& operator=(const TFFDecoder&) = delete;
 
-    bool AVLibLoaded() const { return true; }            // linked into the program
-    bool LoadAVLib(const QString&) { return true; }
-
     // Opens the file, closing any file opened before; false with LastError() set when
     // it is not a readable media file (the counts are then 0).
     bool LoadFile(const QString& fileName);

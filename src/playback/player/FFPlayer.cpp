@@ -79,16 +79,6 @@ TFFPlayer::~TFFPlayer()
     ReapRetired(true);
 }
 
-bool TFFPlayer::AVLibLoaded() const
-{
-    return true;
-}
-
-bool TFFPlayer::LoadAVLib(const QString&)
-{
-    return true;
-}
-
 bool TFFPlayer::InitSDL()
 {
     return sdl::InitAudio();

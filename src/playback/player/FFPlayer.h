@@ -64,10 +64,6 @@ public:
     TFFPlayer(const TFFPlayer&) = delete;
     TFFPlayer& operator=(const TFFPlayer&) = delete;
 
-    // FFmpeg libraries are linked into the program: always loaded. LoadAVLib ignores
-    // the folder and returns true.
-    bool AVLibLoaded() const;
-    bool LoadAVLib(const QString& path);
     // Prepares SDL's audio subsystem (once per process); false on failure.
     bool InitSDL();
 
