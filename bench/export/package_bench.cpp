@@ -118,6 +118,8 @@ int main(int argc, char** argv)
             return 1;
         }
         QDir(package.output).removeRecursively();
+        std::printf("round %d: floor %.2f s, package %.2f s\n", i + 1, bare.back(), ours.back());
+        std::fflush(stdout);
     }
     const double b = Median(bare), w = Median(ours);
     std::printf("%-52s %10s\n", "60 s package, side by side 1080p+720p, overlay", "wall s");

@@ -3,6 +3,7 @@
 // subtitle text made from the telemetry, and the reading of the tool's
 // machine-readable progress. Nothing here runs anything.
 #include "EvidenceOptions.h"
+#include "SpeedUnits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -78,6 +79,5 @@ private:
 int SpeedInUnit(int kmh, int unit);
 // "yyyy-MM-dd hh:nn:ss" of a fix; empty when its record carries no time.
 QString FixDateTimeText(const TGPSDATA& g);
-QString SpeedUnitText(int unit);
 
 } // namespace vistrak
