@@ -1,8 +1,10 @@
 #pragma once
-// Mark in and mark out: two times of a recording (µs) that bound the part to
-// export; -1 is unset. Setting one mark past the other moves that other to the
-// same time; marks stay within the recording once its duration is known.
-#include <algorithm>
+// The marked range as it falls in the playing recording: mark in and mark out
+// in µs of it, -1 when unset (an unset in is the start, an unset out the end).
+// A range that began in an earlier recording of the trip has in 0 there, one
+// that goes on into a later recording has out at the duration; the flags tell
+// those ends from marks set there. The owner of what plays keeps the marks
+// themselves (TNowPlaying) and makes this view of them.
 #include <cstdint>
 
 namespace vistrak {
@@ -11,28 +13,14 @@ struct TMarks {
     int64_t in = -1;
     int64_t out = -1;
     int64_t duration = 0;  // µs; 0 while unknown
+    bool inBefore = false;  // the range began in an earlier recording
+    bool outAfter = false;  // the range goes on into a later recording
 
     bool HasMarks() const { return in >= 0 || out >= 0; }
     // The marked range [from, to) in µs: an unset in is the start, an unset out
     // the end; the whole recording without marks.
     int64_t RangeFrom() const { return in >= 0 ? in : 0; }
     int64_t RangeTo() const { return out >= 0 ? out : duration; }
-
-    void SetIn(int64_t t)
-    {
-        in = Clamp(t);
-        if (out >= 0 && out < in) out = in;
-    }
-    void SetOut(int64_t t)
-    {
-        out = Clamp(t);
-        if (in >= 0 && in > out) in = out;
-    }
-    int64_t Clamp(int64_t t) const
-    {
-        t = std::max<int64_t>(0, t);
-        return duration > 0 ? std::min(t, duration) : t;
-    }
     bool operator==(const TMarks&) const = default;
 };
 

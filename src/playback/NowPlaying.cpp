@@ -225,8 +225,10 @@ void TNowPlaying::UpdateMarksView()
         const int startSide = m_in.IsSet() ? Side(m_in) : Side(m_out);
         const int endSide = m_out.IsSet() ? Side(m_out) : Side(m_in);
         if (startSide <= 0 && endSide >= 0) {
-            view.in = startSide < 0 ? 0 : m_in.IsSet() ? m_in.us : -1;
-            view.out = endSide > 0 ? view.duration : m_out.IsSet() ? m_out.us : -1;
+            view.inBefore = startSide < 0;
+            view.outAfter = endSide > 0;
+            view.in = view.inBefore ? 0 : m_in.IsSet() ? m_in.us : -1;
+            view.out = view.outAfter ? view.duration : m_out.IsSet() ? m_out.us : -1;
         }
     }
     if (view == m_marks) return;

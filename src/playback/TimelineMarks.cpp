@@ -47,8 +47,10 @@ void TTimelineMarks::paintEvent(QPaintEvent*)
     const QColor amber(255, 176, 32);
     p.fillRect(QRect(x0, 1, std::max(1, x1 - x0), 4), amber);
     p.fillRect(QRect(x0, height() - 5, std::max(1, x1 - x0), 4), amber);
-    if (marks.in >= 0) p.fillRect(QRect(x0 - 1, 0, 2, height()), amber);
-    if (marks.out >= 0) p.fillRect(QRect(x1 - 1, 0, 2, height()), amber);
+    // A tick where a mark is set in this recording (not where the range only
+    // comes in from an earlier one or goes on into a later one).
+    if (marks.in >= 0 && !marks.inBefore) p.fillRect(QRect(x0 - 1, 0, 2, height()), amber);
+    if (marks.out >= 0 && !marks.outAfter) p.fillRect(QRect(x1 - 1, 0, 2, height()), amber);
 }
 
 } // namespace vistrak
