@@ -94,12 +94,17 @@ TEST(PathBytes, AnyBytesComeBackAndValidUtf8ReadsAsItAlwaysDid)
         const QString path = PathFromBytes(c.bytes);
         EXPECT_EQ(PathToBytes(path), c.bytes);
         EXPECT_EQ(HasEscapedBytes(path), !c.valid);
-        if (c.valid) EXPECT_EQ(path, QString::fromUtf8(c.bytes.data(), static_cast<qsizetype>(c.bytes.size())));
         const QString shown = DisplayName(path);
         EXPECT_FALSE(HasEscapedBytes(shown));
-        if (c.shown) EXPECT_EQ(shown.toStdString(), std::string(c.shown));
-        if (c.valid) EXPECT_EQ(shown, path);
-        else EXPECT_TRUE(shown.contains(QChar(0xFFFD)));
+        if (c.valid) {
+            EXPECT_EQ(path, QString::fromUtf8(c.bytes.data(), static_cast<qsizetype>(c.bytes.size())));
+            EXPECT_EQ(shown, path);
+        } else {
+            EXPECT_TRUE(shown.contains(QChar(0xFFFD)));
+        }
+        if (c.shown) {
+            EXPECT_EQ(shown.toStdString(), std::string(c.shown));
+        }
     }
     // An escape made by one path and a character of another never meet: every
     // two-byte string round-trips.
