@@ -1,6 +1,7 @@
 #include "RecordingLength.h"
 
 #include "AvHandles.h"
+#include "PathBytes.h"
 
 #include <QFile>
 
@@ -17,7 +18,7 @@ int64_t ProbeLengthMs(const QString& path)
     // Opening reads the header (an MP4's or MOV's movie box, an AVI's main and
     // stream headers), which holds the length; no stream is probed and no packet read.
     std::string error;
-    const av::FormatPtr ic = av::OpenInput(QFile::encodeName(path).toStdString(), nullptr, nullptr, &error);
+    const av::FormatPtr ic = av::OpenInput(PathToBytes(path), nullptr, nullptr, &error);
     if (!ic) return 0;
     if (ic->duration != AV_NOPTS_VALUE && ic->duration > 0) return ic->duration / 1000;
     // The AVI demuxer leaves the file's length to stream probing and gives only each

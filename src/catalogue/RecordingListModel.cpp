@@ -1,6 +1,7 @@
 #include "RecordingListModel.h"
 
 #include "FileData.h"
+#include "PathBytes.h"
 
 #include <QBrush>
 #include <algorithm>
@@ -47,9 +48,10 @@ const TListColumnInfo& ListColumnInfo(int column) { return kColumns[column]; }
 
 TListRow ListRowOf(const TFileData& record)
 {
-    return {QString::fromStdString(record.FileName), QString::fromStdString(record.sDateTime),
-            QString::fromStdString(record.sFileSize), QString::fromStdString(record.sType),
-            QString::fromStdString(record.Dir),       QString::fromStdString(record.sRearFile)};
+    // The paths keep the file system's bytes (see PathBytes.h); the name is only shown.
+    return {DisplayName(PathFromBytes(record.FileName)), QString::fromStdString(record.sDateTime),
+            QString::fromStdString(record.sFileSize),     QString::fromStdString(record.sType),
+            PathFromBytes(record.Dir),                    PathFromBytes(record.sRearFile)};
 }
 
 TRecordingListModel::TRecordingListModel(QObject* parent) : QAbstractTableModel(parent)

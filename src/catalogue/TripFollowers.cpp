@@ -2,6 +2,7 @@
 
 #include "FileData.h"
 #include "FolderScan.h"
+#include "PathBytes.h"
 #include "RecordingLength.h"
 #include "RecordingListModel.h"
 #include "TripGrouping.h"
@@ -18,7 +19,7 @@ std::vector<TTripFollower> TripRecordingsAfter(const QString& front, const TText
     const QString path = info.absoluteFilePath();
     TCatalogue catalogue;
     TFolderScanner scanner(catalogue, texts);
-    if (!scanner.ScanSourceFolder(info.absolutePath().toStdString()).ok) return {};
+    if (!scanner.ScanSourceFolder(PathToBytes(info.absolutePath())).ok) return {};
     std::vector<TListRow> rows;
     for (int i = 0; i < catalogue.Count(); ++i) rows.push_back(ListRowOf(catalogue[i]));
     // Oldest first, as the list shows them.

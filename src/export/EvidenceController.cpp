@@ -8,6 +8,7 @@
 #include "FileNames.h"
 #include "ImageButton.h"
 #include "OpenDialogs.h"
+#include "PathBytes.h"
 #include "SettingsFolder.h"
 #include "TelemetryFormats.h"
 #include "TextTables.h"
@@ -348,7 +349,7 @@ void TEvidenceController::TelemetryClick()
     LoadEvidenceChoices(SettingsPath(), &folder);
     const TSaveFileRequest request{m_texts.Text(204), folder.isEmpty() ? QDir::homePath() : folder,
                                    "GPX (*.gpx);;KML (*.kml);;CSV (*.csv);;GeoJSON (*.geojson)",
-                                   MadeFileName(QFileInfo(parts.front().source.frontFile).completeBaseName(), ".gpx")};
+                                   MadeFileName(DisplayName(QFileInfo(parts.front().source.frontFile).completeBaseName()), ".gpx")};
     // The answer may come later: the recordings and the range are those of the click.
     m_dialogs->AskSaveFile(m_window, request, [self = QPointer(this), parts](const std::optional<QString>& chosen) {
         if (self && chosen) self->WriteTelemetry(*chosen, parts);
@@ -372,7 +373,7 @@ void TEvidenceController::WriteTelemetry(const QString& chosen, const std::vecto
         range.arrGPSDATA.insert(range.arrGPSDATA.end(), share.arrGPSDATA.begin(), share.arrGPSDATA.end());
     }
     TTelemetryReport report;
-    report.file = parts.front().source.frontFile.toStdString();
+    report.file = DisplayName(parts.front().source.frontFile).toStdString();  // a text in the file
     report.result = true;
     report.rec = &range;
     const std::string text = TelemetryText(report, format.toStdString());

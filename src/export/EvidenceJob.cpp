@@ -2,6 +2,7 @@
 
 #include "ExportCommands.h"
 #include "FileData.h"
+#include "PathBytes.h"
 #include "RunConsoleAndCapture.h"
 #include "WrittenVideo.h"
 #include "TelemetryFormats.h"
@@ -220,7 +221,7 @@ bool WriteRangeGpx(const QString& output, const std::vector<TEvidencePart>& part
         range.arrGPSDATA.insert(range.arrGPSDATA.end(), share.arrGPSDATA.begin(), share.arrGPSDATA.end());
     }
     TTelemetryReport report;
-    report.file = parts.front().source.frontFile.toStdString();
+    report.file = DisplayName(parts.front().source.frontFile).toStdString();  // a text in the file
     report.rec = &range;
     const QFileInfo info(output);
     QFile file(info.dir().filePath(info.completeBaseName() + ".gpx"));

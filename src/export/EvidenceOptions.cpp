@@ -1,6 +1,7 @@
 #include "EvidenceOptions.h"
 
 #include "FileNames.h"
+#include "PathBytes.h"
 
 #include <QFileInfo>
 
@@ -108,7 +109,7 @@ bool ParseTimeText(const QString& text, double* seconds)
 
 QString DefaultEvidenceName(const QString& recordingPath, double from, double to)
 {
-    return MadeFileName(QFileInfo(recordingPath).completeBaseName(), "_" + Clock(from) + "-" + Clock(to) + ".mp4");
+    return MadeFileName(DisplayName(QFileInfo(recordingPath).completeBaseName()), "_" + Clock(from) + "-" + Clock(to) + ".mp4");
 }
 
 } // namespace vistrak

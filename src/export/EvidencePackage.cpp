@@ -99,7 +99,7 @@ QString TEvidencePackageJob::Prepare()
         m_originals << p.source.frontFile;
         if (!p.source.rearFile.isEmpty() && p.source.rearFile != p.source.frontFile) m_originals << p.source.rearFile;
     }
-    for (const QString& file : m_originals) m_copyTotal += QFileInfo(file).size();
+    for (const QString& file : m_originals) m_copyTotal += QFileInfo(m_originalNames.For(file)).size();
 
     m_tmp = std::make_unique<QTemporaryDir>(parent + "/." + destInfo.fileName() + ".partial-XXXXXX");
     if (!m_tmp->isValid()) {
@@ -168,9 +168,10 @@ void TEvidencePackageJob::CopyPiece()
     if (!m_in) {
         if (m_copyIndex >= m_originals.size()) return StartClip();
         const QString from = m_originals[m_copyIndex];
-        m_in = std::make_unique<QFile>(from);
-        m_out = std::make_unique<QFile>(QDir(m_tmpPath).filePath(QFileInfo(from).fileName()));
-        if (!m_in->open(QIODevice::ReadOnly)) return Fail(QStringLiteral("cannot read %1").arg(from));
+        m_in = std::make_unique<QFile>(m_originalNames.For(from));
+        // The copy's name is the original's as shown (valid UTF-8).
+        m_out = std::make_unique<QFile>(QDir(m_tmpPath).filePath(DisplayName(QFileInfo(from).fileName())));
+        if (!m_in->open(QIODevice::ReadOnly)) return Fail(QStringLiteral("cannot read %1").arg(DisplayName(from)));
         if (!m_out->open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return Fail(QStringLiteral("cannot write %1: %2").arg(m_out->fileName(), m_out->errorString()));
         m_hash.reset();
@@ -277,7 +278,7 @@ void TEvidencePackageJob::HashPiece()
 void TEvidencePackageJob::WriteReport()
 {
     TReportFacts facts;
-    for (const QString& file : m_originals) facts.recordings << QFileInfo(file).fileName();
+    for (const QString& file : m_originals) facts.recordings << DisplayName(QFileInfo(file).fileName());
     facts.from = m_from;
     facts.to = m_to;
     facts.firstFix = FixIndexAt(std::llround(m_from * 1e6));

@@ -16,6 +16,7 @@
 // event loop of the thread that made it (files are copied and hashed a piece
 // each turn, the tool runs as a child process), with progress and Cancel.
 #include "EvidenceJob.h"
+#include "PathBytes.h"
 #include "Snapshot.h"
 
 #include <QCryptographicHash>
@@ -86,6 +87,7 @@ private:
 
     // Copy of the originals: source, destination, running hash.
     QStringList m_originals;
+    TPathStandIns m_originalNames;  // what QFile opens for an original named with odd bytes
     int m_copyIndex = 0;
     std::unique_ptr<QFile> m_in, m_out;
     qint64 m_copyTotal = 0, m_copyDone = 0;

@@ -2,6 +2,7 @@
 
 #include "AvHandles.h"
 #include "FileData.h"
+#include "PathBytes.h"
 #include "TelemetryReaders.h"
 
 #include <QFileInfo>
@@ -25,7 +26,7 @@ struct TStreams {
 bool Probe(const QString& path, TStreams* out, QString* error)
 {
     std::string why;
-    av::FormatPtr fmt = av::OpenInput(path.toStdString(), nullptr, nullptr, &why);
+    av::FormatPtr fmt = av::OpenInput(PathToBytes(path), nullptr, nullptr, &why);
     if (!fmt) {
         if (error) *error = QString::fromStdString(why);
         return false;
@@ -72,7 +73,7 @@ bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvi
     s.frontAudioCodec = front.audioCodec;
     if (!rearFile.isEmpty()) {
         TStreams rear;
-        if (QFileInfo(rearFile).isFile() && Probe(rearFile, &rear, nullptr)) {
+        if (IsFileAt(rearFile) && Probe(rearFile, &rear, nullptr)) {
             s.rearFile = QFileInfo(rearFile).absoluteFilePath();
             s.rearVideo = 0;
             s.rearSize = rear.video[0];
@@ -131,7 +132,7 @@ void ReadRecordingTelemetry(const QString& frontFile, TFileData& rec)
     std::atomic<int> sensorCount{0};
     TReaderEnv env{"", nullptr, &sensorCount};
     try {
-        ReadTelemetryByExtension(frontFile.toStdString(), rec, env);
+        ReadTelemetryByExtension(PathToBytes(frontFile), rec, env);
     } catch (const std::exception&) {
         rec.arrGPSDATA.clear();
         rec.arrGSENDATA.clear();

@@ -1,5 +1,6 @@
 #include "ExportController.h"
 
+#include "PathBytes.h"
 #include "WrittenVideo.h"
 
 #include "ExportCommands.h"
@@ -116,12 +117,12 @@ QString TExportController::PlayingFrontFile() const
 
 QString TExportController::RearFileOf(const QString& frontFile) const
 {
-    const std::string front = frontFile.toStdString();
+    const std::string front = PathToBytes(frontFile);
     int index = m_playback.CurrentRecordIndex ? m_playback.CurrentRecordIndex() : -1;
     if (index < 0 || index >= m_catalogue.Count() || m_catalogue[index].Dir != front)
         index = m_catalogue.FindFileDataIndex(front);
     if (index < 0 || index >= m_catalogue.Count()) return {};
-    return QString::fromStdString(m_catalogue[index].sRearFile);
+    return PathFromBytes(m_catalogue[index].sRearFile);
 }
 
 // The recording in the players is exported. Before anything has played, the

@@ -57,6 +57,7 @@ void TRunConsoleAndCaptureThread::Execute()
     QString program = CommandLine;
     QStringList arguments = Parameters;
     if (program.isEmpty() && !arguments.isEmpty()) program = arguments.takeFirst();
+    for (QString& argument : arguments) argument = m_standIns.For(argument);
     if (program.isEmpty()) {
         QMetaObject::invokeMethod(this, &TRunConsoleAndCaptureThread::Finish, Qt::QueuedConnection);
         return;

@@ -11,7 +11,12 @@
 //   - the whole-output event once the child has ended, when it wrote anything,
 //   - the completion event, always, also when no child could be started.
 // Each piece is cleaned by itself: every CR CR pair becomes one CR.
+// An argument that is a path with bytes that are not UTF-8 (PathBytes.h)
+// reaches the child as a plain-named link to that file, as QProcess could not
+// pass the bytes themselves.
 // After its completion event the runner deletes itself (deleteLater).
+#include "PathBytes.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QProcess>
@@ -82,6 +87,7 @@ private:
     TSpecificInstanceThreadData fAllDataEvent;
 
     QProcess m_process;
+    TPathStandIns m_standIns;  // before the child starts; gone after it has ended
     bool m_started = false;
     bool m_finished = false;
     int m_exitCode = -1;

@@ -4,6 +4,7 @@
 #include "FieldDecoding.h"
 #include "FileNames.h"
 #include "FixAtPosition.h"
+#include "PathBytes.h"
 #include "RunConsoleAndCapture.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ QStringList SnapshotArguments(const QString& input, int video, double seconds, c
 QString SnapshotName(const QString& recordingPath, double seconds, bool rear, const QString& ext)
 {
     const long long ms = std::llround(std::max(0.0, seconds) * 1000);
-    return MadeFileName(QFileInfo(recordingPath).completeBaseName(),
+    return MadeFileName(DisplayName(QFileInfo(recordingPath).completeBaseName()),
                         QString::asprintf("_%02lld-%02lld.%03lld_", ms / 60000, ms / 1000 % 60, ms % 1000) +
                             (rear ? "REAR" : "FRONT") + "." + ext);
 }

@@ -1,6 +1,7 @@
 #include "WrittenVideo.h"
 
 #include "AvHandles.h"
+#include "PathBytes.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,7 +11,7 @@ namespace vistrak {
 bool ReadWrittenVideo(const QString& path, TWrittenVideo* out, QString* error)
 {
     std::string why;
-    av::FormatPtr fmt = av::OpenInput(path.toStdString(), nullptr, nullptr, &why);
+    av::FormatPtr fmt = av::OpenInput(PathToBytes(path), nullptr, nullptr, &why);
     if (!fmt) {
         if (error) *error = QString::fromStdString(why);
         return false;
@@ -57,7 +58,7 @@ bool ReadWrittenVideo(const QString& path, TWrittenVideo* out, QString* error)
 
 double HeaderStreamSeconds(const QString& path, int stream)
 {
-    av::FormatPtr fmt = av::OpenInput(path.toStdString(), nullptr, nullptr, nullptr);
+    av::FormatPtr fmt = av::OpenInput(PathToBytes(path), nullptr, nullptr, nullptr);
     if (!fmt || stream < 0 || static_cast<unsigned>(stream) >= fmt->nb_streams) return 0;
     const AVStream* st = fmt->streams[stream];
     return st->duration > 0 ? st->duration * av_q2d(st->time_base) : 0;

@@ -4,6 +4,7 @@
 #include "DebugLog.h"
 #include "FileData.h"
 #include "LoaderReports.h"
+#include "PathBytes.h"
 #include "RecordingListModel.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
@@ -119,9 +120,9 @@ void TPlayRunController::tmPlayTimer(int requestedRow)
     files.rear = m_list.Row(row).sRearFile;
     files.next = row < count - 1 ? m_list.Row(row + 1).Dir : QString();
     TCatalogue& catalogue = *m_shared.catalogue;
-    files.recordIndex = RecordIndexOf(catalogue, files.front.toStdString(), files.rear.toStdString());
+    files.recordIndex = RecordIndexOf(catalogue, PathToBytes(files.front), PathToBytes(files.rear));
     m_now.BeginOpen(files);
-    m_w.frmMain->setWindowTitle(*m_shared.gstrMainCaption + " - " + QFileInfo(files.front).fileName());
+    m_w.frmMain->setWindowTitle(*m_shared.gstrMainCaption + " - " + DisplayName(QFileInfo(files.front).fileName()));
 
     // The readouts belong to this recording from now on: nothing of the last one
     // stays while its telemetry is read.
@@ -134,7 +135,7 @@ void TPlayRunController::tmPlayTimer(int requestedRow)
     if (index >= 0 && !catalogue[index].IsComplete()) {
         // The recording opens at once; its telemetry shows when the loader reports it.
         m_awaitedRecord = index;
-        m_shared.loader->Start(files.front.toStdString(), index, files.next.toStdString());
+        m_shared.loader->Start(PathToBytes(files.front), index, PathToBytes(files.next));
         m_telemetryWait.start();
         if (display) display->ShowTrackOnMap(-1);
     } else {
@@ -236,7 +237,7 @@ bool TPlayRunController::OpenWhenClosed()
         rearShown = true;
     } else if (frontFile.contains(QLatin1String("A.MP4")) || !rearFile.isEmpty()) {
         rear.SetDisableAudio(true);
-        if (!rearFile.isEmpty() && QFileInfo(rearFile).isFile()) {
+        if (!rearFile.isEmpty() && IsFileAt(rearFile)) {
             rear.TryOpen(rearFile, m_players.TheHandle(1), false);
             rearShown = true;
         }

@@ -1,5 +1,6 @@
 #include "TripController.h"
 
+#include "PathBytes.h"
 #include "FileData.h"
 #include "LoaderReports.h"
 #include "ImageButton.h"
@@ -176,7 +177,7 @@ TTripController::TRearSource TTripController::RearSourceOf(int row)
 {
     if (row < 0 || row >= m_list.Count()) return {};
     const TListRow& r = m_list.Row(row);
-    if (!r.sRearFile.isEmpty()) return QFileInfo(r.sRearFile).isFile() ? TRearSource{r.sRearFile, -1} : TRearSource{};
+    if (!r.sRearFile.isEmpty()) return IsFileAt(r.sRearFile) ? TRearSource{r.sRearFile, -1} : TRearSource{};
     const std::vector<int>& video = VideoStreamsOf(r.Dir);
     if (video.size() >= 2) return {r.Dir, video[1]};
     return {};
@@ -243,12 +244,12 @@ void TTripController::FrontNextFile(const QString& file, qint64 duration)
     files.front = r.Dir;
     files.rear = r.sRearFile;
     files.next = row + 1 < m_list.Count() ? m_list.Row(row + 1).Dir : QString();
-    files.recordIndex = m_shared.catalogue ? m_shared.catalogue->FindFileDataIndex(r.Dir.toStdString()) : -1;
+    files.recordIndex = m_shared.catalogue ? m_shared.catalogue->FindFileDataIndex(PathToBytes(r.Dir)) : -1;
     m_now.SetVideoStreamCount(static_cast<int>(VideoStreamsOf(r.Dir).size()));
     m_now.FollowOn(files, duration);
     m_list.Focus(row);
     if (m_w.frmMain && m_shared.gstrMainCaption)
-        m_w.frmMain->setWindowTitle(*m_shared.gstrMainCaption + " - " + QFileInfo(r.Dir).fileName());
+        m_w.frmMain->setWindowTitle(*m_shared.gstrMainCaption + " - " + DisplayName(QFileInfo(r.Dir).fileName()));
 
     // The rear follows by its own preload; one that has none opens the new
     // recording's rear channel now, and a recording without one leaves it dark.
@@ -288,7 +289,7 @@ void TTripController::ShowTelemetryOf(int index)
     }
     // Not read yet: the loader reads it now and the graph is drawn when it is done.
     if (m_shared.loader)
-        m_shared.loader->Start(m_now.FrontFile().toStdString(), index, m_now.NextFrontFile().toStdString());
+        m_shared.loader->Start(PathToBytes(m_now.FrontFile()), index, PathToBytes(m_now.NextFrontFile()));
     m_graphIndex = index;
 }
 
@@ -307,13 +308,13 @@ void TTripController::ReadTripTelemetry()
     // The events of the whole trip need every recording's G-sensor data: the
     // loader reads them one after another while nothing else keeps it busy.
     for (const TTripFile& f : Recordings()) {
-        const int index = catalogue->FindFileDataIndex(f.front.toStdString());
+        const int index = catalogue->FindFileDataIndex(PathToBytes(f.front));
         if (index < 0 || (*catalogue)[index].IsComplete()) continue;
         // One record at a time: its report asks for the next. A record another pass
         // is reading already is not read twice (the pass waits for it and reports).
         if (m_shared.loader && index != m_tripReadIndex) {
             m_tripReadIndex = index;
-            m_shared.loader->Start(f.front.toStdString(), index, "");
+            m_shared.loader->Start(PathToBytes(f.front), index, "");
         }
         break;
     }
@@ -326,8 +327,8 @@ void TTripController::RefreshEvents()
     const double threshold = m_joltG;
     std::vector<TGPSDATA> track;  // the fixes read so far, in the trip's order
     for (const TTripFile& f : Recordings()) {
-        const std::string path = f.front.toStdString();
-        if (RecordingTypeTag(QFileInfo(f.front).fileName().toStdString(), WithTrailingSep(FolderOfPath(path))) ==
+        const std::string path = PathToBytes(f.front);
+        if (RecordingTypeTag(PathToBytes(QFileInfo(f.front).fileName()), WithTrailingSep(FolderOfPath(path))) ==
             kTagTypeEvent)
             events.push_back({f.offsetMs, TEventKind::EventRecording});
         const int index = m_shared.catalogue ? m_shared.catalogue->FindFileDataIndex(path) : -1;
@@ -361,7 +362,7 @@ void TTripController::ShowTripOnMap(size_t fixes)
     if (!MapShowsTrip()) return m_shared.display->ShowTripOnMap({}, {}, QString());
     std::vector<TTelemetryDisplay::TTripPart> parts;
     for (const TTripFile& f : Recordings()) {
-        const int index = m_shared.catalogue ? m_shared.catalogue->FindFileDataIndex(f.front.toStdString()) : -1;
+        const int index = m_shared.catalogue ? m_shared.catalogue->FindFileDataIndex(PathToBytes(f.front)) : -1;
         parts.push_back({index, f.offsetMs});
     }
     std::vector<int64_t> eventsMs;
@@ -454,8 +455,8 @@ bool TTripController::NextEventFromRow(int from)
     const double threshold = m_joltG;
     for (int row = std::max(0, from); row < m_list.Count(); ++row) {
         const QString front = m_list.Row(row).Dir;
-        const std::string path = front.toStdString();
-        if (RecordingTypeTag(QFileInfo(front).fileName().toStdString(), WithTrailingSep(FolderOfPath(path))) ==
+        const std::string path = PathToBytes(front);
+        if (RecordingTypeTag(PathToBytes(QFileInfo(front).fileName()), WithTrailingSep(FolderOfPath(path))) ==
             kTagTypeEvent) {
             PlayRowAt(row, 0);
             return true;
@@ -483,7 +484,7 @@ void TTripController::RecordRead(int index)
 {
     TCatalogue* catalogue = m_shared.catalogue;
     if (m_eventSearchRow >= 0 && m_eventSearchRow < m_list.Count() && catalogue &&
-        catalogue->FindFileDataIndex(m_list.Row(m_eventSearchRow).Dir.toStdString()) == index)
+        catalogue->FindFileDataIndex(PathToBytes(m_list.Row(m_eventSearchRow).Dir)) == index)
         NextEventFromRow(m_eventSearchRow);
     // The trip's events and the sensor graph waiting for this record.
     if (m_now.Trip().Count() > 1 || m_graphIndex >= 0) ReadTripTelemetry();

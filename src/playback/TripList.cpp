@@ -1,6 +1,7 @@
 #include "TripList.h"
 
 #include "FileData.h"
+#include "PathBytes.h"
 #include "RecordingLength.h"
 #include "ElidedTips.h"
 #include "RecordingListModel.h"
@@ -144,7 +145,7 @@ void TTripList::StartWork(bool clearTable)
         j.file = row.Dir;
         j.startText = row.sDateTime;
         if (const auto it = m_lengths.find(row.Dir); it != m_lengths.end()) j.lengthMs = it->second;
-        const int index = m_catalogue.FindFileDataIndex(row.Dir.toStdString());
+        const int index = m_catalogue.FindFileDataIndex(PathToBytes(row.Dir));
         if (index >= 0 && m_catalogue[index].IsComplete()) j.fixes = m_catalogue[index].arrGPSDATA;
         rows.push_back(std::move(j));
     }

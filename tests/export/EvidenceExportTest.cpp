@@ -8,6 +8,7 @@
 #include "EvidenceSource.h"
 #include "ExportFixture.h"
 #include "FixAtPosition.h"
+#include "PathBytes.h"
 #include "Snapshot.h"
 #include "WaitFor.h"
 
@@ -24,6 +25,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -565,6 +569,70 @@ TEST(EvidenceCliTest, ExportAndSnapshotFromTheConsole)
     ASSERT_EQ(info.size(), 1);
     EXPECT_NEAR(info[0].toObject()["GPSLatitude"].toDouble(), gps[1].dwLat, 1e-6);
     EXPECT_NEAR(info[0].toObject()["GPSLongitude"].toDouble(), gps[1].dwLon, 1e-6);
+}
+
+// A recording whose name holds a byte that is not UTF-8 (a card written by a
+// camera with another character set) is listed with its own bytes and can be
+// exported and snapshotted from the console; what the program names after it
+// shows the byte as a replacement character.
+TEST(EvidenceCliTest, ARecordingNamedWithAByteThatIsNotUtf8IsListedExportedAndSnapshotted)
+{
+    QTemporaryDir dir;
+    cardgen::TCardSpec params;
+    params.iSeconds = 2;
+    params.iRecordings = 1;
+    params.szFront = {96, 54};
+    params.szRear = {64, 36};
+    params.strPreset = "ultrafast";
+    std::vector<cardgen::TCardRecording> made;
+    QString why;
+    ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", params, &why, &made)) << why.toStdString();
+    ASSERT_EQ(made.size(), 1u);
+    const QFileInfo original(made[0].strFront);
+    // The byte goes before the extension: "...\xff.AVI".
+    const std::string folder = QFile::encodeName(original.absolutePath()).toStdString();
+    const std::string stem = original.completeBaseName().toStdString() + "\xff";
+    const std::string bytes = folder + "/" + stem + "." + original.suffix().toStdString();
+    // Qt cannot remove a name that is not UTF-8: the file goes by its bytes.
+    struct RemoveAtEnd {
+        std::string bytes;
+        ~RemoveAtEnd() { ::unlink(bytes.c_str()); }
+    } removeAtEnd{bytes};
+    ASSERT_EQ(std::rename(QFile::encodeName(original.absoluteFilePath()).constData(), bytes.c_str()), 0);
+    const QString path = PathFromBytes(bytes);
+
+    const QString cli = QStringLiteral(VISTRAK_BIN_DIR) + "/vistrak-cli";
+    int code = -1;
+    // Listed: the name shown with a replacement character, the front file as its bytes.
+    const QByteArray listed = RunTool(cli, {"scan", "--folder", original.absolutePath()}, &code);
+    ASSERT_EQ(code, 0);
+    const QList<QByteArray> fields = listed.split('\n').value(0).split('\t');
+    ASSERT_EQ(fields.size(), 6) << listed.toStdString();
+    EXPECT_TRUE(fields[0].startsWith(original.completeBaseName().toUtf8() + "\xEF\xBF\xBD")) << listed.toStdString();
+    EXPECT_EQ(fields[4].toStdString(), bytes);
+
+    // QProcess cannot pass the byte: the shell makes it from its octal escape.
+    const auto run = [&](const QStringList& arguments) {
+        QString escaped = path;
+        escaped.replace(QChar(0xDCFF), QStringLiteral("\\0377"));
+        return RunTool("sh", QStringList{"-c", "f=$(printf '%b' \"$1\"); shift 2; exec \"$0\" \"$@\" \"$f\"", cli,
+                                         escaped, "--"} + arguments,
+                       &code);
+    };
+    QTemporaryDir out;
+    const QString clip = QString::fromUtf8(run({"export", "--out", out.path()})).trimmed();
+    ASSERT_EQ(code, 0) << clip.toStdString();
+    EXPECT_TRUE(QFileInfo(clip).fileName().startsWith(original.completeBaseName() + QChar(0xFFFD) + "_0000-"));
+    EXPECT_TRUE(QFileInfo(clip).isFile());
+    EXPECT_EQ(cardgen::DecodeFrameNumber(QImage::fromData(RunTool(
+                  "ffmpeg", {"-v", "error", "-i", clip, "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"}),
+                                                           "PNG")),
+              0);
+
+    const QString still = QString::fromUtf8(run({"snapshot", "--at", "1", "--out", out.path()})).trimmed();
+    ASSERT_EQ(code, 0) << still.toStdString();
+    EXPECT_TRUE(QFileInfo(still).fileName().startsWith(original.completeBaseName() + QChar(0xFFFD)));
+    EXPECT_EQ(cardgen::DecodeFrameNumber(QImage(still)), kFps);
 }
 
 } // namespace

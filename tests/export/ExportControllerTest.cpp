@@ -7,6 +7,7 @@
 #include "FileData.h"
 #include "ImageButton.h"
 #include "IniFile.h"
+#include "PathBytes.h"
 #include "TextTables.h"
 #include "WaitFor.h"
 
@@ -25,6 +26,8 @@
 #include <optional>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 #include <sys/resource.h>
 
 using namespace vistrak;
@@ -244,6 +247,28 @@ TEST_F(ExportControllerTest, RearClipHoldsTheRearStreamAndRemembersItsFolder)
     dialogs->answers = {std::nullopt};
     btnSaveRear->click();
     EXPECT_EQ(dialogs->saveRequests.back().proposedName, Out("New/Rear.AVI"));
+}
+
+// A recording named with a byte that is not UTF-8 is read by the tool under
+// its own bytes.
+TEST_F(ExportControllerTest, AClipOfARecordingNamedWithAByteThatIsNotUtf8IsSaved)
+{
+    const Recordings& rec = Recordings::Get();
+    const std::string bytes = QFile::encodeName(root.path()).toStdString() + "/FILE240522-123456\xff.AVI";
+    // Qt cannot remove a name that is not UTF-8: the file goes by its bytes.
+    struct RemoveAtEnd {
+        std::string bytes;
+        ~RemoveAtEnd() { ::unlink(bytes.c_str()); }
+    } removeAtEnd{bytes};
+    ASSERT_TRUE(QFile::copy(rec.avi, root.path() + "/plain.AVI"));
+    ASSERT_EQ(std::rename(QFile::encodeName(root.path() + "/plain.AVI").constData(), bytes.c_str()), 0);
+    PlayFile(PathFromBytes(bytes));
+    QDir().mkpath(Out(""));
+    dialogs->answers = {Out("front.AVI")};
+    btnSaveFront->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs->messages, std::vector<QString>{kSaved});
+    EXPECT_EQ(ProbeStream(Out("front.AVI"), "0:0"), ProbeStream(rec.avi, "0:0"));
 }
 
 TEST_F(ExportControllerTest, ClipsComeFromTheRecordingThatPlays)

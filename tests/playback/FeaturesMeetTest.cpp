@@ -8,6 +8,7 @@
 #include "FileData.h"
 #include "MapWindow.h"
 #include "MediaGen.h"
+#include "PathBytes.h"
 #include "PlaybackFixture.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryText.h"
@@ -25,6 +26,9 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace vistrak::test {
 namespace {
@@ -232,6 +236,33 @@ TEST(FeaturesMeet, ARecordingWithAVeryLongNameKeepsTheListsColumnsInView)
     EXPECT_TRUE(QToolTip::text().startsWith(original.completeBaseName()));
 }
 
+
+// A recording named with a byte that is not UTF-8 is listed with a replacement
+// character in its name and plays from its own bytes.
+TEST(FeaturesMeet, ARecordingNamedWithAByteThatIsNotUtf8IsListedAndPlays)
+{
+    QTemporaryDir dir;
+    const std::vector<cardgen::TCardRecording> made = MakeDriveCard(dir.path() + "/card", 2, 1);
+    ASSERT_EQ(made.size(), 1u);
+    const QFileInfo original(made[0].strFront);
+    const std::string bytes = QFile::encodeName(original.absolutePath()).toStdString() + "/" +
+                              original.completeBaseName().toStdString() + "\xff." + original.suffix().toStdString();
+    // Qt cannot remove a name that is not UTF-8: the file goes by its bytes.
+    struct RemoveAtEnd {
+        std::string bytes;
+        ~RemoveAtEnd() { ::unlink(bytes.c_str()); }
+    } removeAtEnd{bytes};
+    ASSERT_EQ(std::rename(QFile::encodeName(made[0].strFront).constData(), bytes.c_str()), 0);
+    const QString path = PathFromBytes(bytes);
+    TProgram p;
+    ASSERT_TRUE(p.OpenFile(dir.path() + "/card"));
+    ASSERT_TRUE(p.WaitPlaying(0, path, 15000)) << p.messages.join('|').toStdString();
+    QTableView* list = p.Main().Ui().grdFiles;
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    const QString shown = list->model()->data(list->model()->index(0, colFileName)).toString();
+    EXPECT_TRUE(shown.startsWith(original.completeBaseName() + QChar(0xFFFD))) << shown.toStdString();
+    EXPECT_TRUE(p.messages.isEmpty()) << p.messages.join('|').toStdString();
+}
 
 TEST(FeaturesMeet, ACardThatGoesEmptiesTheListOnceAndIsOfferedWhenItComesBack)
 {

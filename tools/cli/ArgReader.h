@@ -3,6 +3,7 @@
 // named choices. The first problem met is kept with the argument it concerns;
 // the command prints it with where its options are explained, and stops.
 #include "EvidenceOptions.h"
+#include "PathBytes.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,7 +30,8 @@ public:
     TArgReader(const char* command, const std::vector<std::string>& args) : m_command(command), m_args(args) {}
 
     bool AtEnd() const { return m_next >= m_args.size() || Failed(); }
-    QString Next() { return QString::fromStdString(m_args[m_next++]); }
+    // As given: a file name keeps bytes that are not UTF-8 (PathBytes.h).
+    QString Next() { return PathFromBytes(m_args[m_next++]); }
     bool Failed() const { return !m_problem.isEmpty(); }
 
     // The value after `option`; false (and the problem said) when there is none.

@@ -4,6 +4,7 @@
 #include "EvidenceSource.h"
 #include "NameProfiles.h"
 #include "NamingRules.h"
+#include "PathBytes.h"
 #include "TextTables.h"
 #include "TripFollowers.h"
 
@@ -20,12 +21,12 @@ QString RearFileOf(const QString& file, const QString& given)
 {
     if (!given.isEmpty()) return given;
     const QFileInfo info(file);
-    if (!IsFrontMp4Name(info.fileName().toStdString()))
-        return QString::fromStdString(OtherCameraRearFile(info.absoluteFilePath().toStdString(), [](const std::string& p) {
-            return QFileInfo(QString::fromStdString(p)).isFile();
+    if (!IsFrontMp4Name(PathToBytes(info.fileName())))
+        return PathFromBytes(OtherCameraRearFile(PathToBytes(info.absoluteFilePath()), [](const std::string& p) {
+            return IsFileAt(PathFromBytes(p));
         }));
-    const std::string folder = WithTrailingSep(info.absolutePath().toStdString());
-    return QString::fromStdString(RearFileFor(DisplayNameForScan(info.fileName().toStdString()), folder));
+    const std::string folder = WithTrailingSep(PathToBytes(info.absolutePath()));
+    return PathFromBytes(RearFileFor(DisplayNameForScan(PathToBytes(info.fileName())), folder));
 }
 
 std::vector<TEvidenceSource> RecordingsOfRange(const QString& file, const TEvidenceSource& first, double from,

@@ -5,6 +5,7 @@
 #include "EvidenceRun.h"
 #include "EvidenceJob.h"
 #include "EvidenceSource.h"
+#include "PathBytes.h"
 #include "Snapshot.h"
 #include "ToolLocator.h"
 
@@ -95,8 +96,8 @@ int RunExport(const std::vector<std::string>& args)
     if (!in.Failed() && o.to >= 0 && o.to == o.from)
         in.Fail("--to " + toText + " is the same moment as --from " + fromText + ": the range is empty");
     if (in.Failed()) return in.Report();
-    if (!QFileInfo(file).isFile()) {
-        std::fprintf(stderr, "export: no file '%s'\n", qPrintable(file));
+    if (!IsFileAt(file)) {
+        std::fprintf(stderr, "export: no file '%s'\n", qPrintable(DisplayName(file)));
         return 2;
     }
     TEvidenceSource source;
@@ -152,8 +153,8 @@ int RunSnapshot(const std::vector<std::string>& args)
     if (!in.Failed() && file.isEmpty()) in.Fail("no recording given");
     if (!in.Failed() && at < 0) in.Fail("--at is missing: the moment of the still (seconds or hh:mm:ss)");
     if (in.Failed()) return in.Report();
-    if (!QFileInfo(file).isFile()) {
-        std::fprintf(stderr, "snapshot: no file '%s'\n", qPrintable(file));
+    if (!IsFileAt(file)) {
+        std::fprintf(stderr, "snapshot: no file '%s'\n", qPrintable(DisplayName(file)));
         return 2;
     }
     TEvidenceSource source;

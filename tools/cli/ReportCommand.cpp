@@ -5,6 +5,7 @@
 #include "EvidenceRun.h"
 #include "EvidencePackage.h"
 #include "EvidenceSource.h"
+#include "PathBytes.h"
 #include "TextTables.h"
 #include "ToolLocator.h"
 
@@ -70,8 +71,8 @@ int RunReport(const std::vector<std::string>& args)
     if (!in.Failed() && out.isEmpty()) in.Fail("--out is missing: the new folder of the package");
     if (!in.Failed() && to <= from) in.Fail("--to " + toText + " is not after --from " + fromText + ": the range is empty");
     if (in.Failed()) return in.Report();
-    if (!QFileInfo(file).isFile()) {
-        std::fprintf(stderr, "report: no file '%s'\n", qPrintable(file));
+    if (!IsFileAt(file)) {
+        std::fprintf(stderr, "report: no file '%s'\n", qPrintable(DisplayName(file)));
         return 2;
     }
     TEvidenceSource source;

@@ -5,6 +5,7 @@
 #include "RecordingListModel.h"
 #include "TextTables.h"
 #include "TypeFilter.h"
+#include "PathBytes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,9 +18,9 @@ namespace {
 // one line of tab-separated fields.
 std::string Field(const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const std::string bytes = PathToBytes(text);  // a path's own bytes; any other text as UTF-8
     std::string out;
-    out.reserve(size_t(bytes.size()));
+    out.reserve(bytes.size());
     for (const char c : bytes) {
         switch (c) {
         case '\\': out += "\\\\"; break;

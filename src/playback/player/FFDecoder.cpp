@@ -2,6 +2,7 @@
 #include "FFDecoder.h"
 
 #include "AvHandles.h"
+#include "PathBytes.h"
 
 #include <QFile>
 
@@ -22,7 +23,7 @@ bool TFFDecoder::LoadFile(const QString& fileName)
 {
     CloseFile();
     std::string error;
-    av::FormatPtr ic = av::OpenInput(QFile::encodeName(fileName).toStdString(), nullptr, nullptr, &error);
+    av::FormatPtr ic = av::OpenInput(PathToBytes(fileName), nullptr, nullptr, &error);
     if (!ic) {
         m_error = QString::fromStdString(error);
         return false;

@@ -4,6 +4,7 @@
 
 #include "MediaClock.h"
 #include "PlaybackSession.h"
+#include "PathBytes.h"
 #include "PlayerShared.h"
 #include "SdlAudio.h"
 #include "VideoView.h"
@@ -119,7 +120,7 @@ bool TFFPlayer::TryOpen(const QString& fileName, QWidget* screen, bool paused)
 
     player::TSessionConfig config;
     config.iId = ++m_nextId;
-    config.strFile = QFile::encodeName(fileName).toStdString();
+    config.strFile = PathToBytes(fileName);
     config.bPaused = paused;
     config.strAudioDevice = m_audioDevice.toStdString();
     config.gate = m_gate;
@@ -371,7 +372,7 @@ bool TFFPlayer::Preload(const QString& fileName, int videoStream)
     if (!m_shared->bDisableAudio.load()) InitSDL();
     player::TSessionConfig config;
     config.iId = ++m_nextId;
-    config.strFile = QFile::encodeName(fileName).toStdString();
+    config.strFile = PathToBytes(fileName);
     config.bPaused = true;
     config.strAudioDevice = m_audioDevice.toStdString();
     config.gate = m_gate;
