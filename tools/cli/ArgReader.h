@@ -58,6 +58,14 @@ public:
         if (!parse(text, v)) return Fail(option + ": \"" + text + "\" is not one of " + ChoiceList(values, name));
         return true;
     }
+    // An argument no option took: an unknown option, else the one recording
+    // (into *file), else one argument too many.
+    void Recording(const QString& argument, QString* file)
+    {
+        if (argument.startsWith("-")) Fail("unknown option " + argument);
+        else if (file->isEmpty()) *file = argument;
+        else Fail("unexpected argument \"" + argument + "\" (one recording at a time)");
+    }
     bool Fail(const QString& problem)
     {
         if (m_problem.isEmpty()) m_problem = problem;

@@ -87,9 +87,7 @@ int RunExport(const std::vector<std::string>& args)
             if (in.Value(a, &v) && !ParseSound(v, &o.keepSound)) in.Fail(a + ": \"" + v + "\" is not one of keep, drop");
         } else if (a == "--rear") in.Value(a, &rear);
         else if (a == "--out") in.Value(a, &out);
-        else if (a.startsWith("-")) in.Fail("unknown option " + a);
-        else if (file.isEmpty()) file = a;
-        else in.Fail("unexpected argument \"" + a + "\" (one recording at a time)");
+        else in.Recording(a, &file);
     }
     if (!in.Failed() && file.isEmpty()) in.Fail("no recording given");
     if (!in.Failed() && o.to >= 0 && o.to < o.from) in.Fail("--to " + toText + " is before --from " + fromText);
@@ -146,9 +144,7 @@ int RunSnapshot(const std::vector<std::string>& args)
                 in.Fail(a + ": \"" + format + "\" is not one of png, jpg");
         } else if (a == "--rear") in.Value(a, &rear);
         else if (a == "--out") in.Value(a, &out);
-        else if (a.startsWith("-")) in.Fail("unknown option " + a);
-        else if (file.isEmpty()) file = a;
-        else in.Fail("unexpected argument \"" + a + "\" (one recording at a time)");
+        else in.Recording(a, &file);
     }
     if (!in.Failed() && file.isEmpty()) in.Fail("no recording given");
     if (!in.Failed() && at < 0) in.Fail("--at is missing: the moment of the still (seconds or hh:mm:ss)");

@@ -61,9 +61,7 @@ int RunReport(const std::vector<std::string>& args)
                 in.Fail(a + ": \"" + lang + "\" is not one of KOR, ENG, JAP");
         } else if (a == "--rear") in.Value(a, &rear);
         else if (a == "--out") in.Value(a, &out);
-        else if (a.startsWith("-")) in.Fail("unknown option " + a);
-        else if (file.isEmpty()) file = a;
-        else in.Fail("unexpected argument \"" + a + "\" (one recording at a time)");
+        else in.Recording(a, &file);
     }
     if (!in.Failed() && file.isEmpty()) in.Fail("no recording given");
     if (!in.Failed() && from < 0) in.Fail("--from is missing: the start of the range (seconds or hh:mm:ss)");
