@@ -63,7 +63,9 @@ TEST(GeneratedCard, LengthOfEveryContainerFromItsHeader)
     ASSERT_TRUE(cardgen::MakeCard(dir.path() + "/card", params, &error, &made)) << error.toStdString();
     for (const cardgen::TCardRecording& r : made) {
         EXPECT_NEAR(static_cast<double>(ProbeLengthMs(r.strFront)), 3000.0, 100.0) << r.strFront.toStdString();
-        if (!r.strRear.isEmpty()) EXPECT_NEAR(static_cast<double>(ProbeLengthMs(r.strRear)), 3000.0, 100.0);
+        if (!r.strRear.isEmpty()) {
+            EXPECT_NEAR(static_cast<double>(ProbeLengthMs(r.strRear)), 3000.0, 100.0);
+        }
     }
     EXPECT_EQ(ProbeLengthMs(dir.path() + "/no such file.AVI"), 0);
 }

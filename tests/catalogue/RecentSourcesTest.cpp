@@ -24,7 +24,9 @@ TEST(RecentSources, TextOfAnEntryAndBack)
     for (const Case& c : cases) {
         const auto parsed = ParseRecentSource(QString::fromUtf8(c.text));
         EXPECT_EQ(parsed, c.source) << c.text;
-        if (c.source) EXPECT_EQ(RecentSourceText(*c.source), QString::fromUtf8(c.text));
+        if (c.source) {
+            EXPECT_EQ(RecentSourceText(*c.source), QString::fromUtf8(c.text));
+        }
     }
 }
 
