@@ -366,12 +366,7 @@ void TEvidenceController::WriteTelemetry(const QString& chosen, const std::vecto
     }
     // The fixes shown in each recording's share of the range, in order.
     TFileData range;
-    for (const TEvidencePart& p : parts) {
-        TFileData all, share;
-        all.arrGPSDATA = p.gps;
-        CopyTelemetryRange(all, p.from, p.to, share);
-        range.arrGPSDATA.insert(range.arrGPSDATA.end(), share.arrGPSDATA.begin(), share.arrGPSDATA.end());
-    }
+    range.arrGPSDATA = FixesOfParts(parts);
     TTelemetryReport report;
     report.file = DisplayName(parts.front().source.frontFile).toStdString();  // a text in the file
     report.result = true;

@@ -1,5 +1,6 @@
 #include "EvidenceJob.h"
 
+#include "EvidenceSource.h"
 #include "ExportCommands.h"
 #include "FileData.h"
 #include "PathBytes.h"
@@ -214,12 +215,7 @@ bool WriteRangeGpx(const QString& output, const std::vector<TEvidencePart>& part
 {
     if (parts.empty()) return false;
     TFileData range;
-    for (const TEvidencePart& p : parts) {
-        TFileData all, share;
-        all.arrGPSDATA = p.gps;
-        CopyTelemetryRange(all, p.from, p.to, share);
-        range.arrGPSDATA.insert(range.arrGPSDATA.end(), share.arrGPSDATA.begin(), share.arrGPSDATA.end());
-    }
+    range.arrGPSDATA = FixesOfParts(parts);
     TTelemetryReport report;
     report.file = DisplayName(parts.front().source.frontFile).toStdString();  // a text in the file
     report.rec = &range;

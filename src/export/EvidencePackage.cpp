@@ -282,15 +282,12 @@ void TEvidencePackageJob::WriteReport()
     facts.from = m_from;
     facts.to = m_to;
     facts.firstFix = FixIndexAt(std::llround(m_from * 1e6));
-    // Each part's fixes and samples in order, the samples' times counted on
-    // from the first recording's start.
+    facts.fixes = FixesOfParts(m_range);
+    // Each part's samples in order, their times counted on from the first
+    // recording's start.
     double base = m_from;
     for (size_t i = 0; i < m_range.size(); ++i) {
         const TEvidencePart& p = m_range[i];
-        TFileData all, share;
-        all.arrGPSDATA = p.gps;
-        CopyTelemetryRange(all, p.from, p.to, share);
-        facts.fixes.insert(facts.fixes.end(), share.arrGPSDATA.begin(), share.arrGPSDATA.end());
         for (TReportFacts::TAccel a :
              AccelOfRange(m_accel[i], p.source.duration, CountsPerGOf(p.source.frontFile), p.from, p.to)) {
             a.at += base - p.from;

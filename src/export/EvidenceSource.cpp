@@ -3,6 +3,7 @@
 #include "AvHandles.h"
 #include "FileData.h"
 #include "PathBytes.h"
+#include "TelemetryFormats.h"
 #include "TelemetryReaders.h"
 
 #include <QFileInfo>
@@ -125,6 +126,18 @@ bool SplitEvidenceRange(const std::vector<TEvidenceSource>& recordings, double f
         return false;
     }
     return true;
+}
+
+std::vector<TGPSDATA> FixesOfParts(const std::vector<TEvidencePart>& parts)
+{
+    std::vector<TGPSDATA> fixes;
+    for (const TEvidencePart& p : parts) {
+        TFileData all, share;
+        all.arrGPSDATA = p.gps;
+        CopyTelemetryRange(all, p.from, p.to, share);
+        fixes.insert(fixes.end(), share.arrGPSDATA.begin(), share.arrGPSDATA.end());
+    }
+    return fixes;
 }
 
 void ReadRecordingTelemetry(const QString& frontFile, TFileData& rec)

@@ -26,6 +26,10 @@ bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvi
 bool SplitEvidenceRange(const std::vector<TEvidenceSource>& recordings, double from, double to,
                         std::vector<TEvidencePart>* parts, QString* error);
 
+// The fixes shown in each part's share of its recording (CopyTelemetryRange),
+// in order: the fixes of a range over one or more recordings.
+std::vector<TGPSDATA> FixesOfParts(const std::vector<TEvidencePart>& parts);
+
 // The GPS fixes of a recording; empty when it has none or cannot be read.
 std::vector<TGPSDATA> ReadRecordingGps(const QString& frontFile);
 
