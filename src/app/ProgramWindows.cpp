@@ -5,11 +5,11 @@
 #include "DriveProbe.h"
 #include "MapWindow.h"
 #include "MediaSelectDialog.h"
+#include "PathBytes.h"
 #include "ProgramLook.h"
 #include "uMain.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 namespace vistrak {
 
@@ -37,17 +37,17 @@ TProgramWindows::~TProgramWindows()
 
 bool OpenCommandLineSource(TfrmMain& main, const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        main.CatalogueController().ReportMissingSource(path);
+    // By the path's bytes: a name need not be UTF-8.
+    const QString absolute = AbsolutePathOf(path);
+    if (!ExistsAt(absolute)) {
+        main.CatalogueController().ReportMissingSource(DisplayName(path));
         return false;
     }
-    if (info.isDir()) {
-        QString folder = info.absoluteFilePath();
-        if (!folder.endsWith('/')) folder += '/';
+    if (IsFolderAt(absolute)) {
+        const QString folder = absolute.endsWith('/') ? absolute : absolute + '/';
         return main.CatalogueController().OpenSource(TSourceKind::Folder, folder);
     }
-    return main.CatalogueController().OpenSource(TSourceKind::File, info.absoluteFilePath());
+    return main.CatalogueController().OpenSource(TSourceKind::File, absolute);
 }
 
 } // namespace vistrak

@@ -7,6 +7,7 @@
 #include "InstanceChannel.h"
 #include "MapWindow.h"
 #include "MediaSelectDialog.h"
+#include "PathBytes.h"
 #include "ProgramWindows.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
     TSingleInstance instance(kLockName, 200);
     if (!instance.Acquired()) {
         // Another copy runs: it takes the path (if any) and this copy ends without a window.
-        if (ownName) SendToRunningCopy(kLockName, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), kHandOverMs);
+        if (ownName) SendToRunningCopy(kLockName, argc > 1 ? PathFromBytes(argv[1]) : QString(), kHandOverMs);
         return 0;
     }
     if (!ownName) return 0;
@@ -87,10 +88,10 @@ int main(int argc, char** argv)
     server.Listen(kLockName);
 
     frmMain->show();
-    // "vistrak PATH" opens PATH as the source once the window is up.
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1) {
-        const QString path = args.at(1);
+    // "vistrak PATH" opens PATH as the source once the window is up; the path is
+    // its bytes, which need not be UTF-8.
+    if (argc > 1) {
+        const QString path = PathFromBytes(argv[1]);
         QTimer::singleShot(0, frmMain, [path] { OpenCommandLineSource(*frmMain, path); });
     }
     app.exec();

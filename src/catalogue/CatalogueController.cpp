@@ -5,6 +5,7 @@
 #include "FolderScan.h"
 #include "NamingRules.h"
 #include "OpenDialogs.h"
+#include "PathBytes.h"
 #include "RecentSources.h"
 #include "TextTables.h"
 #include "TypeFilter.h"
@@ -142,8 +143,11 @@ void TCatalogueController::ReportMissingSource(const QString& path)
     if (ShowMessage) ShowMessage(text);
 }
 
-bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
+bool TCatalogueController::OpenSource(TSourceKind kind, const QString& shownPath)
 {
+    // A path chosen in a dialog may show a byte that is not UTF-8 as a
+    // replacement character: the source is the path on disk, kept as its bytes.
+    const QString path = PathOfShownName(shownPath);
     emit PausePlayersRequested();
     m_model->Clear();
     ClearListNotice();
@@ -166,20 +170,20 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
     case TSourceKind::Drive:
         ClearCatalogue();
         m_sdDriveLetter = path;
-        m_w.pnlDriveLetter->setText(path);
+        m_w.pnlDriveLetter->setText(DisplayName(path));
         m_w.lblDirFile->clear();
         if (!m_w.chkAll->isChecked()) m_w.chkAll->setChecked(true);  // runs chkAllClick
-        noticeUnreadable(path, scanner.ScanFolderAllMasks(path.toStdString()));
+        noticeUnreadable(DisplayName(path), scanner.ScanFolderAllMasks(PathToBytes(path)));
         AppendRowsFrom(0);
         break;
     case TSourceKind::File: {
         m_w.pnlDriveLetter->clear();
         const QString file = path.trimmed();
-        m_w.lblDirFile->setText(file);
+        m_w.lblDirFile->setText(DisplayName(file));
         if (file.isEmpty()) return false;
         ClearCatalogue();
-        m_sdDriveLetter = QString::fromStdString(FolderOfPath(file.toStdString()));
-        const auto result = scanner.ScanSingleFile(file.toStdString());
+        m_sdDriveLetter = PathFromBytes(FolderOfPath(PathToBytes(file)));
+        const auto result = scanner.ScanSingleFile(PathToBytes(file));
         if (!result.ok) {
             ShowMessage(QString::fromStdString(result.errorText));
             return false;
@@ -191,16 +195,17 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& path)
         ClearCatalogue();
         m_w.pnlDriveLetter->clear();
         m_sdDriveLetter = path.trimmed();
-        m_w.lblDirFile->setText(m_sdDriveLetter);  // the source shows in the top bar
-        noticeUnreadable(m_sdDriveLetter, scanner.ScanSourceFolder(m_sdDriveLetter.toStdString()));
+        m_w.lblDirFile->setText(DisplayName(m_sdDriveLetter));  // the source shows in the top bar
+        noticeUnreadable(DisplayName(m_sdDriveLetter), scanner.ScanSourceFolder(PathToBytes(m_sdDriveLetter)));
         AppendRowsFrom(0);
         break;
     }
     // A source that goes (a card pulled) is noticed while it is listed.
     m_sourceKind = kind;
     m_watch->Watch(readable ? path.trimmed() : QString());
-    // The media dialog offers the last sources opened, however they were chosen.
-    if (readable) {
+    // The media dialog offers the last sources opened, however they were chosen;
+    // the settings file holds text, so a path that is not UTF-8 is not kept.
+    if (readable && !HasEscapedBytes(path)) {
         try {
             RememberRecentSource(SettingsFilePath(m_exePath), TRecentSource{kind, path.trimmed()});
         } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "DriveProbe.h"
 #include "IniFile.h"
 #include "OpenDialogs.h"
+#include "PathBytes.h"
 #include "RecentSources.h"
 #include "TextTables.h"
 
@@ -293,12 +294,13 @@ void TfrmMediaSelect::btnOKClick()
 {
     bResult = true;
     const QString file = edtOpenFile->text().trimmed();
-    if (rdoOpenFile->isChecked() && !file.isEmpty() && !QFileInfo(file).isFile()) {
+    // By the bytes of the path on disk: the names shown may stand for bytes that are not UTF-8.
+    if (rdoOpenFile->isChecked() && !file.isEmpty() && !IsFileAt(PathOfShownName(file))) {
         ShowMessage(m_texts.Text(160));
         bResult = false;
     }
     const QString folder = edtOpenFolder->text().trimmed();
-    if (rdoOpenFolder->isChecked() && !folder.isEmpty() && !QFileInfo(folder).isDir()) {
+    if (rdoOpenFolder->isChecked() && !folder.isEmpty() && !IsFolderAt(PathOfShownName(folder))) {
         ShowMessage(m_texts.Text(160));
         bResult = false;
     }

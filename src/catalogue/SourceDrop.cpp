@@ -1,10 +1,11 @@
 #include "SourceDrop.h"
 
+#include "PathBytes.h"
+
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QStorageInfo>
 #include <QTimer>
@@ -15,11 +16,11 @@ namespace vistrak {
 
 std::optional<TRecentSource> SourceForDroppedPath(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) return std::nullopt;
-    const QString clean = QDir::cleanPath(info.absoluteFilePath());
-    if (info.isFile()) return TRecentSource{TSourceKind::File, clean};
-    if (!info.isDir()) return std::nullopt;
+    // By the path's bytes: a name need not be UTF-8.
+    if (!ExistsAt(path)) return std::nullopt;
+    const QString clean = QDir::cleanPath(AbsolutePathOf(path));
+    if (IsFileAt(clean)) return TRecentSource{TSourceKind::File, clean};
+    if (!IsFolderAt(clean)) return std::nullopt;
     const QStorageInfo volume(clean);
     const bool volumeRoot = volume.isValid() && QDir::cleanPath(volume.rootPath()) == clean && clean != "/";
     return TRecentSource{volumeRoot ? TSourceKind::Drive : TSourceKind::Folder, clean + '/'};
@@ -30,7 +31,7 @@ std::optional<TRecentSource> SourceForDrop(const QMimeData* mime)
     if (!mime || !mime->hasUrls()) return std::nullopt;
     for (const QUrl& url : mime->urls()) {
         if (!url.isLocalFile()) continue;
-        if (auto source = SourceForDroppedPath(url.toLocalFile())) return source;
+        if (auto source = SourceForDroppedPath(PathOfLocalUrl(url))) return source;
     }
     return std::nullopt;
 }

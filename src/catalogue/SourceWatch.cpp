@@ -1,18 +1,38 @@
 #include "SourceWatch.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "PathBytes.h"
+
+#include <cstring>
+#include <dirent.h>
 
 namespace vistrak {
 
 namespace {
 // A folder whose card was unmounted may stay as an empty mount point: the
 // source is there while the path exists and, for a folder, holds anything.
+// The path goes by its bytes (a name need not be UTF-8).
 bool SourceThere(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) return false;
-    return !info.isDir() || !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    if (!ExistsAt(path)) return false;
+    if (!IsFolderAt(path)) return true;
+    DIR* dir = ::opendir(PathToBytes(path).c_str());
+    if (!dir) return true;  // there, if not readable
+    bool holdsAnything = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            holdsAnything = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return holdsAnything;
+}
+
+// The folder that holds `path`.
+QString FolderAbove(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 } // namespace
 
@@ -36,10 +56,12 @@ void TSourceWatch::Rewatch()
     if (!m_watcher.files().isEmpty()) m_watcher.removePaths(m_watcher.files());
     if (!m_watcher.directories().isEmpty()) m_watcher.removePaths(m_watcher.directories());
     if (m_path.isEmpty()) return;
+    // The watcher takes only paths Qt can pass to the system: a source whose
+    // path is not UTF-8 is watched through the nearest folder above it that is.
     QStringList paths;
-    if (QFileInfo::exists(m_path)) paths << m_path;
-    QString above = QFileInfo(m_path).absolutePath();
-    while (!QFileInfo::exists(above) && above != "/") above = QFileInfo(above).absolutePath();
+    if (ExistsAt(m_path) && !HasEscapedBytes(m_path)) paths << m_path;
+    QString above = FolderAbove(m_path);
+    while ((HasEscapedBytes(above) || !ExistsAt(above)) && above != "/") above = FolderAbove(above);
     if (above != m_path) paths << above;
     m_watcher.addPaths(paths);
 }

@@ -1,9 +1,9 @@
 #include "InstanceChannel.h"
 
+#include "PathBytes.h"
 #include "SingleInstance.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -55,7 +55,7 @@ void TInstanceServer::Accept()
             if (data.size() >= kMaxRequest) data.clear();
             socket->write("ok\n");
             socket->flush();
-            emit requestReceived(QString::fromUtf8(data));
+            emit requestReceived(PathFromBytes(data.toStdString()));
         };
         connect(socket, &QLocalSocket::readyRead, socket, finish);
         connect(socket, &QLocalSocket::disconnected, socket, finish);
@@ -75,8 +75,8 @@ bool SendToRunningCopy(const QString& lockName, const QString& path, int timeout
         if (waited.elapsed() >= timeoutMs) return false;
         QThread::msleep(50);
     }
-    const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
-    socket.write(absolute.toUtf8() + '\n');
+    // The path goes as its bytes (they need not be UTF-8).
+    socket.write(QByteArray::fromStdString(PathToBytes(AbsolutePathOf(path))) + '\n');
     if (!socket.waitForBytesWritten(timeoutMs)) return false;
     // The answer tells that the request was taken before this copy ends.
     const bool answered = socket.waitForReadyRead(timeoutMs);

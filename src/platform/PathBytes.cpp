@@ -1,9 +1,14 @@
 #include "PathBytes.h"
 
+#include "Utf8.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,60 +20,6 @@ constexpr char16_t kEscapeBase = 0xDC00;
 
 bool IsEscape(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
-// Length of the valid UTF-8 sequence at `at` and its code point; 0 when the
-// bytes there are not one (overlong, surrogate, above U+10FFFF, cut short).
-int ValidSequence(const std::string& s, size_t at, char32_t* code)
-{
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char b0 = byte(at);
-    int length;
-    char32_t c;
-    if (b0 < 0x80) {
-        *code = b0;
-        return 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-        c = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        c = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        c = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + static_cast<size_t>(length) > s.size()) return 0;
-    for (int i = 1; i < length; ++i) {
-        const unsigned char b = byte(at + static_cast<size_t>(i));
-        if ((b & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (b & 0x3F);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    *code = c;
-    return length;
-}
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 } // namespace
 
 QString PathFromBytes(const std::string& bytes)
@@ -77,7 +28,7 @@ QString PathFromBytes(const std::string& bytes)
     out.reserve(static_cast<qsizetype>(bytes.size()));
     for (size_t at = 0; at < bytes.size();) {
         char32_t code = 0;
-        const int length = ValidSequence(bytes, at, &code);
+        const int length = Utf8Sequence(bytes, at, &code);
         if (length == 0) {
             out += QChar(static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[at])));
             ++at;
@@ -141,10 +92,65 @@ bool IsFileAt(const QString& path)
     return !path.isEmpty() && ::stat(PathToBytes(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsFolderAt(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(PathToBytes(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool ExistsAt(const QString& path)
 {
     struct stat st {};
     return !path.isEmpty() && ::stat(PathToBytes(path).c_str(), &st) == 0;
+}
+
+QString AbsolutePathOf(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith('/')) return path;
+    std::string cwd(4096, '\0');
+    while (!::getcwd(cwd.data(), cwd.size())) {
+        if (errno != ERANGE) return path;
+        cwd.resize(cwd.size() * 2);
+    }
+    cwd.resize(std::strlen(cwd.c_str()));
+    return QDir::cleanPath(PathFromBytes(cwd) + '/' + path);
+}
+
+QString PathOfShownName(const QString& shown)
+{
+    constexpr QChar kReplacement(0xFFFD);
+    if (!shown.contains(kReplacement) || ExistsAt(shown)) return shown;
+    const QStringList parts = shown.split('/');
+    QString resolved;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        const QString folder = i == 0 ? QString() : resolved;
+        const QString next = (i == 0 ? QString() : resolved + '/') + part;
+        if (!part.contains(kReplacement) || ExistsAt(next)) {
+            resolved = next;
+            continue;
+        }
+        // The entries of the folder by their bytes: the one shown as `part`.
+        DIR* dir = ::opendir(PathToBytes(folder.isEmpty() ? (i == 0 ? QStringLiteral(".") : QStringLiteral("/")) : folder).c_str());
+        if (!dir) return shown;
+        QString match;
+        int matches = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            const QString name = PathFromBytes(entry->d_name);
+            if (DisplayName(name) == part && ++matches == 1) match = name;
+        }
+        ::closedir(dir);
+        if (matches != 1) return shown;
+        resolved = (i == 0 ? QString() : resolved + '/') + match;
+    }
+    return resolved;
+}
+
+QString PathOfLocalUrl(const QUrl& url)
+{
+    if (!url.isLocalFile()) return QString();
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    return PathFromBytes(bytes.toStdString());
 }
 
 QString TPathStandIns::For(const QString& path)

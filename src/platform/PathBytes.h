@@ -9,6 +9,7 @@
 // may carry them goes to the system through PathToBytes.
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 #include <string>
 
@@ -24,9 +25,22 @@ bool HasEscapedBytes(const QString& path);
 // The path as it is shown: each escaped byte is a replacement character.
 QString DisplayName(const QString& path);
 
-// Plain file (symbolic links followed) / anything, by the path's bytes.
+// Plain file / folder (symbolic links followed) / anything, by the path's bytes.
 bool IsFileAt(const QString& path);
+bool IsFolderAt(const QString& path);
 bool ExistsAt(const QString& path);
+
+// The path made absolute against the working folder (its bytes, not Qt's
+// reading of them); an absolute path as it is.
+QString AbsolutePathOf(const QString& path);
+// A path as a window or dialog shows it (each byte that is not UTF-8 replaced
+// by U+FFFD, as Qt's file dialogs list such names) back to the path on disk:
+// each part of the path that does not exist as written is matched with the
+// shown names of its folder's entries. The path itself when it exists or when
+// a part matches no entry or more than one.
+QString PathOfShownName(const QString& shown);
+// The local file a URL names (a dropped file), percent-encoded bytes as bytes.
+QString PathOfLocalUrl(const QUrl& url);
 
 // Plain names for paths that Qt cannot pass on (to QFile, to a child process's
 // arguments): a symbolic link in a private temporary folder, named with ASCII

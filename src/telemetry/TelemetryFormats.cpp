@@ -2,6 +2,7 @@
 
 #include "FieldDecoding.h"
 #include "FixAtPosition.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +23,11 @@ std::string Num(double v)
     return s == "-0" ? "0" : s;
 }
 
+// JSON and XML are UTF-8: a name whose bytes are not shows U+FFFD for them.
 std::string JsonString(const std::string& s)
 {
     std::string out = "\"";
-    for (unsigned char c : s) {
+    for (unsigned char c : ValidUtf8(s)) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
@@ -46,7 +48,7 @@ std::string JsonTime(const std::optional<std::string>& t) { return t ? JsonStrin
 std::string Xml(const std::string& s)
 {
     std::string out;
-    for (char c : s) {
+    for (char c : ValidUtf8(s)) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <unistd.h>
@@ -206,9 +207,37 @@ TEST(Startup, SecondStartHandsItsFolderToTheRunningCopy)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return (log = inst.Read("DebugFile.txt")).contains("Thread 1: " + card.toUtf8() + "/"); }, 15000))
         << log.toStdString();
+
+    // A folder named with a byte that is not UTF-8, given as bytes (a shell
+    // passes them; Qt's own process class cannot), at start and handed over.
+    const QByteArray odd = QFile::encodeName(inst.dir.path()) + "/card\xff";
+    ASSERT_EQ(std::rename(QFile::encodeName(card).constData(), odd.constData()), 0);
+    struct RenameBackAtEnd {  // Qt cannot remove it under that name
+        QByteArray from, to;
+        ~RenameBackAtEnd() { std::rename(from.constData(), to.constData()); }
+    } back{odd, QFile::encodeName(card)};
+    QProcess third;
+    third.setWorkingDirectory(inst.dir.path());
+    inst.Start(third, "/bin/sh", {"-c", "exec \"$0\" \"$(printf 'card\\377')\"", exe});
+    ASSERT_TRUE(third.waitForFinished(5000));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (log = inst.Read("DebugFile.txt")).contains("Thread 1: " + odd + "/"); }, 15000))
+        << log.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     EXPECT_TRUE(first.waitForFinished(3000));
+
+    // The first copy, started with it (the earlier log goes).
+    ASSERT_TRUE(QFile::remove(inst.dir.filePath("DebugFile.txt")));
+    QProcess fourth;
+    fourth.setWorkingDirectory(inst.dir.path());
+    inst.Start(fourth, "/bin/sh", {"-c", "exec \"$0\" \"$(printf 'card\\377')\"", exe});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (log = inst.Read("DebugFile.txt")).contains("Thread 1: " + odd + "/"); }, 15000))
+        << log.toStdString();
+    fourth.terminate();
+    EXPECT_TRUE(fourth.waitForFinished(3000));
 }
 
 // A path that is not there, given at start or handed to the running copy, is said

@@ -2,6 +2,7 @@
 #include "FakeDrives.h"
 #include "IniFile.h"
 #include "MediaSelectDialog.h"
+#include "PathBytes.h"
 #include "TextTables.h"
 #include "TreeFixture.h"
 
@@ -16,6 +17,8 @@
 #include <QToolButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace vistrak {
 namespace {
@@ -156,6 +159,14 @@ TEST_F(MediaSelectDialogTest, OkValidatesFileAndFolder)
 {
     const QString file = QString::fromStdString(tree.Touch("FILE190522-123456.AVI"));
     const QString folder = ExePath();
+    // Names a file dialog shows with a replacement character for a byte that is not UTF-8.
+    const std::string oddFile = tree.Touch("odd\xff/FILE190522-123456\xfe.AVI");
+    struct RemoveAtEnd {  // Qt cannot remove names that are not UTF-8
+        std::string folder;
+        ~RemoveAtEnd() { std::filesystem::remove_all(folder); }
+    } removeAtEnd{tree.Root() + "odd\xff"};
+    const QString shownFile = DisplayName(PathFromBytes(oddFile));
+    const QString shownFolder = DisplayName(PathFromBytes(removeAtEnd.folder)) + "/";
     enum Src { Disk, File, Folder };
     const struct { Src src; QString text; bool result; bool message; } cases[] = {
         {File, file, true, false},         {File, " " + file + " ", true, false},
@@ -163,6 +174,7 @@ TEST_F(MediaSelectDialogTest, OkValidatesFileAndFolder)
         {File, "", true, false},           {Folder, folder, true, false},
         {Folder, folder + "none/", false, true},  {Folder, file, false, true},
         {Folder, "  ", true, false},       {Disk, "", true, false},
+        {File, shownFile, true, false},    {Folder, shownFolder, true, false},
     };
     for (const auto& c : cases) {
         messages.clear();

@@ -633,6 +633,15 @@ TEST(EvidenceCliTest, ARecordingNamedWithAByteThatIsNotUtf8IsListedExportedAndSn
     ASSERT_EQ(code, 0) << still.toStdString();
     EXPECT_TRUE(QFileInfo(still).fileName().startsWith(original.completeBaseName() + QChar(0xFFFD)));
     EXPECT_EQ(cardgen::DecodeFrameNumber(QImage(still)), kFps);
+
+    // A track's name and a JSON string are UTF-8: the byte shows as a replacement character.
+    const QByteArray shown = original.completeBaseName().toUtf8() + "\xEF\xBF\xBD.";
+    for (const char* format : {"gpx", "json"}) {
+        const QByteArray text = run({"telemetry", "--format", format});
+        ASSERT_EQ(code, 0) << format;
+        EXPECT_TRUE(text.contains(shown)) << text.left(400).toStdString();
+        EXPECT_FALSE(text.contains('\xff')) << format;
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "PathBytes.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QUrl>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -136,6 +140,57 @@ TEST(PathBytes, AFileWithAByteThatIsNotUtf8IsFound)
     EXPECT_TRUE(ExistsAt(dir.path()));
     // What Qt makes of the shown name is another file.
     EXPECT_FALSE(IsFileAt(DisplayName(path)));
+}
+
+// A name as a dialog shows it, a dropped URL and a relative path all lead back
+// to the bytes on disk; a shown name that two entries share is left as it is.
+TEST(PathBytes, ShownNamesUrlsAndRelativePathsFindTheBytesOnDisk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = QFile::encodeName(dir.path()).toStdString();
+    const std::string folder = root + "/card\xff";
+    const std::string file = folder + "/FILE\xfe.AVI";
+    const std::string twinA = root + "/twin\xf8", twinB = root + "/twin\xf9";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(twinA.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(twinB.c_str(), 0755), 0);
+    const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    struct RemoveAtEnd {
+        std::vector<std::string> paths;
+        ~RemoveAtEnd()
+        {
+            for (const std::string& p : paths) ::remove(p.c_str());
+        }
+    } removeAtEnd{{file, folder, twinA, twinB}};
+
+    const QString onDisk = PathFromBytes(file);
+    EXPECT_EQ(PathOfShownName(DisplayName(onDisk)), onDisk);
+    EXPECT_EQ(PathOfShownName(DisplayName(PathFromBytes(folder)) + "/"), PathFromBytes(folder) + "/");
+    EXPECT_EQ(PathOfShownName(onDisk), onDisk);
+    const QString ambiguous = DisplayName(PathFromBytes(twinA));
+    EXPECT_EQ(PathOfShownName(ambiguous), ambiguous);
+    const QString missing = DisplayName(PathFromBytes(folder + "/none\xff"));
+    EXPECT_EQ(PathOfShownName(missing), missing);
+
+    EXPECT_EQ(PathOfLocalUrl(QUrl::fromEncoded(QByteArray("file://") +
+                                               QByteArray::fromStdString(file).toPercentEncoding("/"))),
+              onDisk);
+    EXPECT_EQ(PathOfLocalUrl(QUrl::fromLocalFile(dir.path())), dir.path());
+    EXPECT_TRUE(PathOfLocalUrl(QUrl("https://example.org/a")).isEmpty());
+
+    const QString cwd = QDir::currentPath();
+    ASSERT_EQ(::chdir(folder.c_str()), 0);
+    const QString absolute = AbsolutePathOf("FILE\xef\xbf\xbd.AVI");  // not what is on disk: made absolute only
+    const QString relative = AbsolutePathOf(PathFromBytes("./FILE\xfe.AVI"));
+    ASSERT_TRUE(QDir::setCurrent(cwd));
+    EXPECT_EQ(absolute, PathFromBytes(folder) + "/" + QString::fromUtf8("FILE\xef\xbf\xbd.AVI"));
+    EXPECT_EQ(relative, onDisk);
+    EXPECT_TRUE(IsFolderAt(PathFromBytes(folder)));
+    EXPECT_FALSE(IsFolderAt(onDisk));
+    EXPECT_EQ(AbsolutePathOf("/a/b"), "/a/b");
 }
 
 } // namespace

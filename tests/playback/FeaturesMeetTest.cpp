@@ -14,6 +14,9 @@
 #include "TelemetryText.h"
 
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -262,6 +265,52 @@ TEST(FeaturesMeet, ARecordingNamedWithAByteThatIsNotUtf8IsListedAndPlays)
     const QString shown = list->model()->data(list->model()->index(0, colFileName)).toString();
     EXPECT_TRUE(shown.startsWith(original.completeBaseName() + QChar(0xFFFD))) << shown.toStdString();
     EXPECT_TRUE(p.messages.isEmpty()) << p.messages.join('|').toStdString();
+}
+
+// A card in a folder named with a byte that is not UTF-8 opens however it is
+// given: the command line's bytes, a dropped file URL (percent-encoded bytes),
+// and the name a file dialog shows (a replacement character for the byte).
+TEST(FeaturesMeet, ACardInAFolderNamedWithAByteThatIsNotUtf8OpensFromEveryWayIn)
+{
+    QTemporaryDir dir;
+    const std::vector<cardgen::TCardRecording> made = MakeDriveCard(dir.path() + "/card", 2, 1);
+    ASSERT_EQ(made.size(), 1u);
+    const std::string bytes = QFile::encodeName(dir.path()).toStdString() + "/card\xff";
+    // Qt cannot remove what is under a name that is not UTF-8: it goes back first.
+    struct RenameBackAtEnd {
+        std::string from, to;
+        ~RenameBackAtEnd() { std::rename(from.c_str(), to.c_str()); }
+    } back{bytes, QFile::encodeName(dir.path() + "/card").toStdString()};
+    ASSERT_EQ(std::rename(back.to.c_str(), bytes.c_str()), 0);
+    const QString folder = PathFromBytes(bytes);
+    const QString front = folder + made[0].strFront.mid((dir.path() + "/card").size());
+
+    enum TWay { CommandLine, Drop, ShownName };
+    for (const TWay way : {CommandLine, Drop, ShownName}) {
+        SCOPED_TRACE(way);
+        TProgram p;
+        switch (way) {
+        case CommandLine: ASSERT_TRUE(p.OpenFile(folder)); break;
+        case Drop: {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(bytes).toPercentEncoding("/"))});
+            const QPointF at(p.Main().width() / 2.0, p.Main().height() / 2.0);
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&p.Main(), &enter);
+            ASSERT_TRUE(enter.isAccepted());
+            QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&p.Main(), &drop);
+            ASSERT_TRUE(drop.isAccepted());
+            break;
+        }
+        case ShownName:
+            ASSERT_TRUE(p.Main().CatalogueController().OpenSource(TSourceKind::Folder, DisplayName(folder) + "/"));
+            break;
+        }
+        ASSERT_TRUE(p.WaitPlaying(0, front, 15000)) << p.messages.join('|').toStdString();
+        EXPECT_EQ(p.Main().Ui().grdFiles->model()->rowCount(), 1);
+        EXPECT_TRUE(p.messages.isEmpty()) << p.messages.join('|').toStdString();
+    }
 }
 
 TEST(FeaturesMeet, ACardThatGoesEmptiesTheListOnceAndIsOfferedWhenItComesBack)
