@@ -50,6 +50,9 @@ const TSampleCard& TSampleCard::Get()
 
 bool WaitFor(const std::function<bool()>& done, int ms)
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    ms *= 5;  // the sanitizers slow the program several times over: the waits are as patient
+#endif
     QElapsedTimer t;
     t.start();
     while (!done()) {
