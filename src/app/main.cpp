@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     // "vistrak PATH" opens PATH as the source once the window is up.
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) {
-        const QString path = args.at(1);
+        const QString& path = args.at(1);
         QTimer::singleShot(0, frmMain, [path] { OpenCommandLineSource(*frmMain, path); });
     }
     app.exec();

@@ -105,8 +105,8 @@ bool IsVolumeRoot(const std::string& path)
     return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 
-TFolderScanner::TFolderScanner(TCatalogue& catalogue, const TTextTables& texts, QLocale locale)
-    : m_catalogue(catalogue), m_texts(texts), m_locale(std::move(locale)), m_groupSeparator(GroupSeparatorOf(m_locale))
+TFolderScanner::TFolderScanner(TCatalogue& catalogue, const TTextTables& texts, const QLocale& locale)
+    : m_catalogue(catalogue), m_texts(texts), m_locale(locale), m_groupSeparator(GroupSeparatorOf(m_locale))
 {
 }
 
@@ -145,7 +145,7 @@ bool TFolderScanner::RearCandidateExists(const std::string& path)
     const std::string folder = FolderOfPath(path);
     auto it = m_folderFiles.find(folder);
     if (it == m_folderFiles.end()) it = m_folderFiles.emplace(folder, ListRegularFiles(folder)).first;
-    return it->second.count(path.substr(folder.size())) != 0;
+    return it->second.contains(path.substr(folder.size()));
 }
 
 TScanResult TFolderScanner::ScanFolder(const std::string& folder, const std::string& mask)
