@@ -141,7 +141,7 @@ uint32_t DegMinThousandths(double degrees)
 {
     const double a = std::fabs(degrees);
     const int d = static_cast<int>(a);
-    return static_cast<uint32_t>(d * 100000 + std::lround((a - d) * 60 * 1000));
+    return static_cast<uint32_t>(int64_t{d} * 100000 + std::lround((a - d) * 60 * 1000));
 }
 
 bool WriteGpsBox(const std::string& path, const TDriveSimulation& drive, const TLayoutWrite& w, std::string* error)

@@ -254,7 +254,7 @@ int DecodeFrameNumberRgb(const uint8_t* rgb, int width, int height, int stride)
 {
     if (!rgb) return -1;
     const auto rgbAt = [&](int x, int y) {
-        const uint8_t* p = rgb + static_cast<int64_t>(y) * stride + x * 3;
+        const uint8_t* p = rgb + static_cast<int64_t>(y) * stride + static_cast<int64_t>(x) * 3;
         return TRgb{p[0], p[1], p[2]};
     };
     return FrameNumberOf(rgbAt, width, height);
