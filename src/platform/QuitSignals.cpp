@@ -46,6 +46,7 @@ TQuitSignals::~TQuitSignals()
     }
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): installs the handlers of the pipe this object opened
 void TQuitSignals::Install()
 {
     if (g_pipe[1] < 0) return;

@@ -179,7 +179,7 @@ bool WriteTimeJumpCopy(const QString& source, const QString& target, double atSe
     if (atSeconds < 0 || jumpSeconds <= 0) return Fail(error, "bad time jump");
     // Timestamp expressions of the setts bitstream filter; commas inside are escaped
     // for the option parser.
-    const QString shift = QString("if(gte(PTS*TB\\,%1)\\,%2/TB\\,0)")
+    const QString shift = QString(R"(if(gte(PTS*TB\,%1)\,%2/TB\,0))")
                               .arg(atSeconds, 0, 'g', 10)
                               .arg(jumpSeconds, 0, 'g', 10);
     const QString filter = QString("setts=pts=PTS+%1:dts=DTS+%1").arg(shift);
