@@ -99,7 +99,8 @@ std::string SourcePathProblem(const std::string& path, bool wantFolder)
 
 bool IsVolumeRoot(const std::string& path)
 {
-    struct stat self {}, parent {};
+    struct stat self {};
+    struct stat parent {};
     const std::string folder = WithTrailingSep(path);
     if (::stat(folder.c_str(), &self) != 0 || ::stat((folder + "..").c_str(), &parent) != 0) return false;
     return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;

@@ -21,11 +21,13 @@ namespace vistrak {
 
 QStringList SnapshotArguments(const QString& input, int video, double seconds, const QString& output)
 {
+    // clang-format off
     QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-y",
                   "-ss", QString::number(seconds, 'f', 6), "-i", input,
                   "-map", "0:v:" + QString::number(video), "-frames:v", "1", "-update", "1"};
     const QString ext = QFileInfo(output).suffix().toLower();
     if (ext == "jpg" || ext == "jpeg") a << "-q:v" << "1";
+    // clang-format on
     a << output;
     return a;
 }

@@ -210,6 +210,7 @@ bool MakeSoundOnlyFile(const QString& path, double seconds, QString* error)
     if (seconds <= 0) return Fail(error, "bad duration");
     const QString ext = QFileInfo(path).suffix().toLower();
     QStringList codec;
+    // clang-format off
     if (ext == "mov" || ext == "mp4")
         codec << "-c:a" << "aac" << "-b:a" << "128k";
     else if (ext == "avi")
@@ -218,6 +219,7 @@ bool MakeSoundOnlyFile(const QString& path, double seconds, QString* error)
         return Fail(error, "unsupported container: " + ext);
     QStringList args{"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                      QString("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds, 0, 'g', 10)};
+    // clang-format on
     args << codec << path;
     return RunFfmpeg(args, error);
 }
