@@ -46,7 +46,6 @@ TQuitSignals::~TQuitSignals()
     }
 }
 
-// NOLINTNEXTLINE(readability-convert-member-functions-to-static): installs the handlers of the pipe this object opened
 void TQuitSignals::Install()
 {
     if (g_pipe[1] < 0) return;
