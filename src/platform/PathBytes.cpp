@@ -26,7 +26,8 @@ int ValidSequence(const std::string& s, size_t at, char32_t* code)
     if (b0 < 0x80) {
         *code = b0;
         return 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
         length = 2;
         c = b0 & 0x1F;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
@@ -161,7 +162,7 @@ QString TPathStandIns::For(const QString& path)
     const QString suffix = QFileInfo(path).suffix();
     bool plain = !suffix.isEmpty() && suffix.size() <= 8;
     for (const QChar c : suffix) plain = plain && c.isLetterOrNumber() && c.unicode() < 0x80;
-    const QString link = m_folder->filePath(QStringLiteral("file%1%2").arg(++m_count).arg(plain ? "." + suffix : QString()));
+    QString link = m_folder->filePath(QStringLiteral("file%1%2").arg(++m_count).arg(plain ? "." + suffix : QString()));
     const QString absolute = path.startsWith('/') ? path : QDir::currentPath() + '/' + path;
     if (::symlink(PathToBytes(absolute).c_str(), QFile::encodeName(link).constData()) != 0) return path;
     return link;
