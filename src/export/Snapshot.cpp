@@ -47,7 +47,7 @@ QString FreePath(const QString& path)
     const QString stem = info.dir().filePath(info.completeBaseName());
     const QString ext = info.suffix().isEmpty() ? QString() : "." + info.suffix();
     for (int n = 2;; ++n) {
-        const QString candidate = stem + "_" + QString::number(n) + ext;
+        QString candidate = stem + "_" + QString::number(n) + ext;
         if (!QFileInfo::exists(candidate)) return candidate;
     }
 }
