@@ -54,12 +54,14 @@ int main(int argc, char** argv)
     const QString mov = dir.filePath("REC.MOV");
     // Front 1080p and rear 720p H.264 at 30 fps with PCM sound between them,
     // a key frame a second, as the camera writes them.
+    // clang-format off
     const int made = QProcess::execute(
         "ffmpeg", {"-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=60",
                    "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=60", "-f", "lavfi", "-i",
                    "testsrc=size=1280x720:rate=30:duration=60", "-map", "0:v", "-map", "1:a", "-map", "2:v",
                    "-c:v", "libx264", "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p", "-c:a",
                    "pcm_s16le", mov, "-y"});
+    // clang-format on
     TEvidenceSource source;
     QString why;
     if (made != 0 || !ProbeEvidenceSource(mov, {}, &source, &why)) {

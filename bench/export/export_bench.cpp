@@ -74,12 +74,14 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString avi = dir.filePath("REC.AVI"), clip = dir.filePath("Front.AVI");
     // 60 s, front 1280x720 and rear 640x360 MJPEG with sound between them.
+    // clang-format off
     QProcess::execute("ffmpeg", {"-v", "error", "-nostdin", "-f", "lavfi", "-i",
                                  "testsrc=size=1280x720:rate=30:duration=60", "-f", "lavfi", "-i",
                                  "sine=sample_rate=22050:duration=60", "-f", "lavfi", "-i",
                                  "testsrc2=size=640x360:rate=30:duration=60", "-map", "0:v",
                                  "-map", "1:a", "-map", "2:v", "-c:v", "mjpeg", "-q:v", "5",
                                  "-c:a", "pcm_s16le", avi, "-y"});
+    // clang-format on
     const QStringList args = ClipArguments(avi, kFrontStream, clip);
 
     std::vector<Sample> bare, ours;

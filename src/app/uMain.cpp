@@ -41,7 +41,7 @@
 
 namespace vistrak {
 
-TfrmMain::TfrmMain(const QString& exePath, QWidget* parent) : QWidget(parent), m_exePath(exePath)
+TfrmMain::TfrmMain(QString exePath, QWidget* parent) : QWidget(parent), m_exePath(std::move(exePath))
 {
     BuildLayout();
     connect(btnClose, &QToolButton::clicked, this, &TfrmMain::btnCloseClick);

@@ -46,7 +46,7 @@ class TfrmMain : public QWidget, private TMainUi {
     Q_OBJECT
 public:
     // exePath: the program folder with a trailing "/" (default: the executable's folder).
-    explicit TfrmMain(const QString& exePath = {}, QWidget* parent = nullptr);
+    explicit TfrmMain(QString exePath = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // Wires the subsystems once the map window and the media dialog exist

@@ -21,7 +21,6 @@
 #include <QTableView>
 
 #include <QHeaderView>
-#include <QTableView>
 
 namespace vistrak {
 

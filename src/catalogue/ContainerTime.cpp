@@ -1,5 +1,6 @@
 #include "ContainerTime.h"
 
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,7 +52,7 @@ bool FindBox(int fd, int64_t begin, int64_t end, const char* type, int64_t* payl
             size = end - pos;  // the box runs to the end
         }
         if (size < headSize || size > end - pos) return false;
-        if (head[4] == type[0] && head[5] == type[1] && head[6] == type[2] && head[7] == type[3]) {
+        if (std::memcmp(head + 4, type, 4) == 0) {
             *payload = pos + headSize;
             *payloadEnd = pos + size;
             return true;

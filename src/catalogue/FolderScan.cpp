@@ -99,14 +99,15 @@ std::string SourcePathProblem(const std::string& path, bool wantFolder)
 
 bool IsVolumeRoot(const std::string& path)
 {
-    struct stat self {}, parent {};
+    struct stat self {};
+    struct stat parent {};
     const std::string folder = WithTrailingSep(path);
     if (::stat(folder.c_str(), &self) != 0 || ::stat((folder + "..").c_str(), &parent) != 0) return false;
     return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 
-TFolderScanner::TFolderScanner(TCatalogue& catalogue, const TTextTables& texts, QLocale locale)
-    : m_catalogue(catalogue), m_texts(texts), m_locale(std::move(locale)), m_groupSeparator(GroupSeparatorOf(m_locale))
+TFolderScanner::TFolderScanner(TCatalogue& catalogue, const TTextTables& texts, const QLocale& locale)
+    : m_catalogue(catalogue), m_texts(texts), m_locale(locale), m_groupSeparator(GroupSeparatorOf(m_locale))
 {
 }
 
@@ -145,7 +146,7 @@ bool TFolderScanner::RearCandidateExists(const std::string& path)
     const std::string folder = FolderOfPath(path);
     auto it = m_folderFiles.find(folder);
     if (it == m_folderFiles.end()) it = m_folderFiles.emplace(folder, ListRegularFiles(folder)).first;
-    return it->second.count(path.substr(folder.size())) != 0;
+    return it->second.contains(path.substr(folder.size()));
 }
 
 TScanResult TFolderScanner::ScanFolder(const std::string& folder, const std::string& mask)

@@ -52,7 +52,7 @@ bool IsVolumeRoot(const std::string& path);
 
 class TFolderScanner {
 public:
-    TFolderScanner(TCatalogue& catalogue, const TTextTables& texts, QLocale locale = QLocale());
+    TFolderScanner(TCatalogue& catalogue, const TTextTables& texts, const QLocale& locale = QLocale());
 
     // Appends the accepted files matching one mask in folder and all its subfolders,
     // depth-first: a folder's own files first, then each subfolder's tree.

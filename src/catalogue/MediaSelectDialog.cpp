@@ -62,13 +62,13 @@ TfrmMediaSelect::TfrmMediaSelect(QWidget* parent, TTextTables& texts, QString ex
     ChooseFile = [this, chosenPath](TPathAnswer answer) {
         auto* d = new QFileDialog(this, QString(), BrowseStartFolder(edtOpenFile->text()), "AVI Files (*.avi *.AVI)");
         d->setFileMode(QFileDialog::ExistingFile);
-        OpenFileDialog(d, chosenPath, [answer](const std::optional<QString>& path) { answer(path.value_or(QString())); });
+        OpenFileDialog(d, chosenPath, [answer = std::move(answer)](const std::optional<QString>& path) { answer(path.value_or(QString())); });
     };
     ChooseFolder = [this, chosenPath](TPathAnswer answer) {
         auto* d = new QFileDialog(this, QString(), BrowseStartFolder(edtOpenFolder->text()));
         d->setFileMode(QFileDialog::Directory);
         d->setOption(QFileDialog::ShowDirsOnly);
-        OpenFileDialog(d, chosenPath, [answer](const std::optional<QString>& path) { answer(path.value_or(QString())); });
+        OpenFileDialog(d, chosenPath, [answer = std::move(answer)](const std::optional<QString>& path) { answer(path.value_or(QString())); });
     };
 
     if (events) {

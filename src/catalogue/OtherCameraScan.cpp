@@ -39,7 +39,7 @@ std::string TFolderScanner::FindPartner(const std::string& folder, const std::st
         // A folder of the walk that holds files of other cameras' names: those are
         // known, and a partner always has such a name. Others are listed once (cached).
         const auto walked = m_walkedOthers.find(candidate);
-        if (walked != m_walkedOthers.end() ? walked->second.count(partner) != 0
+        if (walked != m_walkedOthers.end() ? walked->second.contains(partner)
                                            : RearCandidateExists(candidate + partner))
             return candidate + partner;
     }

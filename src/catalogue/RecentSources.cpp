@@ -26,7 +26,7 @@ QString RecentSourceText(const TRecentSource& source) { return KindText(source.k
 
 std::optional<TRecentSource> ParseRecentSource(const QString& text)
 {
-    const int bar = text.indexOf('|');
+    const qsizetype bar = text.indexOf('|');
     if (bar < 0) return std::nullopt;
     const QString kind = text.left(bar);
     TRecentSource source;

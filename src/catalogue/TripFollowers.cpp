@@ -21,6 +21,7 @@ std::vector<TTripFollower> TripRecordingsAfter(const QString& front, const TText
     TFolderScanner scanner(catalogue, texts);
     if (!scanner.ScanSourceFolder(PathToBytes(info.absolutePath())).ok) return {};
     std::vector<TListRow> rows;
+    rows.reserve(static_cast<size_t>(catalogue.Count()));
     for (int i = 0; i < catalogue.Count(); ++i) rows.push_back(ListRowOf(catalogue[i]));
     // Oldest first, as the list shows them.
     std::stable_sort(rows.begin(), rows.end(),

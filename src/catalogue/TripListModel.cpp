@@ -1,6 +1,7 @@
 #include "TripListModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vistrak {
 
@@ -62,8 +63,8 @@ QString TTripListModel::LengthText(int64_t ms)
 
 QString TTripListModel::DistanceText(double metres)
 {
-    if (metres < 0) return QString();
-    if (metres < 1000) return QString("%1 m").arg(static_cast<int>(metres + 0.5));
+    if (metres < 0) return {};
+    if (metres < 1000) return QString("%1 m").arg(static_cast<int>(std::lround(metres)));
     return QString("%1 km").arg(metres / 1000.0, 0, 'f', 1);
 }
 

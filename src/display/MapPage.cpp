@@ -77,7 +77,7 @@ QString MapNumberText(double v)
     if (mag < 0.00001) {
         // Mantissa with up to 15 significant digits, then E and the exponent.
         QString s = QString::number(v, 'E', 14);  // d.ddddddddddddddE-xx
-        const int e = s.indexOf(QLatin1Char('E'));
+        const qsizetype e = s.indexOf(QLatin1Char('E'));
         QString mant = s.left(e);
         const int exp = s.mid(e + 1).toInt();
         while (mant.endsWith(QLatin1Char('0'))) mant.chop(1);

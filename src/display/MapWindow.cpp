@@ -81,11 +81,11 @@ constexpr int kTagSpeedLegend = 287;
 
 } // namespace
 
-TfrmMap::TfrmMap(const QString& exePath, TTextTables& texts, QWidget* parent)
+TfrmMap::TfrmMap(QString exePath, TTextTables& texts, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_exePath(exePath), m_texts(texts)
+      m_exePath(std::move(exePath)), m_texts(texts)
 {
     setWindowTitle(QStringLiteral("Map view"));
     setFixedSize(552, 350);

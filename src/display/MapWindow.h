@@ -38,7 +38,7 @@ public:
     // exePath: the program's folder with its trailing separator; map.html,
     // gmap_ufo.png and leaflet/ are found in its data folder and the settings file
     // in its settings folder (see ProgramFolders).
-    TfrmMap(const QString& exePath, TTextTables& texts, QWidget* parent = nullptr);
+    TfrmMap(QString exePath, TTextTables& texts, QWidget* parent = nullptr);
     ~TfrmMap() override;
 
     // Hands one position (decimal degrees) to the page. gintSecs is the

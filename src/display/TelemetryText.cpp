@@ -42,7 +42,7 @@ QString TimeLabelText(int64_t apts)
 static QString UpperSuffix(const QString& file)
 {
     const QString name = QFileInfo(file).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot).toUpper();
 }
 

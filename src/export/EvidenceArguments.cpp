@@ -226,11 +226,13 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
     if (IsStreamCopy(o)) {
         // Input seeking with stream copy starts at the key frame at or before
         // `from`; the packets go through untouched.
+        // clang-format off
         if (soundOfItsOwn) a << "-ss" << from << "-i" << s.frontFile;
         a << "-map" << "0:v:" + QString::number(rearOnly ? s.rearVideo : s.frontVideo);
         if (sound) a << "-map" << (soundOfItsOwn ? "1:a:0" : "0:a:0");
         a << "-c:v" << "copy" << SoundArguments(sound, s.frontAudioCodec);
         a << "-t" << dur << "-avoid_negative_ts" << "make_zero" << "-movflags" << "+faststart" << o.output;
+        // clang-format on
         return a;
     }
 
@@ -251,6 +253,7 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
     }
     // Input seeking while decoding is exact: the tool decodes from the key frame
     // before `from` and drops the pictures before it.
+    // clang-format off
     a << "-filter_complex" << EvidenceFilterGraph(s, o) << "-map" << "[v]";
     if (sound) a << "-map" << QString::number(soundInput) + ":a:0";
     if (subtitles >= 0) a << "-map" << QString::number(subtitles) + ":s:0";
@@ -258,6 +261,7 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
     a << SoundArguments(sound, s.frontAudioCodec);
     if (subtitles >= 0) a << "-c:s" << "mov_text" << "-metadata:s:s:0" << "handler_name=Telemetry";
     a << "-t" << dur << "-movflags" << "+faststart" << o.output;
+    // clang-format on
     return a;
 }
 
@@ -331,6 +335,7 @@ QStringList EvidenceArguments(const std::vector<TEvidencePart>& parts, const TEv
         a << "-i" << kOverlayFileName;
         subtitles = next++;
     }
+    // clang-format off
     a << "-filter_complex" << chains.join(QLatin1Char(';')) << "-map" << "[v]";
     if (sound) a << "-map" << "[ac]";
     if (subtitles >= 0) a << "-map" << QString::number(subtitles) + ":s:0";
@@ -339,6 +344,7 @@ QStringList EvidenceArguments(const std::vector<TEvidencePart>& parts, const TEv
     a << SoundArguments(sound, QString());
     if (subtitles >= 0) a << "-c:s" << "mov_text" << "-metadata:s:s:0" << "handler_name=Telemetry";
     a << "-t" << Seconds(EvidenceDuration(parts)) << "-movflags" << "+faststart" << o.output;
+    // clang-format on
     return a;
 }
 

@@ -52,10 +52,10 @@ TImageButton* TextButton(QWidget* parent, const char* name, const QString& text,
 
 QString TEvidenceController::SettingsPath() const { return SettingsFilePath(m_exePath); }
 
-TEvidenceController::TEvidenceController(TTextTables& texts, const QString& exePath, TEvidencePlayback playback,
+TEvidenceController::TEvidenceController(TTextTables& texts, QString exePath, TEvidencePlayback playback,
                                          QWidget* window, std::unique_ptr<IExportDialogs> dialogs)
     : m_texts(texts),
-      m_exePath(exePath),
+      m_exePath(std::move(exePath)),
       m_playback(std::move(playback)),
       m_window(window),
       m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtExportDialogs>()),

@@ -55,7 +55,7 @@ class TEvidenceController : public QObject {
 public:
     // exePath ends with "/"; window owns the dialog, the progress panel and the
     // export queue (WindowExportQueue; without a window the controller has one of its own).
-    TEvidenceController(TTextTables& texts, const QString& exePath, TEvidencePlayback playback, QWidget* window,
+    TEvidenceController(TTextTables& texts, QString exePath, TEvidencePlayback playback, QWidget* window,
                         std::unique_ptr<IExportDialogs> dialogs = nullptr);
     ~TEvidenceController() override;
 

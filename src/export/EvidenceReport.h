@@ -39,7 +39,7 @@ struct TReportFacts {
 // The highest speed of the fixes (the readout's km/h; 0 without fixes).
 int MaxSpeedKmh(const std::vector<TGPSDATA>& fixes);
 // "37.566500 N, 126.978000 E"
-QString PositionText(const TGPSDATA& fix);
+QString PositionText(const TGPSDATA& g);
 
 // The G-sensor samples of seconds [from, to) of a recording of `duration`
 // seconds whose samples are spread evenly over it; counts converted with

@@ -106,7 +106,7 @@ QString LastMeaningfulLine(const QByteArray& output)
     const QStringList lines = QString::fromLocal8Bit(output).split(QRegularExpression("[\r\n]"),
                                                                    Qt::SkipEmptyParts);
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        const QString line = lines[i].trimmed();
+        QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1String("frame=")) || line.startsWith(QLatin1String("size=")) ||
             line == QLatin1String("Conversion failed!") || line.startsWith(QLatin1String("To ignore this")) ||
             line.startsWith(QLatin1String("Last message repeated")) ||

@@ -10,7 +10,6 @@
 #include "SettingsFolder.h"
 #include "TextTables.h"
 #include "ToolLocator.h"
-#include "WrittenVideo.h"
 #include "DebugLog.h"
 
 #include <QDir>
@@ -58,14 +57,14 @@ QString ImageExtractionBusyText(const QString& lang)
 }
 
 TExportController::TExportController(const TExportWidgets& widgets, TTextTables& texts,
-                                     TCatalogue& catalogue, const QString& exePath,
+                                     TCatalogue& catalogue, QString exePath,
                                      TExportPlayback playback, QWidget* window,
                                      std::unique_ptr<IExportDialogs> dialogs)
     : QObject(window),
       m_w(widgets),
       m_texts(texts),
       m_catalogue(catalogue),
-      m_exePath(exePath),
+      m_exePath(std::move(exePath)),
       m_playback(std::move(playback)),
       m_window(window),
       m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtExportDialogs>()),
@@ -130,7 +129,7 @@ QString TExportController::RearFileOf(const QString& frontFile) const
 // The rear channel of an MP4 pair is its own file's first stream.
 QString TExportController::SourceFrontFile() const
 {
-    const QString playing = PlayingFrontFile();
+    QString playing = PlayingFrontFile();
     if (!playing.isEmpty()) return playing;
     const QString label = m_w.lblDirFile ? m_w.lblDirFile->text() : QString();
     return QFileInfo(label).isFile() ? label : QString();

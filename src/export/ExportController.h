@@ -54,7 +54,7 @@ public:
     // and the export queue (WindowExportQueue); without a window the controller has a queue of its own.
     // Without dialogs, QFileDialog and QMessageBox are used.
     TExportController(const TExportWidgets& widgets, TTextTables& texts, TCatalogue& catalogue,
-                      const QString& exePath, TExportPlayback playback, QWidget* window,
+                      QString exePath, TExportPlayback playback, QWidget* window,
                       std::unique_ptr<IExportDialogs> dialogs = nullptr);
     // Stops and drops its exports still waiting or running, without messages.
     ~TExportController() override;
@@ -106,7 +106,7 @@ private:
     void SaveClip(const TExportSource& source, const QString& output, bool rear);
     void ExtractImages(bool rear);
     void OnJobFinished(TEvidenceJob* job, bool succeeded);
-    void ReportResult(TEvidenceJob* job, int number, bool succeeded);
+    void ReportResult(TEvidenceJob* job, int number, bool ok);
     QString BusyTextOfOtherJobs(TEvidenceJob* except) const;
     void LogFailure(TEvidenceJob* job) const;
     void WriteSetting(const QString& section, const QString& folder) const;

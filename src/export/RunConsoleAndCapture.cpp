@@ -12,14 +12,14 @@ QByteArray CollapseCrPairs(QByteArray piece)
 }
 
 TRunConsoleAndCaptureThread::TRunConsoleAndCaptureThread(
-    int InternalNumber_, const QString& CommandLine_, const QStringList& Parameters_,
+    int InternalNumber_, QString CommandLine_, QStringList Parameters_,
     TSpecificInstanceThreadComplete SpecificInstanceThreadComplete_,
     TSpecificInstanceThreadData CurrentDataEvent_, TSpecificInstanceThreadData AllDataEvent_,
     QObject* parent, const QString& WorkingDirectory_)
     : QObject(parent),
       InternalNumber(InternalNumber_),
-      CommandLine(CommandLine_),
-      Parameters(Parameters_),
+      CommandLine(std::move(CommandLine_)),
+      Parameters(std::move(Parameters_)),
       fSpecificInstanceThreadComplete(std::move(SpecificInstanceThreadComplete_)),
       fCurrentDataEvent(std::move(CurrentDataEvent_)),
       fAllDataEvent(std::move(AllDataEvent_))

@@ -44,8 +44,8 @@ public:
     // With an empty CommandLine the first parameter is the program; with both
     // empty no child is started and only the completion event follows.
     // WorkingDirectory_, when not empty, is the child's current folder.
-    TRunConsoleAndCaptureThread(int InternalNumber_, const QString& CommandLine_,
-                                const QStringList& Parameters_,
+    TRunConsoleAndCaptureThread(int InternalNumber_, QString CommandLine_,
+                                QStringList Parameters_,
                                 TSpecificInstanceThreadComplete SpecificInstanceThreadComplete_,
                                 TSpecificInstanceThreadData CurrentDataEvent_,
                                 TSpecificInstanceThreadData AllDataEvent_,

@@ -21,11 +21,13 @@ namespace vistrak {
 
 QStringList SnapshotArguments(const QString& input, int video, double seconds, const QString& output)
 {
+    // clang-format off
     QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-y",
                   "-ss", QString::number(seconds, 'f', 6), "-i", input,
                   "-map", "0:v:" + QString::number(video), "-frames:v", "1", "-update", "1"};
     const QString ext = QFileInfo(output).suffix().toLower();
     if (ext == "jpg" || ext == "jpeg") a << "-q:v" << "1";
+    // clang-format on
     a << output;
     return a;
 }
@@ -45,7 +47,7 @@ QString FreePath(const QString& path)
     const QString stem = info.dir().filePath(info.completeBaseName());
     const QString ext = info.suffix().isEmpty() ? QString() : "." + info.suffix();
     for (int n = 2;; ++n) {
-        const QString candidate = stem + "_" + QString::number(n) + ext;
+        QString candidate = stem + "_" + QString::number(n) + ext;
         if (!QFileInfo::exists(candidate)) return candidate;
     }
 }

@@ -11,7 +11,7 @@
 namespace vistrak {
 
 namespace {
-constexpr qint64 kMaxRequest = 64 * 1024;  // a path, not a file
+constexpr qint64 kMaxRequest = qint64{64} * 1024;  // a path, not a file
 }
 
 QString InstanceSocketPath(const QString& lockName)

@@ -1,5 +1,7 @@
 #include "OpenDialogs.h"
 
+#include <utility>
+
 namespace vistrak {
 
 void FocusBackOnClose(QDialog* dialog, QWidget* parent)
@@ -21,7 +23,7 @@ void OpenMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text
 void OpenFileDialog(QFileDialog* dialog, std::function<std::optional<QString>(QFileDialog*)> chosen,
                     std::function<void(const std::optional<QString>&)> answer)
 {
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen, answer](int result) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen = std::move(chosen), answer = std::move(answer)](int result) {
         dialog->deleteLater();
         answer(result == QDialog::Accepted ? chosen(dialog) : std::nullopt);
     });

@@ -167,7 +167,7 @@ QString TPathStandIns::For(const QString& path)
     const QString suffix = QFileInfo(path).suffix();
     bool plain = !suffix.isEmpty() && suffix.size() <= 8;
     for (const QChar c : suffix) plain = plain && c.isLetterOrNumber() && c.unicode() < 0x80;
-    const QString link = m_folder->filePath(QStringLiteral("file%1%2").arg(++m_count).arg(plain ? "." + suffix : QString()));
+    QString link = m_folder->filePath(QStringLiteral("file%1%2").arg(++m_count).arg(plain ? "." + suffix : QString()));
     const QString absolute = path.startsWith('/') ? path : QDir::currentPath() + '/' + path;
     if (::symlink(PathToBytes(absolute).c_str(), QFile::encodeName(link).constData()) != 0) return path;
     return link;

@@ -48,7 +48,7 @@ QString FloatText(float value)
     } else if (exponent + 1 >= count) {
         out = digits + std::string(static_cast<size_t>(exponent + 1 - count), '0');
     } else {
-        out = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." + digits.substr(static_cast<size_t>(exponent + 1));
+        out = digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(static_cast<size_t>(exponent) + 1);
     }
     if (v < 0) out.insert(out.begin(), '-');
     return QString::fromStdString(out);
@@ -64,8 +64,8 @@ QPoint ZoomCropOrigin(int channel, int x, int y)
 {
     // The factors are applied in extended floating point, then cut toward zero.
     if (channel == 1)
-        return QPoint(static_cast<int>(std::trunc((x - 91) * 2.34L)), static_cast<int>(std::trunc((y - 51) * 2.34L)));
-    return QPoint(static_cast<int>(std::trunc((x - 131) * 2.44L)), static_cast<int>(std::trunc((y - 73) * 2.44L)));
+        return {static_cast<int>(std::trunc((x - 91) * 2.34L)), static_cast<int>(std::trunc((y - 51) * 2.34L))};
+    return {static_cast<int>(std::trunc((x - 131) * 2.44L)), static_cast<int>(std::trunc((y - 73) * 2.44L))};
 }
 
 QString ZoomCropText(QPoint origin)

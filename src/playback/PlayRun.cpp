@@ -42,12 +42,12 @@ QString UpperExtension(const QString& path)
 
 } // namespace
 
-TPlayRunController::TPlayRunController(const TPlayRunWidgets& widgets, const TPlayRunShared& shared,
+TPlayRunController::TPlayRunController(const TPlayRunWidgets& widgets, TPlayRunShared shared,
                                        TNowPlaying& now, TPlayers& players, TRecordingList& list,
                                        TCatalogueController* catalogueCtl, QObject* parent)
     : QObject(parent),
       m_w(widgets),
-      m_shared(shared),
+      m_shared(std::move(shared)),
       m_now(now),
       m_players(players),
       m_list(list),

@@ -54,7 +54,7 @@ struct TPlayRunShared {
 class TPlayRunController : public QObject {
     Q_OBJECT
 public:
-    TPlayRunController(const TPlayRunWidgets& widgets, const TPlayRunShared& shared, TNowPlaying& now,
+    TPlayRunController(const TPlayRunWidgets& widgets, TPlayRunShared shared, TNowPlaying& now,
                        TPlayers& players, TRecordingList& list, TCatalogueController* catalogueCtl,
                        QObject* parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vistrak {
 
@@ -47,7 +48,7 @@ int TTripBar::XAt(int64_t ms) const
 {
     if (m_lengthMs <= 0 || ms < 0) return -1;
     const double f = std::clamp(static_cast<double>(ms) / static_cast<double>(m_lengthMs), 0.0, 1.0);
-    return static_cast<int>(f * (width() - 1) + 0.5);
+    return static_cast<int>(std::lround(f * (width() - 1)));
 }
 
 void TTripBar::paintEvent(QPaintEvent*)

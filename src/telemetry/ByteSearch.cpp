@@ -14,11 +14,11 @@ namespace {
 
 // The first block is small, since most searches of the readers end within a few
 // kilobytes of their start; blocks then double up to the maximum for long scans.
-constexpr size_t kFirstBlock = 32 * 1024;
-constexpr size_t kMaxBlock = 1024 * 1024;
+constexpr size_t kFirstBlock = size_t{32} * 1024;
+constexpr size_t kMaxBlock = size_t{1024} * 1024;
 // TTagSearch's blocks stay smaller, so that a block is still in the core's own
 // cache when the scan reads it after the copy from the file.
-constexpr size_t kMaxTagBlock = 256 * 1024;
+constexpr size_t kMaxTagBlock = size_t{256} * 1024;
 // Starting positions that TTagSearch tries with the short search before the
 // block scan: more than one whole MP4 record.
 constexpr size_t kNearSpan = 256;

@@ -195,9 +195,12 @@ bool DecodeGpsRecord(const uint8_t* rec, TGPSDATA& out)
 TGSensorData DecodeGSensorSample(const uint8_t* sample)
 {
     TGSensorData s;
+    // The axes are signed bytes: the sign is meant to be extended.
+    // NOLINTBEGIN(bugprone-signed-char-misuse)
     s.x = static_cast<int8_t>(sample[0]);
     s.y = static_cast<int8_t>(sample[1]);
     s.z = static_cast<int8_t>(sample[2]);
+    // NOLINTEND(bugprone-signed-char-misuse)
     return s;
 }
 

@@ -74,7 +74,7 @@ public:
     }
 
     // True when a record with this display name exists (exact comparison).
-    bool IsFileNameListed(const std::string& name) const { return m_byName.count(name) != 0; }
+    bool IsFileNameListed(const std::string& name) const { return m_byName.contains(name); }
 
     int Count() const { return gintFileIndex; }
     TFileData& operator[](int i) { return arrFileData[static_cast<size_t>(i)]; }

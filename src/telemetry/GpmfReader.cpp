@@ -89,14 +89,14 @@ int64_t GpsuTime(const TItem& it)
 {
     if (it.Bytes() < 12) return 0;
     int v[6];
-    for (int i = 0; i < 6; ++i) {
+    for (size_t i = 0; i < 6; ++i) {
         const uint8_t a = it.data[2 * i], b = it.data[2 * i + 1];
         if (a < '0' || a > '9' || b < '0' || b > '9') return 0;
         v[i] = (a - '0') * 10 + (b - '0');
     }
     if (v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 23 || v[4] > 59 || v[5] > 60) return 0;
-    return DaysFromCivil(2000 + v[0], static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2])) * 86400 + v[3] * 3600 +
-           v[4] * 60 + v[5];
+    return DaysFromCivil(2000 + v[0], static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2])) * 86400 + int64_t{v[3]} * 3600 +
+           int64_t{v[4]} * 60 + v[5];
 }
 
 void TakeFix(const TFix& f, bool valid, TSampleState& st, TReadout& out)
@@ -157,7 +157,7 @@ void OnAccel(const TItem& it, const TStream& s, TReadout& out)
         double v[3];
         for (size_t k = 0; k < 3; ++k) {
             const double scale = ScaleOf(s, k);
-            v[k] = scale != 0 ? Number(it.type, it.data + i * it.size + k * bytes) / scale / kStandardGravity : 0;
+            v[k] = scale != 0 ? Number(it.type, it.data + static_cast<size_t>(i) * it.size + k * bytes) / scale / kStandardGravity : 0;
         }
         out.AddAccel({v[1], v[2], v[0]});
     }

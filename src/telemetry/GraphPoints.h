@@ -15,9 +15,9 @@ std::vector<TGSensorData> MovAviGraphPoints(const std::vector<TGSensorData>& sam
 // MP4 rule: the same idea on changes divided by 10 (the two-sample change is
 // compared undivided). A single sample gives one point of 0 on each axis.
 std::vector<TGSensorData> Mp4GraphPoints(const std::vector<TGSensorData>& samples);
-// The same points appended as samples arrive: extends `points` (the MP4 points of
-// the samples' first points.size() elements) to one point per sample. Point 0
+// The same points appended as samples arrive: extends `g` (the MP4 points of
+// the first g.size() samples of `s`) to one point per sample. Point 0
 // waits for the second sample; with fewer than two samples nothing is added.
-void AppendMp4GraphPoints(const std::vector<TGSensorData>& samples, std::vector<TGSensorData>& points);
+void AppendMp4GraphPoints(const std::vector<TGSensorData>& s, std::vector<TGSensorData>& g);
 
 } // namespace vistrak

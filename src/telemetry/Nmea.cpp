@@ -135,7 +135,7 @@ std::vector<TNmeaFix> ParseFixes(std::string_view text)
         } else if (kind == "GGA" && sound && f.size() >= 10) {
             const double tod = TimeOfDay(f[1]);
             double alt = 0;
-            if (tod < 0 || !ParseDecimal(f[9].substr(f[9].size() && f[9][0] == '-' ? 1 : 0), alt)) continue;
+            if (tod < 0 || !ParseDecimal(f[9].substr(!f[9].empty() && f[9][0] == '-' ? 1 : 0), alt)) continue;
             if (!f[9].empty() && f[9][0] == '-') alt = -alt;
             if (!out.empty() && fixTime.back() == tod) out.back().fix.altitude = alt;
             else pendingAltTime = tod, pendingAlt = alt;

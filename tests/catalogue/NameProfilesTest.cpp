@@ -43,6 +43,7 @@ TEST_P(NameProfileTest, FamilyChannelTypeAndDate)
 
 constexpr int N = kTagTypeNormal, E = kTagTypeEvent, M = kTagTypeManual, P = kTagTypeParking;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Accepted, NameProfileTest, ::testing::Values(
     // yyyy_MMdd_hhnnss_NNN[N]F/R.MP4; the folder RO (or Event...) makes an event
     TProfileCase{"2024_0522_123456_0001F.MP4", "/c/DCIM/Movie/", F::DatedSequence, C::Front, N, "2024-05-22 12:34:56"},
@@ -81,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Accepted, NameProfileTest, ::testing::Values(
     TProfileCase{"GOPR0001.MP4", "/c/", F::Counter, C::Front, N, ""},
     TProfileCase{"GRMN0001.MP4", "/c/", F::Counter, C::Front, N, ""},
     TProfileCase{"DJI_0042.mp4", "/c/", F::Counter, C::Front, N, ""}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Refused, NameProfileTest, ::testing::Values(
     // invalid dates and times
     TProfileCase{"2023_0229_123456_0001F.MP4", "/", F::None, C::Front, 0, ""},   // 2023 has no 29 February
@@ -119,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Refused, NameProfileTest, ::testing::Values(
     TProfileCase{"FILE0001.MP4", "/", F::None, C::Front, 0, ""},
     TProfileCase{"movie.mp4", "/", F::None, C::Front, 0, ""},
     TProfileCase{"", "/", F::None, C::Front, 0, ""}));
+// clang-format on
 
 TEST(NameProfiles, PartnerNamesReplaceTheChannelMark)
 {

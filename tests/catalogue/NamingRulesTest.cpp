@@ -28,6 +28,7 @@ TEST_P(DateTimeFromNameTest, ReadsTheLayoutOrFallsBackToTheFileTime)
     EXPECT_EQ(DateTimeFromName(c.name, kFileTime), c.expected ? c.expected : kFileTimeText) << c.name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Names, DateTimeFromNameTest,
     ::testing::Values(
         TDateCase{"FILE190522-123456.AVI", "2019-05-22 12:34:56"},
@@ -53,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Names, DateTimeFromNameTest,
         TDateCase{"0000_0522_123536_001A.MP4", nullptr},
         TDateCase{"F.AVI", nullptr},
         TDateCase{"", nullptr}));
+// clang-format on
 
 TEST(DateTimeFromName, DoesNotDependOnRegionalSettings)
 {
@@ -95,6 +97,7 @@ TEST_P(RecordingTypeTest, PrefixOrMp4Folder)
     EXPECT_EQ(RecordingTypeTag(c.name, c.folder), c.tag) << c.name << " in " << c.folder;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Names, RecordingTypeTest,
     ::testing::Values(
         TTypeCase{"FILE190522-123456.AVI", "/card/", 128},
@@ -110,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RecordingTypeTest,
         TTypeCase{"x.MP4", "/card/ro_front/", 128},                  // "/RO_" is case-sensitive
         // A single file is judged by its name without extension, in its full path.
         TTypeCase{"PARK190522-123456A", "/card/Movie_Front/PARK190522-123456A.MP4", 161}));
+// clang-format on
 
 TEST(RecordingTypeText, TextOfTheCurrentLanguage)
 {
@@ -173,6 +177,7 @@ TEST_P(RearFileTest, Candidates)
     EXPECT_EQ(RearFileFor(c.display, front, exists), rear + c.expected) << c.display;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Names, RearFileTest,
     ::testing::Values(
         TRearCase{"2019_0522_123456_001", "2019_0522_123456_002B.MP4", "2019_0522_123456_002B.MP4"},
@@ -200,6 +205,7 @@ TEST(Catalogue, FindFileDataIndexIsCaseSensitive)
     EXPECT_EQ(cat.FindFileDataIndex("/card/file2.avi"), -1);
     EXPECT_EQ(cat.FindFileDataIndex("/card/FILE2.AV"), -1);
     EXPECT_TRUE(cat.IsFileNameListed("FILE1"));
+// clang-format on
     EXPECT_FALSE(cat.IsFileNameListed("file1"));
 }
 

@@ -34,9 +34,11 @@ struct PausedPlayer {
 
 // Every filter text the tests compare against on the front stream of the AVI,
 // made in one run of the tool and kept.
+// clang-format off
 const QStringList kFrontTexts = {"", "hflip", "vflip", "hflip,vflip", "crop=1/3*in_w:1/3*in_h:0:0",
                                  "crop=1/3*in_w:1/3*in_h:534:431", "hue=b=2.5", "hue=s=0", "hue=b=0",
                                  "hue=H=1.57079637050629", "hue=b=1:s=0", "hue=b=1:H=1.57079637050629"};
+// clang-format on
 
 QImage Reference(const QString& filters, int stream = 0, const QString& file = Samples().strTwoAvi)
 {

@@ -179,7 +179,7 @@ bool WriteTimeJumpCopy(const QString& source, const QString& target, double atSe
     if (atSeconds < 0 || jumpSeconds <= 0) return Fail(error, "bad time jump");
     // Timestamp expressions of the setts bitstream filter; commas inside are escaped
     // for the option parser.
-    const QString shift = QString("if(gte(PTS*TB\\,%1)\\,%2/TB\\,0)")
+    const QString shift = QString(R"(if(gte(PTS*TB\,%1)\,%2/TB\,0))")
                               .arg(atSeconds, 0, 'g', 10)
                               .arg(jumpSeconds, 0, 'g', 10);
     const QString filter = QString("setts=pts=PTS+%1:dts=DTS+%1").arg(shift);
@@ -210,6 +210,7 @@ bool MakeSoundOnlyFile(const QString& path, double seconds, QString* error)
     if (seconds <= 0) return Fail(error, "bad duration");
     const QString ext = QFileInfo(path).suffix().toLower();
     QStringList codec;
+    // clang-format off
     if (ext == "mov" || ext == "mp4")
         codec << "-c:a" << "aac" << "-b:a" << "128k";
     else if (ext == "avi")
@@ -218,6 +219,7 @@ bool MakeSoundOnlyFile(const QString& path, double seconds, QString* error)
         return Fail(error, "unsupported container: " + ext);
     QStringList args{"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                      QString("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds, 0, 'g', 10)};
+    // clang-format on
     args << codec << path;
     return RunFfmpeg(args, error);
 }

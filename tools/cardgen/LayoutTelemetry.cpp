@@ -91,7 +91,10 @@ bool WriteFreeNmea(const std::string& path, const TDriveSimulation& drive, const
     for (int k = 0; k < w.iSeconds; ++k) {
         const TPoint p = PointAt(drive, w, k);
         const std::string stamp = Printf("[%lld]", static_cast<long long>(p.clock) * 1000);
-        text += stamp + Rmc(p) + stamp + Gga(p);
+        text += stamp;
+        text += Rmc(p);
+        text += stamp;
+        text += Gga(p);
         for (int i = 0; i < kAccelPerSecond; ++i) {
             const TDriveState& s = StateAt(drive, w, k, i);
             PutBE32u(accel, static_cast<uint32_t>(k * 1000 + i * (1000 / kAccelPerSecond)));
@@ -138,7 +141,7 @@ uint32_t DegMinThousandths(double degrees)
 {
     const double a = std::fabs(degrees);
     const int d = static_cast<int>(a);
-    return static_cast<uint32_t>(d * 100000 + std::lround((a - d) * 60 * 1000));
+    return static_cast<uint32_t>(int64_t{d} * 100000 + std::lround((a - d) * 60 * 1000));
 }
 
 bool WriteGpsBox(const std::string& path, const TDriveSimulation& drive, const TLayoutWrite& w, std::string* error)
@@ -225,8 +228,11 @@ bool WriteGpmf(const std::string& path, const TDriveSimulation& drive, const TLa
                                              Longs({std::llround(p.lat * 1e7), std::llround(p.lon * 1e7), std::llround(p.alt * 1000),
                                                     std::llround(p.kmh / 3.6 * 1000), std::llround(p.kmh / 3.6 * 100)})));
         }
-        t.samples.push_back(Nest("DEVC", Klv("DVID", 'L', 4, 1, Longs({1})) + Klv("DVNM", 'c', 6, 1, "Camera") +
-                                             accelStream + gpsStream));
+        std::string devc = Klv("DVID", 'L', 4, 1, Longs({1}));
+        devc += Klv("DVNM", 'c', 6, 1, "Camera");
+        devc += accelStream;
+        devc += gpsStream;
+        t.samples.push_back(Nest("DEVC", devc));
         t.durations.push_back(1000);
     }
     return AddTrack(path, t, w.clock, error);

@@ -183,6 +183,7 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QS
                            params.iFirstFrame);
     a << "-filter_complex" << graph.join(';');
 
+    // clang-format off
     a << "-map" << "[vf]";
     if (audioInput >= 0) a << "-map" << QString("%1:a").arg(audioInput);
     if (rear) a << "-map" << "[vr]";
@@ -191,6 +192,7 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QS
     a << "-pix_fmt" << "yuv420p" << "-g" << QString::number(gop) << "-bf" << "0";
     // Key frames exactly every `gop` frames, as a camera writes them.
     a << "-keyint_min" << QString::number(gop) << "-sc_threshold" << "0";
+    // clang-format on
     const QString rearCodec = params.strRearCodec.isEmpty() ? params.strVideoCodec : params.strRearCodec;
     // Per video stream (v:0 front, v:1 rear): codec, preset, quality.
     QStringList codecs{params.strVideoCodec};
@@ -210,6 +212,7 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QS
         else if (codec != "libx264" && codec != "libx265")
             a << "-q" + stream << "4";
     }
+    // clang-format off
     if (audioInput >= 0) {
         if (ext == "mp4")
             a << "-c:a" << "aac" << "-b:a" << "128k";
@@ -217,6 +220,7 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QS
             a << "-c:a" << "pcm_s16le";
     }
     if (!params.strCreationTime.isEmpty()) a << "-metadata" << "creation_time=" + params.strCreationTime;
+    // clang-format on
     a << "-t" << dur << path;
     return a;
 }
@@ -250,7 +254,7 @@ int DecodeFrameNumberRgb(const uint8_t* rgb, int width, int height, int stride)
 {
     if (!rgb) return -1;
     const auto rgbAt = [&](int x, int y) {
-        const uint8_t* p = rgb + static_cast<int64_t>(y) * stride + x * 3;
+        const uint8_t* p = rgb + static_cast<int64_t>(y) * stride + static_cast<int64_t>(x) * 3;
         return TRgb{p[0], p[1], p[2]};
     };
     return FrameNumberOf(rgbAt, width, height);

@@ -125,7 +125,7 @@ bool WriteSyntheticRecording(const std::string& path, const TSyntheticSpec& para
         if (!out) return Fail(error, "cannot write " + path);
         if (params.strContainer == "AVI") {
             // RIFF form: header list, then the media data in '00dc' chunks.
-            constexpr uint64_t kChunk = 64 * 1024;
+            constexpr uint64_t kChunk = uint64_t{64} * 1024;
             const uint64_t chunks = (params.iMediaBytes + kChunk - 1) / kChunk;
             std::string hdrl = "hdrl";
             hdrl += "avih";

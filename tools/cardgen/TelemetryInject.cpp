@@ -134,8 +134,8 @@ bool AddMp4Telemetry(const std::string& path, const std::vector<std::string>& re
     const std::vector<TopBox> boxes = TopLevelBoxes(f, fileSize);
     if (boxes.size() < 2 || boxes.back().type != "moov" || boxes[boxes.size() - 2].type != "mdat")
         return Fail(error, "expected the media data followed by the movie box at the end: " + path);
-    const TopBox moovBox = boxes.back();
-    const TopBox mdat = boxes[boxes.size() - 2];
+    const TopBox& moovBox = boxes.back();
+    const TopBox& mdat = boxes[boxes.size() - 2];
 
     std::string moov(moovBox.size, '\0');
     if (!ReadAt(f, moovBox.offset, moov.data(), moov.size())) return Fail(error, "cannot read " + path);

@@ -22,7 +22,7 @@ bool ParseSize(const std::string& text, QSize& size)
 // "LAT,LON" in decimal degrees, within the globe.
 bool ParsePlace(const std::string& text, std::optional<std::pair<double, double>>& place)
 {
-    const auto m = QRegularExpression("^(-?\\d+(?:\\.\\d+)?),(-?\\d+(?:\\.\\d+)?)$").match(QString::fromStdString(text));
+    const auto m = QRegularExpression(R"(^(-?\d+(?:\.\d+)?),(-?\d+(?:\.\d+)?)$)").match(QString::fromStdString(text));
     if (!m.hasMatch()) return false;
     const double lat = m.captured(1).toDouble(), lon = m.captured(2).toDouble();
     if (lat < -89 || lat > 89 || lon < -179 || lon > 179) return false;
@@ -102,7 +102,7 @@ int RunMakeCard(const std::vector<std::string>& args)
             params.strTelemetry = args[++i];
             ok = !params.strTelemetry.empty() && vistrak::cardgen::KnownTelemetryLayout(params.strTelemetry);
         } else if (a == "--hemispheres" && hasValue) {
-            const std::string h = args[++i];
+            const std::string& h = args[++i];
             ok = h == "NE" || h == "NW" || h == "SE" || h == "SW";
             params.bSouth = h[0] == 'S';
             params.bWest = h.size() == 2 && h[1] == 'W';

@@ -11,7 +11,8 @@ int Utf8Sequence(const std::string& s, size_t at, char32_t* code)
     if (b0 < 0x80) {
         *code = b0;
         return 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
         length = 2;
         c = b0 & 0x1F;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {

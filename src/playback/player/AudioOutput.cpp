@@ -91,7 +91,7 @@ void TAudioOutput::Fill(uint8_t* stream, int len)
                 // Follow the master clock: drop sound that is late, wait while it is early.
                 const double speed = m_chunkSpeed;
                 const int64_t due = m_s.MasterClock(now) +
-                                    static_cast<int64_t>(static_cast<double>(filled / frameBytes) * 1e6 / m_rate * speed);
+                                    static_cast<int64_t>(static_cast<double>(filled / frameBytes) * 1e6 / m_rate * speed);  // NOLINT(bugprone-integer-division): whole frames
                 const int64_t diff = ChunkPosPts() - due;
                 if (diff < -kSyncThreshold) {
                     const int64_t skip = static_cast<int64_t>(static_cast<double>(-diff) / 1e6 * m_rate / speed);

@@ -77,7 +77,7 @@ bool TPacketQueue::HasEnough(AVRational timeBase) const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_abort) return true;
-    if (m_bytes > 8 * 1024 * 1024) return true;
+    if (m_bytes > int64_t{8} * 1024 * 1024) return true;
     if (m_items.size() <= 25) return false;
     return m_duration <= 0 || av_q2d(timeBase) * static_cast<double>(m_duration) > 1.0;
 }

@@ -469,7 +469,7 @@ void TPlaybackSession::ReadLoop()
         // Packets come in the order of their timestamps. When the picture's timestamps
         // leap ahead (damaged), the file yields sound until it reaches them: the byte
         // limit then grows, so the video does not starve behind a full sound queue.
-        const int64_t byteLimit = (m_videoPackets.Count() == 0 ? 256 : 32) * int64_t{1024 * 1024};
+        const int64_t byteLimit = (m_videoPackets.Count() == 0 ? 256 : 32) * (int64_t{1024} * 1024);
         const bool full = m_videoPackets.Bytes() + m_audioPackets.Bytes() > byteLimit ||
                           (m_videoPackets.HasEnough(m_streams[static_cast<size_t>(vi)].timeBase) &&
                            (ai < 0 || m_audioPackets.HasEnough(m_streams[static_cast<size_t>(ai)].timeBase)));

@@ -44,7 +44,7 @@ void TFFVideoView::Clear()
 QSize TFFVideoView::TargetSize() const
 {
     const qreal ratio = devicePixelRatioF();
-    return QSize(qRound(width() * ratio), qRound(height() * ratio));
+    return {qRound(width() * ratio), qRound(height() * ratio)};
 }
 
 void TFFVideoView::paintEvent(QPaintEvent*)

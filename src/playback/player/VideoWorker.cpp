@@ -25,10 +25,9 @@ void FreeFrame(void* p)
 QImage WrapFrame(AVFrame* filtered)
 {
     AVFrame* keep = av_frame_alloc();
-    if (!keep) return QImage();
+    if (!keep) return {};
     av_frame_move_ref(keep, filtered);
-    return QImage(keep->data[0], keep->width, keep->height, keep->linesize[0], QImage::Format_RGB32, &FreeFrame,
-                  keep);
+    return {keep->data[0], keep->width, keep->height, keep->linesize[0], QImage::Format_RGB32, &FreeFrame, keep};
 }
 
 // Decoder threads. One thread decodes up to full HD in real time with the least CPU
@@ -42,7 +41,7 @@ QImage WrapFrame(AVFrame* filtered)
 // tiles or wavefronts, which camera encoders need not write.
 int DecoderThreads(const AVCodecParameters* par)
 {
-    return static_cast<int64_t>(par->width) * par->height <= 1920 * 1088 ? 1 : 2;
+    return static_cast<int64_t>(par->width) * par->height <= int64_t{1920} * 1088 ? 1 : 2;
 }
 
 // A decoder this far behind the clock (the machine cannot decode the stream at this
