@@ -49,4 +49,4 @@ void RunReader(const uint8_t* data, size_t size, ReadFn read)
     if (src.BytesRead() > ReadBudget(size)) __builtin_trap();
 }
 
-} // namespace vistrak::fuzz
+}  // namespace vistrak::fuzz

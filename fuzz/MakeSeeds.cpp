@@ -9,8 +9,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,8 +73,8 @@ void WriteCrafted(const std::filesystem::path& dir)
 {
     constexpr size_t kMax = 60000;  // within the fuzzers' -max_len
     const uint32_t sizes[] = {0, 7, 8, 9, 9607, 9608, 9609, 0x7fffffffu, 0x80000000u, 0xffffffffu};
-    const Bytes gpsRecord = Bytes(8, '\x10') + Bytes(8, '\x20') + LE32(100) + Bytes("\x3c\x00\x13\x06\x0f\x0a\x1e\x2d", 8) +
-                            Bytes("\x07\x01\x02\x03", 4);
+    const Bytes gpsRecord = Bytes(8, '\x10') + Bytes(8, '\x20') + LE32(100) +
+                            Bytes("\x3c\x00\x13\x06\x0f\x0a\x1e\x2d", 8) + Bytes("\x07\x01\x02\x03", 4);
     auto write = [&](const char* sub, const std::string& name, const Bytes& bytes) {
         std::ofstream(dir / sub / name, std::ios::binary) << bytes;
     };
@@ -92,11 +92,14 @@ void WriteCrafted(const std::filesystem::path& dir)
     lettered.replace(68, 3, "VSW");
     write("mp4", "lettered-records", Bytes(64, 'x') + lettered + Bytes(64, 'x') + Mp4Record(3354.0f, 15112.0f));
     const Bytes compact = BE32(0x200) + Mp4CompactRecord("ANE", 4851.0f, 221.0f) + Bytes(0x200 - 72, '\0');
-    write("mp4", "compact-records", Bytes(100, 'x') + compact + compact + BE32(0x200) + Mp4CompactRecord("VSW", 3354.0f, 15112.0f));
+    write("mp4", "compact-records",
+          Bytes(100, 'x') + compact + compact + BE32(0x200) + Mp4CompactRecord("VSW", 3354.0f, 15112.0f));
     write("mp4", "packed-compact", Repeat(BE32(72) + Mp4CompactRecord("ASE", 3354.0f, 15112.0f), kMax));
-    write("mp4", "compact-undecodable", Bytes(64, 'x') + BE32(72) + Mp4CompactRecord("ANE", 3e38f, std::nanf("")) +
-                                            BE32(72) + Mp4CompactRecord("ANW", 4042.5f, 7400.5f));
-    write("mp4", "compact-cut-at-end", Bytes(1000, 'x') + BE32(72) + Mp4CompactRecord("ANE", 4851.0f, 221.0f).substr(0, 60));
+    write("mp4", "compact-undecodable",
+          Bytes(64, 'x') + BE32(72) + Mp4CompactRecord("ANE", 3e38f, std::nanf("")) + BE32(72) +
+              Mp4CompactRecord("ANW", 4042.5f, 7400.5f));
+    write("mp4", "compact-cut-at-end",
+          Bytes(1000, 'x') + BE32(72) + Mp4CompactRecord("ANE", 4851.0f, 221.0f).substr(0, 60));
     write("mp4", "mixed-layouts", Bytes(64, 'x') + Mp4Record(3733.5f, 12700.25f) + compact + lettered + compact);
 
     // MOV: box sizes in front of the type, big-endian; packed boxes; tags at the end.
@@ -112,8 +115,10 @@ void WriteCrafted(const std::filesystem::path& dir)
     // AVI: the same with "RIFF" in front and little-endian sizes after the code.
     for (uint32_t size : sizes) {
         write("avi", "gps0-size-" + std::to_string(size),
-              "RIFF" + Bytes(60, 'x') + "gps0" + LE32(size) + Repeat(gpsRecord, 320) + "gsen" + LE32(12) + Bytes(12, '\x10'));
-        write("avi", "gsen-size-" + std::to_string(size), "RIFF" + Bytes(60, 'x') + "gsen" + LE32(size) + Bytes(300, '\x05'));
+              "RIFF" + Bytes(60, 'x') + "gps0" + LE32(size) + Repeat(gpsRecord, 320) + "gsen" + LE32(12) +
+                  Bytes(12, '\x10'));
+        write("avi", "gsen-size-" + std::to_string(size),
+              "RIFF" + Bytes(60, 'x') + "gsen" + LE32(size) + Bytes(300, '\x05'));
     }
     write("avi", "packed-gps0", "RIFF" + Repeat("gps0" + LE32(32) + gpsRecord, kMax));
     write("avi", "packed-tags", "RIFF" + Repeat("gpsagps0gseagsen", kMax));
@@ -153,7 +158,9 @@ bool WriteIsoSeeds(const std::filesystem::path& dir)
         }
     }
     const Bytes uuid = Bytes("\x9b\x63\x0f\x8d\x63\x74\x40\xec\x82\x04\xbc\x5f\xf5\x09\x17\x28", 16) + Bytes(17, '\0');
-    auto write = [&](const std::string& name, const Bytes& bytes) { std::ofstream(dir / name, std::ios::binary) << bytes; };
+    auto write = [&](const std::string& name, const Bytes& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    };
     write("uuid-size-beyond", BE32(0x7fffffff) + "uuid" + uuid + Bytes(40, '\x80'));
     write("uuid-64bit", BE32(1) + "uuid" + BE32(0) + BE32(16 + 33 + 40) + uuid + Bytes(40, '\x11'));
     Bytes nested = BE32(8) + "GPS ";
@@ -164,7 +171,7 @@ bool WriteIsoSeeds(const std::filesystem::path& dir)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -186,12 +193,14 @@ int main(int argc, char** argv)
             params.iSeconds = seconds;
             params.iSeed = static_cast<uint64_t>(++n);
             // MP4: the camera's records, then the other cameras' layouts.
-            const std::vector<std::string> layouts =
-                lower == "mp4" ? std::vector<std::string>{"", "mp4-freegps", "mp4-freegps-compact"} : std::vector<std::string>{""};
+            const std::vector<std::string> layouts = lower == "mp4" ? std::vector<std::string>{"", "mp4-freegps",
+                                                                                               "mp4-freegps-compact"}
+                                                                    : std::vector<std::string>{""};
             for (const std::string& layout : layouts) {
                 params.strMp4Layout = layout;
                 std::string error;
-                const std::string name = std::to_string(seconds) + "s" + (layout.empty() ? "" : "-" + layout) + "." + lower;
+                const std::string name = std::to_string(seconds) + "s" + (layout.empty() ? "" : "-" + layout) + "." +
+                                         lower;
                 if (!vistrak::cardgen::WriteSyntheticRecording((dir / lower / name).string(), params, &error)) {
                     std::fprintf(stderr, "%s\n", error.c_str());
                     return 1;
@@ -208,6 +217,7 @@ int main(int argc, char** argv)
         std::string("\x84\x05\x00\x10\x00GSEN", 9) + "..gsen..",
     };
     int k = 0;
-    for (const std::string& s : searches) std::ofstream(dir / "search" / ("s" + std::to_string(++k)), std::ios::binary) << s;
+    for (const std::string& s : searches)
+        std::ofstream(dir / "search" / ("s" + std::to_string(++k)), std::ios::binary) << s;
     return 0;
 }

@@ -2,8 +2,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    vistrak::fuzz::RunReader(data, size, [](auto& src, auto& rec, auto& env) {
-        vistrak::ReadMp4TelemetryFrom(src, "fuzz.MP4", rec, env);
-    });
+    vistrak::fuzz::RunReader(
+        data, size, [](auto& src, auto& rec, auto& env) { vistrak::ReadMp4TelemetryFrom(src, "fuzz.MP4", rec, env); });
     return 0;
 }

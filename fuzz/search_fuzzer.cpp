@@ -34,7 +34,7 @@ private:
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
 {
@@ -80,7 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size)
         int64_t from = start;
         for (int step = 0; step < 64; ++step) {
             if (step % 8 == 7 && !data.empty())
-                from += (static_cast<int64_t>(static_cast<unsigned char>(data[static_cast<size_t>(step) % data.size()])) - 128) * 97;
+                from += (static_cast<int64_t>(
+                             static_cast<unsigned char>(data[static_cast<size_t>(step) % data.size()])) -
+                         128) *
+                        97;
             const size_t at = whole.find(pattern, from < 0 ? 0 : static_cast<size_t>(from));
             const int64_t wantNext = at == std::string::npos ? -1 : static_cast<int64_t>(at);
             const int64_t gotNext = search.Find(from);

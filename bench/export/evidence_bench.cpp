@@ -44,7 +44,7 @@ std::vector<TGPSDATA> Drive(int seconds)
     return gps;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -66,7 +66,7 @@ Sample Median(std::vector<Sample> v)
     return {mid(&Sample::wall), mid(&Sample::self), mid(&Sample::child)};
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -46,7 +46,7 @@ bool RunBare(const QStringList& args, const QString& folder)
     return p.exitCode() == 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -98,7 +98,7 @@ double PlayRow(TfrmMain& w, int row, const QString& front, const QString& rear, 
     return ms;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -25,8 +25,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <malloc.h>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 using namespace vistrak;
@@ -39,7 +39,8 @@ long long StatusValue(const char* key)
     QFile f("/proc/self/status");
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(QByteArray(key) + ":")) return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ')[0].toLongLong();
+        if (line.startsWith(QByteArray(key) + ":"))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ')[0].toLongLong();
     return -1;
 }
 
@@ -63,9 +64,12 @@ double TelemetryKeptMb(const TCatalogue& catalogue)
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-int OpenFiles() { return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()); }
+int OpenFiles()
+{
+    return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -120,8 +124,8 @@ int main(int argc, char** argv)
     // The resident memory is sampled each second: a single sample lands anywhere
     // between a recording's start (two sessions open while one hands over to the
     // next) and its end, so each minute is told by its median, lowest and highest.
-    std::printf("%6s %10s %10s %10s %10s %10s %10s %8s %8s %10s\n", "minute", "RSS MB", "lowest", "highest",
-                "anon MB", "heap MB", "telemetry", "threads", "files", "played");
+    std::printf("%6s %10s %10s %10s %10s %10s %10s %8s %8s %10s\n", "minute", "RSS MB", "lowest", "highest", "anon MB",
+                "heap MB", "telemetry", "threads", "files", "played");
     std::vector<long long> samples;
     double afterFirstMinute = -1, lastMedian = 0;
     int minute = 0;
@@ -136,8 +140,7 @@ int main(int argc, char** argv)
         if (minute == 2) afterFirstMinute = lastMedian;
         std::printf("%6d %10.1f %10.1f %10.1f %10.1f %10.1f %10.2f %8lld %8d %10lld\n", minute, lastMedian,
                     samples.front() / 1024.0, samples.back() / 1024.0, StatusValue("RssAnon") / 1024.0, HeapInUseMb(),
-                    TelemetryKeptMb(w.Catalogue()),
-                    StatusValue("Threads"), OpenFiles(), played);
+                    TelemetryKeptMb(w.Catalogue()), StatusValue("Threads"), OpenFiles(), played);
         std::fflush(stdout);
         samples.clear();
         if (minute >= minutes) app.quit();

@@ -20,8 +20,8 @@
 #include "VideoView.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
@@ -214,7 +214,7 @@ int Play(const QString& path, const TPlayOptions& o)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -229,20 +229,13 @@ int main(int argc, char** argv)
             const QString& a = args[i];
             const QString& v = args[i + 1];
             bool ok = true;
-            if (a == "--front")
-                ok = ParseSize(v, o.szFront);
-            else if (a == "--rear")
-                ok = ParseSize(v, o.szRear);
-            else if (a == "--speed")
-                o.dSpeed = v.toDouble(&ok);
-            else if (a == "--limit")
-                o.dLimit = v.toDouble(&ok);
-            else if (a == "--seek-at")
-                o.dSeekAt = v.toDouble(&ok);
-            else if (a == "--seek-to")
-                o.dSeekTo = v.toDouble(&ok);
-            else
-                ok = false;
+            if (a == "--front") ok = ParseSize(v, o.szFront);
+            else if (a == "--rear") ok = ParseSize(v, o.szRear);
+            else if (a == "--speed") o.dSpeed = v.toDouble(&ok);
+            else if (a == "--limit") o.dLimit = v.toDouble(&ok);
+            else if (a == "--seek-at") o.dSeekAt = v.toDouble(&ok);
+            else if (a == "--seek-to") o.dSeekTo = v.toDouble(&ok);
+            else ok = false;
             if (!ok) {
                 std::fprintf(stderr, "play: bad argument %s %s\n", qPrintable(a), qPrintable(v));
                 return 2;

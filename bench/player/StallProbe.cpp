@@ -81,7 +81,7 @@ void Watch(int cpu, double frameMs, double listMs, TCpuStalls& out)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

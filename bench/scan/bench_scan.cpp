@@ -170,10 +170,8 @@ TResult Measure(int recordings, const TTextTables& texts, bool otherCameras = fa
 {
     QTemporaryDir tmp;
     const std::string root = tmp.path().toStdString() + "/";
-    if (otherCameras)
-        MakeOtherCard(root, recordings);
-    else
-        MakeCard(root, recordings);
+    if (otherCameras) MakeOtherCard(root, recordings);
+    else MakeCard(root, recordings);
     TResult r{};
     r.walkMs = MedianMs([&] { return BareWalk(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); });
     r.scanMs = MedianMs([&] {
@@ -194,7 +192,7 @@ TResult Measure(int recordings, const TTextTables& texts, bool otherCameras = fa
     return r;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -208,8 +206,8 @@ int main(int argc, char** argv)
     const int sizes[2] = {20000, 40000};
     for (int i = 0; i < 2; ++i) {
         const TResult& r = results[i] = Measure(sizes[i], texts);
-        std::printf("%-8d %8d %10.1f %10.1f %12.1f %11.2f %13.2f\n", sizes[i], r.records, r.walkMs, r.scanMs,
-                    r.listMs, r.scanMs / r.walkMs, r.listMs / r.walkMs);
+        std::printf("%-8d %8d %10.1f %10.1f %12.1f %11.2f %13.2f\n", sizes[i], r.records, r.walkMs, r.scanMs, r.listMs,
+                    r.scanMs / r.walkMs, r.listMs / r.walkMs);
     }
     std::printf("growth 40k/20k: scan %.2f, scan+list %.2f, walk %.2f (linear: 2)\n",
                 results[1].scanMs / results[0].scanMs, results[1].listMs / results[0].listMs,

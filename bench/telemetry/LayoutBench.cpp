@@ -17,8 +17,8 @@
 #include "TelemetryReaders.h"
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -131,7 +131,7 @@ uint64_t PlainRead(const std::string& path)
     return total;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -146,7 +146,8 @@ int main(int argc, char** argv)
     const std::string path = argv[1];
     const std::string layout = argv[2];
     const uint64_t mib = std::stoull(argv[3]);
-    const auto row = std::find_if(std::begin(kLayouts), std::end(kLayouts), [&](const TLayoutRow& r) { return layout == r.name; });
+    const auto row = std::find_if(std::begin(kLayouts), std::end(kLayouts),
+                                  [&](const TLayoutRow& r) { return layout == r.name; });
     if (row == std::end(kLayouts)) {
         std::fprintf(stderr, "unknown layout %s\n", layout.c_str());
         return 2;
@@ -177,7 +178,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("%s %llu %.2f %.2f %.2f\n", layout.c_str(), static_cast<unsigned long long>(mib), bytes / floorBest / 1e9,
-                bytes / readerBest / 1e9, floorBest / readerBest);
+    std::printf("%s %llu %.2f %.2f %.2f\n", layout.c_str(), static_cast<unsigned long long>(mib),
+                bytes / floorBest / 1e9, bytes / readerBest / 1e9, floorBest / readerBest);
     return 0;
 }

@@ -74,7 +74,7 @@ double ReadMs(const std::string& path)
     return best;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -45,7 +45,7 @@ size_t Floor(const std::string& path, char c)
     return hits;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -74,7 +74,7 @@ std::vector<double> Inside(const std::vector<TFFPlayer::TPresented>& log)
     return gaps;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -121,8 +121,8 @@ int main(int argc, char** argv)
             const TStats inside = Summary(Inside(log));
             std::printf("%.0fx %s: file-to-file gap over %zu boundaries: median %.1f ms (%.2f frame times), worst "
                         "%.1f ms (%.2f); inside a file: median %.1f ms, worst %.1f ms\n",
-                        speed, channel == 0 ? "front" : "rear ", gap.count, gap.median, gap.median / frameMs,
-                        gap.worst, gap.worst / frameMs, inside.median, inside.worst);
+                        speed, channel == 0 ? "front" : "rear ", gap.count, gap.median, gap.median / frameMs, gap.worst,
+                        gap.worst / frameMs, inside.median, inside.worst);
         }
         front.SetPresentLog(false);
         rear.SetPresentLog(false);

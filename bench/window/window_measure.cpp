@@ -130,11 +130,11 @@ QString LoadAverage()
 // One thing the user does, and what the window shows once it has been done.
 struct TStep {
     std::string name;
-    std::function<void()> act;   // may be empty: the user only watches
+    std::function<void()> act;  // may be empty: the user only watches
     std::function<bool()> done;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -181,9 +181,7 @@ int main(int argc, char** argv)
 
     // What the user sees: which recording plays (the title names its front file),
     // where (the time label), and whether it plays (the play button's picture).
-    auto playing = [&](int k) {
-        return w.windowTitle().endsWith(QFileInfo(made[size_t(k)].strFront).fileName());
-    };
+    auto playing = [&](int k) { return w.windowTitle().endsWith(QFileInfo(made[size_t(k)].strFront).fileName()); };
     auto label = [&] { return LabelMs(w.Ui().stxTimeStamp); };
     auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(w.windowHandle(), k, mods);
@@ -221,13 +219,11 @@ int main(int argc, char** argv)
         {"swap button", [&] { click(w.Ui().btnSwitch, w.Ui().btnSwitch->rect().center()); }, swapped},
         {"plays into recording 2", {}, [&] { return playing(1) && label() >= 1000; }},
         {"full view (F)", [&] { key(Qt::Key_F); }, [&] { return w.geometry() == screen; }},
-        {"plays in full view",
-         [&] { mark = label(); },
-         [&] { return label() >= mark + 2000; }},
-        {"back from full view (Esc)",
-         [&] { key(Qt::Key_Escape); },
+        {"plays in full view", [&] { mark = label(); }, [&] { return label() >= mark + 2000; }},
+        {"back from full view (Esc)", [&] { key(Qt::Key_Escape); },
          [&] { return w.size() == QSize(1200, 620) && w.Ui().pnlControl->isVisible(); }},
-        {"swap button again", [&] { click(w.Ui().btnSwitch, w.Ui().btnSwitch->rect().center()); }, [&] { return !swapped(); }},
+        {"swap button again", [&] { click(w.Ui().btnSwitch, w.Ui().btnSwitch->rect().center()); },
+         [&] { return !swapped(); }},
         {"timeline click at 70 %",
          [&] { click(w.Ui().trkBar, QPoint(w.Ui().trkBar->width() * 7 / 10, w.Ui().trkBar->height() / 2)); },
          [&] { return playing(1) && std::llabs(label() - recordingMs * 7 / 10) < 1500; }},
@@ -261,8 +257,8 @@ int main(int argc, char** argv)
 
     // The stall probe beside the whole run.
     QProcess probe;
-    probe.start(stallsPath, {QString::number(kFrameMs, 'f', 1), QStringLiteral("--list"),
-                             QString::number(kListStallsOverMs)});
+    probe.start(stallsPath,
+                {QString::number(kFrameMs, 'f', 1), QStringLiteral("--list"), QString::number(kListStallsOverMs)});
     if (!probe.waitForStarted(5000)) {
         std::fprintf(stderr, "cannot start the stall probe %s\n", qPrintable(stallsPath));
         return 1;
@@ -301,8 +297,8 @@ int main(int argc, char** argv)
                          "step \"%s\" not done within %d s (title \"%s\", time label %s, play button %d, window "
                          "%dx%d+%d+%d%s)\n",
                          s.name.c_str(), stepTimeoutMs / 1000, qPrintable(w.windowTitle()),
-                         qPrintable(w.Ui().stxTimeStamp->text()), w.Ui().btnPlay->imageIndex(), g.width(), g.height(), g.x(),
-                         g.y(), w.isFullScreen() ? ", full screen" : "");
+                         qPrintable(w.Ui().stxTimeStamp->text()), w.Ui().btnPlay->imageIndex(), g.width(), g.height(),
+                         g.x(), g.y(), w.isFullScreen() ? ", full screen" : "");
             result = 1;
             step = steps.size();
             QCoreApplication::quit();  // every event loop, a menu's too
@@ -349,7 +345,8 @@ int main(int argc, char** argv)
 
     probe.terminate();
     probe.waitForFinished(10000);
-    const QStringList probeLines = QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList probeLines = QString::fromLatin1(probe.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     double longestStall = -1;
     int stallsOverFrame = 0;
     std::vector<TStall> stalls;
@@ -383,21 +380,24 @@ int main(int argc, char** argv)
         late.push_back({i, l, stall});
     }
     const auto withStall = std::count_if(late.begin(), late.end(), [](const TLate& t) { return t.stall > 0; });
-    const auto unexplained =
-        std::count_if(late.begin(), late.end(), [](const TLate& t) { return t.lateness - t.stall > kFrameMs; });
+    const auto unexplained = std::count_if(late.begin(), late.end(),
+                                           [](const TLate& t) { return t.lateness - t.stall > kFrameMs; });
 
-    std::printf("window thread lateness: a %d ms timer on the window thread of the program windows (map window hidden)\n",
-                kTickMs);
+    std::printf(
+        "window thread lateness: a %d ms timer on the window thread of the program windows (map window hidden)\n",
+        kTickMs);
     std::printf("trip of %d recordings, %d s each, %d fps (front 1280x720, rear 640x360), under %s, %.1f s of play; "
                 "%d CPUs, load %s before, %s after\n",
                 kFiles, seconds, kFps, qPrintable(QGuiApplication::platformName()), (endMs - startMs) / 1000,
                 QThread::idealThreadCount(), qPrintable(loadBefore), qPrintable(LoadAverage()));
     std::printf("lateness: the interval since the tick before less %d ms\n\n", kTickMs);
     std::printf("%-44s %10zu\n", "ticks", ticks.size());
-    std::printf("%-44s %10.1f\n", "worst lateness ms", lateness.empty() ? 0.0 : *std::max_element(lateness.begin(), lateness.end()));
+    std::printf("%-44s %10.1f\n", "worst lateness ms",
+                lateness.empty() ? 0.0 : *std::max_element(lateness.begin(), lateness.end()));
     std::printf("%-44s %10.1f\n", "99th percentile ms", Percentile(lateness, 0.99));
     std::printf("%-44s %10zu\n", "ticks later than one frame time (33.3 ms)", late.size());
-    std::printf("%-44s %10.1f  (%d over a frame time)\n", "longest host stall of a CPU ms", longestStall, stallsOverFrame);
+    std::printf("%-44s %10.1f  (%d over a frame time)\n", "longest host stall of a CPU ms", longestStall,
+                stallsOverFrame);
     std::printf("%-44s %10ld\n", "late ticks coinciding with a host stall", long(withStall));
     std::printf("%-44s %10ld  (goal 0: no lateness beyond one frame time that the stall probe does not explain)\n",
                 "late ticks the stall does not explain", long(unexplained));
@@ -408,7 +408,8 @@ int main(int argc, char** argv)
         std::vector<double> v;
         for (size_t i = 1; i < ticks.size(); ++i)
             if (size_t(ticks[i].step) == s) v.push_back(lateness[i - 1]);
-        const auto lateHere = std::count_if(late.begin(), late.end(), [&](const TLate& t) { return size_t(ticks[t.index].step) == s; });
+        const auto lateHere = std::count_if(late.begin(), late.end(),
+                                            [&](const TLate& t) { return size_t(ticks[t.index].step) == s; });
         std::printf("%-40s %7zu %10.1f %8.1f %6ld\n", steps[s].name.c_str(), v.size(),
                     v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()), Percentile(v, 0.99), long(lateHere));
     }
@@ -426,9 +427,10 @@ int main(int argc, char** argv)
                         steps[size_t(b.step)].name.c_str(), late[k].lateness, ran, waited, b.ms - a.ms - ran - waited,
                         late[k].stall);
         }
-        std::printf("(the interval of each tick: ran, the window thread's time on a CPU; wait, its time waiting for\n"
-                    " one; idle, neither: asleep or blocked, 10 ms of it the timer's own wait; stall, the longest part\n"
-                    " of the interval that a host stall of any CPU covered)\n");
+        std::printf(
+            "(the interval of each tick: ran, the window thread's time on a CPU; wait, its time waiting for\n"
+            " one; idle, neither: asleep or blocked, 10 ms of it the timer's own wait; stall, the longest part\n"
+            " of the interval that a host stall of any CPU covered)\n");
     }
     return 0;
 }

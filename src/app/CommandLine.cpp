@@ -9,12 +9,13 @@ namespace vistrak {
 namespace {
 
 // Options QApplication takes itself; the first group takes a value.
-const QStringList kQtWithValue = {"-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qmljsdebugger",
-                                  "-style", "-stylesheet", "-session", "-display", "-geometry", "-qwindowgeometry",
-                                  "-qwindowicon", "-qwindowtitle", "-title", "-name"};
+const QStringList kQtWithValue = {
+    "-platform",        "-platformpluginpath", "-platformtheme", "-plugin",  "-qmljsdebugger",
+    "-style",           "-stylesheet",         "-session",       "-display", "-geometry",
+    "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-title",   "-name"};
 const QStringList kQtAlone = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
 
-} // namespace
+}  // namespace
 
 TCommandLine ParseCommandLine(const QStringList& args)
 {
@@ -49,16 +50,15 @@ TCommandLine ParseCommandLine(const QStringList& args)
 
 QString UsageText()
 {
-    return QStringLiteral(
-        "Usage: vistrak [OPTION]... [PATH]\n"
-        "Plays the front and rear recordings of a dash camera, with speed, position and\n"
-        "G-sensor readings. PATH (a card drive, a folder or a recording) is opened as the\n"
-        "source; when a copy of the viewer is already running, it opens PATH instead.\n"
-        "\n"
-        "  -h, --help     show this help and exit\n"
-        "  -V, --version  show the version and exit\n"
-        "\n"
-        "Qt's own options (-platform NAME, -style NAME, ...) are accepted as well.\n");
+    return QStringLiteral("Usage: vistrak [OPTION]... [PATH]\n"
+                          "Plays the front and rear recordings of a dash camera, with speed, position and\n"
+                          "G-sensor readings. PATH (a card drive, a folder or a recording) is opened as the\n"
+                          "source; when a copy of the viewer is already running, it opens PATH instead.\n"
+                          "\n"
+                          "  -h, --help     show this help and exit\n"
+                          "  -V, --version  show the version and exit\n"
+                          "\n"
+                          "Qt's own options (-platform NAME, -style NAME, ...) are accepted as well.\n");
 }
 
 QString VersionText() { return QStringLiteral("vistrak " VISTRAK_VERSION "\n"); }
@@ -66,14 +66,9 @@ QString VersionText() { return QStringLiteral("vistrak " VISTRAK_VERSION "\n"); 
 int AnswerCommandLine(const TCommandLine& line)
 {
     switch (line.action) {
-    case TCommandLine::Action::Run:
-        return -1;
-    case TCommandLine::Action::Help:
-        std::fputs(UsageText().toLocal8Bit().constData(), stdout);
-        return 0;
-    case TCommandLine::Action::Version:
-        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
-        return 0;
+    case TCommandLine::Action::Run: return -1;
+    case TCommandLine::Action::Help: std::fputs(UsageText().toLocal8Bit().constData(), stdout); return 0;
+    case TCommandLine::Action::Version: std::fputs(VersionText().toLocal8Bit().constData(), stdout); return 0;
     case TCommandLine::Action::Unknown:
         std::fprintf(stderr, "vistrak: unknown option '%s'\n", line.unknown.toLocal8Bit().constData());
         std::fputs(UsageText().toLocal8Bit().constData(), stderr);
@@ -82,4 +77,4 @@ int AnswerCommandLine(const TCommandLine& line)
     return -1;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

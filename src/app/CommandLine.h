@@ -21,4 +21,4 @@ QString VersionText();
 // Prints what the action asks for; returns the exit code, or -1 when the program runs.
 int AnswerCommandLine(const TCommandLine& line);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -50,4 +50,4 @@ bool OpenCommandLineSource(TfrmMain& main, const QString& path)
     return main.CatalogueController().OpenSource(TSourceKind::File, absolute);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -29,4 +29,4 @@ struct TProgramWindows {
 // which is said as for a chosen source that cannot be found.
 bool OpenCommandLineSource(TfrmMain& main, const QString& path);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -1,17 +1,17 @@
 // Wiring of the playback controllers (play run, transport, timeline, picture,
 // views, sound) into the main window.
 #include "CatalogueController.h"
+#include "FixAtPosition.h"
+#include "GradientPanel.h"
 #include "ImageButton.h"
+#include "LevelBar.h"
+#include "MapWindow.h"
 #include "PlaybackParts.h"
 #include "SettingsFolder.h"
-#include "FixAtPosition.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
 #include "TimelineMarks.h"
 #include "TripList.h"
-#include "GradientPanel.h"
-#include "LevelBar.h"
-#include "MapWindow.h"
 #include "uMain.h"
 
 #include <QCheckBox>
@@ -107,8 +107,7 @@ void TfrmMain::WirePlayback()
     lay.pnlButtonFront = pnlButtonFront;
     lay.pnlButtonRear = pnlButtonRear;
     lay.lblFullViewHint = lblFullViewHint;
-    p.layout = std::make_unique<TViewLayoutController>(
-        lay, *p.players);
+    p.layout = std::make_unique<TViewLayoutController>(lay, *p.players);
 
     p.sound = std::make_unique<TSoundController>(TSoundWidgets{btnSound, trkVolume, prbLeft, prbRight}, *p.players);
 
@@ -174,4 +173,4 @@ void TfrmMain::WirePlayback()
     p.sound->ApplyVolume(trkVolume->value());
 }
 
-} // namespace vistrak
+}  // namespace vistrak

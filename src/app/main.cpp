@@ -48,7 +48,7 @@ void TakeRequest(const QString& path)
     frmMain->activateWindow();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -16,24 +16,24 @@
 #include "Version.h"
 
 #include <QAbstractSpinBox>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTableView>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -351,7 +351,7 @@ void TfrmMain::FormClose()
 {
     // An orderly end: every worker and both players are stopped by their owners here.
     if (m_playback) m_playback->now->Stop(true);
-    m_exports.reset();  // ends exports still running
+    m_exports.reset();   // ends exports still running
     m_evidence.reset();  // ends evidence exports, removing their partial files
     if (m_loader) m_loader->Cancel();
     if (m_map) m_map->hide();
@@ -425,4 +425,4 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -168,4 +168,4 @@ private:
     QPoint m_dragOffset;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

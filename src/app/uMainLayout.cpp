@@ -57,13 +57,12 @@ QSlider* MakeSlider(QWidget* parent, const char* name, int min, int max, int pos
     return s;
 }
 
-} // namespace
+}  // namespace
 
 void TfrmMain::BuildLayout()
 {
     setObjectName("frmMain");
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     setFixedSize(1200, 620);
     // The window's own colours sit on its client area only: a rule set on the window
     // itself would reach the message boxes and file dialogs it owns, which keep the
@@ -221,7 +220,8 @@ void TfrmMain::BuildToolBar()
          "전방화면 좌우반전", "후방화면 좌우반전"},
         {&btnFlipVerticalFront, &btnFlipVerticalRear, "btnFlipVerticalFront", "btnFlipVerticalRear", 15, 106, 106,
          "전방화면 상하반전", "후방화면 상하반전"},
-        {&btnMaxFront, &btnMaxRear, "btnMaxFront", "btnMaxRear", 18, 107, 107, "전방화면 전체보기", "후방화면 전체보기"},
+        {&btnMaxFront, &btnMaxRear, "btnMaxFront", "btnMaxRear", 18, 107, 107, "전방화면 전체보기",
+         "후방화면 전체보기"},
     };
     for (const Btn& b : buttons) {
         *b.front = MakeButton(pnlButtonFront, b.frontName, b.image, QString::fromUtf8(b.frontHint), b.frontTag);
@@ -307,7 +307,8 @@ void TfrmMain::BuildControlPanel()
     lblFR->setStyleSheet("color: yellow;");
     lblUD = MakeLabel(Shader, "lblUD", "0.000", QRect(656, 114, 42, 18));
     lblUD->setStyleSheet("color: red;");
-    for (QLabel* l : {Label4, Label6, Label5, lblLR, lblFR, lblUD}) l->setStyleSheet(l->styleSheet() + "font-size: 10px;");
+    for (QLabel* l : {Label4, Label6, Label5, lblLR, lblFR, lblUD})
+        l->setStyleSheet(l->styleSheet() + "font-size: 10px;");
 
     pnlBright = Named(new QWidget(Shader), "pnlBright");
     pnlBright->setAttribute(Qt::WA_StyledBackground);
@@ -343,8 +344,10 @@ void TfrmMain::BuildListPanel()
         const char* text;
         int tag;
     };
-    const Radio radios[] = {{&chkAll, "chkAll", "All", 127},          {&chkNormal, "chkNormal", "Normal", 128},
-                            {&chkEvent, "chkEvent", "Event", 130},    {&chkManual, "chkManual", "Manual", 152},
+    const Radio radios[] = {{&chkAll, "chkAll", "All", 127},
+                            {&chkNormal, "chkNormal", "Normal", 128},
+                            {&chkEvent, "chkEvent", "Event", 130},
+                            {&chkManual, "chkManual", "Manual", 152},
                             {&chkParking, "chkParking", "Parking", 161}};
     int x = 6;
     for (const Radio& r : radios) {
@@ -379,4 +382,4 @@ void TfrmMain::BuildListPanel()
     grdTrips->hide();
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -82,13 +82,12 @@ struct TMainUi {
     QRadioButton *chkAll = nullptr, *chkNormal = nullptr, *chkEvent = nullptr, *chkManual = nullptr,
                  *chkParking = nullptr;
     QTableView* grdFiles = nullptr;
-    QCheckBox* chkTrips = nullptr;    // groups the list by trip (off by default)
-    QTableView* grdTrips = nullptr;   // the trips, over grdFiles while grouped
+    QCheckBox* chkTrips = nullptr;   // groups the list by trip (off by default)
+    QTableView* grdTrips = nullptr;  // the trips, over grdFiles while grouped
     // Components without a place on screen.
     QMenu* AdvPopupMenu1 = nullptr;
     QActionGroup* mnuGroup = nullptr;
     QAction *mnuJap = nullptr, *mnuEng = nullptr, *mnuKor = nullptr;
-
 };
 
-} // namespace vistrak
+}  // namespace vistrak

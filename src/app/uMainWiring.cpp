@@ -16,9 +16,9 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QTimer>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <QHeaderView>
 
@@ -62,7 +62,7 @@ void TfrmMain::WireCatalogue()
     w.pnlDriveLetter = pnlDriveLetter;
     w.lblDirFile = lblDirFile;
     m_catalogueCtl = std::make_unique<TCatalogueController>(w, m_catalogue, m_texts, gstrExePath, m_mediaSelect,
-                                                          gstrSDDriveLetter, [this] { m_loader->Cancel(); });
+                                                            gstrSDDriveLetter, [this] { m_loader->Cancel(); });
     m_catalogueCtl->ShowMessage = [this](const QString& t) { ShowMessage(t); };
     // A card, folder or file dropped onto the window opens as the media dialog would.
     new TSourceDropTarget(this, [this](const TRecentSource& s) { m_catalogueCtl->OpenSource(s.kind, s.path); });
@@ -123,7 +123,8 @@ void TfrmMain::WireExport()
             r.rears << f.rear;
         }
         // The trip's rows no longer hold the marked files (the list changed): no range.
-        if (r.fronts.size() != m.outIndex - m.inIndex + 1 || r.fronts.first() != m.inFile || r.fronts.last() != m.outFile)
+        if (r.fronts.size() != m.outIndex - m.inIndex + 1 || r.fronts.first() != m.inFile ||
+            r.fronts.last() != m.outFile)
             return TMarkedRecordings{};
         r.in = m.in;
         r.out = m.out;
@@ -147,4 +148,4 @@ void TfrmMain::WireExport()
     m_evidence->PlaceButtons(Panel7, QPoint(452, 4));
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -44,10 +44,9 @@ void SetupRecordingListView(QTableView* view, TRecordingListModel* model)
     }
 }
 
-TCatalogueController::TCatalogueController(const TCatalogueWidgets& widgets, TCatalogue& catalogue,
-                                           TTextTables& texts, QString exePath, TfrmMediaSelect* frmMediaSelect,
-                                           QString& gstrSDDriveLetter, std::function<void()> cancelLoader,
-                                           QObject* parent)
+TCatalogueController::TCatalogueController(const TCatalogueWidgets& widgets, TCatalogue& catalogue, TTextTables& texts,
+                                           QString exePath, TfrmMediaSelect* frmMediaSelect, QString& gstrSDDriveLetter,
+                                           std::function<void()> cancelLoader, QObject* parent)
     : QObject(parent),
       m_w(widgets),
       m_catalogue(catalogue),
@@ -124,10 +123,7 @@ void TCatalogueController::ClearListNotice()
     m_notice->hide();
 }
 
-void TCatalogueController::PlaceListNotice()
-{
-    m_notice->setGeometry(m_w.grdFiles->viewport()->geometry());
-}
+void TCatalogueController::PlaceListNotice() { m_notice->setGeometry(m_w.grdFiles->viewport()->geometry()); }
 
 bool TCatalogueController::eventFilter(QObject* watched, QEvent* event)
 {
@@ -159,11 +155,10 @@ bool TCatalogueController::OpenSource(TSourceKind kind, const QString& shownPath
     auto noticeUnreadable = [this, &readable](const QString& source, const TScanResult& result) {
         readable = result.ok;
         if (!result.ok)
-            ShowListNotice(QStringLiteral("%1 %2\n%3")
-                               .arg(TextOr(kTagCannotRead, "Cannot read"), source,
-                                    QString::fromStdString(result.errorText)));
-        else if (m_catalogue.Count() == 0)
-            ShowListNotice(TextOr(kTagNoRecordings, "No recordings in this source"));
+            ShowListNotice(
+                QStringLiteral("%1 %2\n%3")
+                    .arg(TextOr(kTagCannotRead, "Cannot read"), source, QString::fromStdString(result.errorText)));
+        else if (m_catalogue.Count() == 0) ShowListNotice(TextOr(kTagNoRecordings, "No recordings in this source"));
     };
 
     switch (kind) {
@@ -315,9 +310,6 @@ void TCatalogueController::chkEventClick() { RunFilterHandler(kFilterEvent, fals
 void TCatalogueController::chkManualClick() { RunFilterHandler(kFilterManual, false); }
 void TCatalogueController::chkParkingClick() { RunFilterHandler(kFilterParking, false); }
 
-void TCatalogueController::grdFilesTVCellDblClick()
-{
-    emit PlayRequested(m_w.grdFiles->currentIndex().row());
-}
+void TCatalogueController::grdFilesTVCellDblClick() { emit PlayRequested(m_w.grdFiles->currentIndex().row()); }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -52,8 +52,8 @@ class TCatalogueController : public QObject {
 public:
     // cancelLoader stops (and joins) the telemetry loader; it is called before the
     // catalogue is cleared for a new source. exePath ends with "/".
-    TCatalogueController(const TCatalogueWidgets& widgets, TCatalogue& catalogue, TTextTables& texts,
-                         QString exePath, TfrmMediaSelect* frmMediaSelect, QString& gstrSDDriveLetter,
+    TCatalogueController(const TCatalogueWidgets& widgets, TCatalogue& catalogue, TTextTables& texts, QString exePath,
+                         TfrmMediaSelect* frmMediaSelect, QString& gstrSDDriveLetter,
                          std::function<void()> cancelLoader, QObject* parent = nullptr);
 
     TRecordingListModel& Model() { return *m_model; }
@@ -138,4 +138,4 @@ private:
     void SourceReturned();
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -62,7 +62,7 @@ bool FindBox(int fd, int64_t begin, int64_t end, const char* type, int64_t* payl
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool ReadMovieCreationTime(const std::string& path, int64_t* secondsSince1970)
 {
@@ -76,10 +76,8 @@ bool ReadMovieCreationTime(const std::string& path, int64_t* secondsSince1970)
         FindBox(fd, moov, moovEnd, "mvhd", &mvhd, &mvhdEnd) && mvhdEnd - mvhd >= 12 && ReadAt(fd, mvhd, h, 12)) {
         // Version 1 keeps 64-bit times after the version and flags, version 0 32-bit ones.
         uint64_t created = 0;
-        if (h[0] == 1)
-            created = Be64(h + 4);
-        else if (h[0] == 0)
-            created = Be32(h + 4);
+        if (h[0] == 1) created = Be64(h + 4);
+        else if (h[0] == 0) created = Be32(h + 4);
         if (created != 0 && created < (uint64_t(1) << 40)) {
             *secondsSince1970 = static_cast<int64_t>(created) - kEpoch1904To1970;
             ok = true;
@@ -94,11 +92,11 @@ std::string MovieCreationTimeText(const std::string& path)
     int64_t seconds = 0;
     if (!ReadMovieCreationTime(path, &seconds)) return {};
     const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm {};
+    std::tm tm{};
     if (!::gmtime_r(&t, &tm)) return {};
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
     return buf;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

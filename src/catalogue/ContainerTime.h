@@ -15,4 +15,4 @@ bool ReadMovieCreationTime(const std::string& path, int64_t* secondsSince1970);
 // write their own clock there, so no time zone is applied); empty without one.
 std::string MovieCreationTimeText(const std::string& path);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -40,7 +40,7 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-} // namespace
+}  // namespace
 
 bool IsAcceptedRecordingName(const std::string& name)
 {
@@ -61,12 +61,9 @@ bool IsOwnCameraName(const std::string& name) { return MaskIndexOf(name) >= 0 &&
 namespace {
 
 // "not a regular file (a FIFO)" and the like for a mode that is no regular file.
-std::string NotRegularText(mode_t mode)
-{
-    return std::string("not a regular file (") + FileKindText(mode) + ")";
-}
+std::string NotRegularText(mode_t mode) { return std::string("not a regular file (") + FileKindText(mode) + ")"; }
 
-} // namespace
+}  // namespace
 
 int64_t FileSizeOf(const std::string& path, std::string* errorText)
 {
@@ -217,4 +214,4 @@ TFolderScanner::TSingleFileResult TFolderScanner::ScanSingleFile(const std::stri
     return result;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

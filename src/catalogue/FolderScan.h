@@ -100,4 +100,4 @@ private:
     std::unordered_map<std::string, std::unordered_set<std::string>> m_walkedOthers;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

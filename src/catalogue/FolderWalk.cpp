@@ -76,8 +76,7 @@ bool ListFolder(int fd, TWalkFolder& node, std::vector<std::string>& subfolders)
             if (S_ISREG(st.st_mode))
                 (ownName ? node.files[mask] : node.others)
                     .push_back({e.name, static_cast<int64_t>(st.st_size), st.st_mtim.tv_sec});
-            else if (S_ISDIR(st.st_mode))
-                subfolders.push_back(e.name);
+            else if (S_ISDIR(st.st_mode)) subfolders.push_back(e.name);
         } else if (IsFolderEntry(fd, e)) {
             subfolders.push_back(e.name);
         }
@@ -272,7 +271,7 @@ private:
     size_t m_lowestOpen = 0;  // no frame below it is open
 };
 
-} // namespace
+}  // namespace
 
 bool WalkFolderTree(const std::string& folder, TWalkTree& tree, std::string* errorText)
 {
@@ -320,4 +319,4 @@ std::unordered_set<std::string> ListRegularFiles(const std::string& folder)
     return names;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

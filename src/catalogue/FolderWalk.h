@@ -77,4 +77,4 @@ std::vector<std::string> ListSubfolders(const std::string& folder, std::string* 
 // Names of the regular files (links followed) directly inside `folder`, hidden ones included.
 std::unordered_set<std::string> ListRegularFiles(const std::string& folder);
 
-} // namespace vistrak
+}  // namespace vistrak

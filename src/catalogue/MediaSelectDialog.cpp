@@ -36,7 +36,7 @@ W* Tagged(W* w, int tag)
     return w;
 }
 
-} // namespace
+}  // namespace
 
 TfrmMediaSelect::TfrmMediaSelect(QWidget* parent, TTextTables& texts, QString exePath, QString& gstrSDDriveLetter,
                                  IDriveSystem& drives, TDriveEventSource* events)
@@ -62,13 +62,17 @@ TfrmMediaSelect::TfrmMediaSelect(QWidget* parent, TTextTables& texts, QString ex
     ChooseFile = [this, chosenPath](TPathAnswer answer) {
         auto* d = new QFileDialog(this, QString(), BrowseStartFolder(edtOpenFile->text()), "AVI Files (*.avi *.AVI)");
         d->setFileMode(QFileDialog::ExistingFile);
-        OpenFileDialog(d, chosenPath, [answer = std::move(answer)](const std::optional<QString>& path) { answer(path.value_or(QString())); });
+        OpenFileDialog(d, chosenPath, [answer = std::move(answer)](const std::optional<QString>& path) {
+            answer(path.value_or(QString()));
+        });
     };
     ChooseFolder = [this, chosenPath](TPathAnswer answer) {
         auto* d = new QFileDialog(this, QString(), BrowseStartFolder(edtOpenFolder->text()));
         d->setFileMode(QFileDialog::Directory);
         d->setOption(QFileDialog::ShowDirsOnly);
-        OpenFileDialog(d, chosenPath, [answer = std::move(answer)](const std::optional<QString>& path) { answer(path.value_or(QString())); });
+        OpenFileDialog(d, chosenPath, [answer = std::move(answer)](const std::optional<QString>& path) {
+            answer(path.value_or(QString()));
+        });
     };
 
     if (events) {
@@ -149,9 +153,15 @@ void TfrmMediaSelect::BuildControls()
     btnOK->setDefault(true);
 
     EnableSourceControls();
-    connect(rdoDisk, &QRadioButton::toggled, this, [this](bool on) { if (on) rdoDiskClick(); });
-    connect(rdoOpenFile, &QRadioButton::toggled, this, [this](bool on) { if (on) rdoOpenFileClick(); });
-    connect(rdoOpenFolder, &QRadioButton::toggled, this, [this](bool on) { if (on) rdoOpenFolderClick(); });
+    connect(rdoDisk, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) rdoDiskClick();
+    });
+    connect(rdoOpenFile, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) rdoOpenFileClick();
+    });
+    connect(rdoOpenFolder, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) rdoOpenFolderClick();
+    });
     connect(btnOpenFile, &QPushButton::clicked, this, &TfrmMediaSelect::btnOpenFileClick);
     connect(btnOpenFolder, &QPushButton::clicked, this, &TfrmMediaSelect::btnOpenFolderClick);
     connect(cboRecent, &QComboBox::activated, this, &TfrmMediaSelect::cboRecentChoose);
@@ -365,4 +375,4 @@ void TfrmMediaSelect::mouseMoveEvent(QMouseEvent* event)
     QDialog::mouseMoveEvent(event);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -105,4 +105,4 @@ private:
     bool m_dragging = false;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -306,16 +306,14 @@ const char* MarkOf(TNameFamily family, TNameChannel channel)
     switch (channel) {
     case TNameChannel::Front: return family == TNameFamily::DashedChannels ? "front" : "F";
     case TNameChannel::Rear:
-        return family == TNameFamily::DashedChannels    ? "back"
-               : family == TNameFamily::PrefixedCounter ? "B"
-                                                        : "R";
+        return family == TNameFamily::DashedChannels ? "back" : family == TNameFamily::PrefixedCounter ? "B" : "R";
     case TNameChannel::Interior: return family == TNameFamily::TypeLetters ? "I" : nullptr;
     case TNameChannel::Side: return nullptr;
     }
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 TNameMatch MatchNameProfile(const std::string& fileName, const std::string& folder)
 {
@@ -354,10 +352,10 @@ std::vector<std::string> PartnerFolders(const std::string& folder, TNameChannel 
         const char* from;
         const char* to;
     };
-    static const TSwap toRear[] = {{"Front", "Back"}, {"Front", "Rear"}, {"FRONT", "BACK"}, {"FRONT", "REAR"},
-                                   {"front", "back"}, {"front", "rear"}};
-    static const TSwap toFront[] = {{"Back", "Front"}, {"Rear", "Front"}, {"BACK", "FRONT"}, {"REAR", "FRONT"},
-                                    {"back", "front"}, {"rear", "front"}};
+    static const TSwap toRear[] = {{"Front", "Back"}, {"Front", "Rear"}, {"FRONT", "BACK"},
+                                   {"FRONT", "REAR"}, {"front", "back"}, {"front", "rear"}};
+    static const TSwap toFront[] = {{"Back", "Front"}, {"Rear", "Front"}, {"BACK", "FRONT"},
+                                    {"REAR", "FRONT"}, {"back", "front"}, {"rear", "front"}};
     for (const TSwap& s : partner == TNameChannel::Front ? toFront : toRear)
         if (last[0] == s.from) folders.push_back(parent + s.to + kPathSep);
     return folders;
@@ -396,4 +394,4 @@ const char* FamilyName(TNameFamily family)
     return "None";
 }
 
-} // namespace vistrak
+}  // namespace vistrak

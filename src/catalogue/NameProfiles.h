@@ -73,4 +73,4 @@ std::string ProfileDisplayName(const std::string& fileName);
 // Short name of a family ("DatedSequence" ...), for messages and tests.
 const char* FamilyName(TNameFamily family);
 
-} // namespace vistrak
+}  // namespace vistrak

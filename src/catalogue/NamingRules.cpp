@@ -64,7 +64,7 @@ bool IsExistingFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-} // namespace
+}  // namespace
 
 std::string RemoveFirstNoCase(std::string text, const std::string& what)
 {
@@ -89,7 +89,7 @@ std::string DisplayNameForFile(const std::string& fileName)
 
 std::string FormatDateTime(std::time_t t)
 {
-    std::tm tm {};
+    std::tm tm{};
     if (!::localtime_r(&t, &tm)) return {};
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
@@ -108,8 +108,8 @@ std::string DateTimeTextOfName(const std::string& fileName)
     const int hour = DigitsAt(s, 9, 2), minute = DigitsAt(s, 11, 2), second = DigitsAt(s, 13, 2);
     if (year < 0 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return {};
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return {};
-    return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2) + " " + s.substr(9, 2) + ":" +
-           s.substr(11, 2) + ":" + s.substr(13, 2);
+    return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2) + " " + s.substr(9, 2) + ":" + s.substr(11, 2) +
+           ":" + s.substr(13, 2);
 }
 
 std::string DateTimeTextOfPairName(const std::string& fileName)
@@ -148,8 +148,7 @@ int RecordingTypeTag(const std::string& fileName, const std::string& folder)
     return tag;
 }
 
-std::string RecordingTypeText(const std::string& fileName, const std::string& folder,
-                              const TTextTables& texts)
+std::string RecordingTypeText(const std::string& fileName, const std::string& folder, const TTextTables& texts)
 {
     const int tag = RecordingTypeTag(fileName, folder);
     return tag == 0 ? std::string() : texts.Text(tag).toStdString();
@@ -180,13 +179,11 @@ std::string NameOneSecondLater(const std::string& name, const std::string& suffi
 std::string RearFolderFor(const std::string& folder)
 {
     if (folder.find("/RO_Front/") != std::string::npos) return ReplaceAll(folder, "/RO_Front/", "/RO_Rear/");
-    if (folder.find("/Movie_Front/") != std::string::npos)
-        return ReplaceAll(folder, "/Movie_Front/", "/Movie_Rear/");
+    if (folder.find("/Movie_Front/") != std::string::npos) return ReplaceAll(folder, "/Movie_Front/", "/Movie_Rear/");
     return folder;
 }
 
-std::string RearFileFor(const std::string& displayName, const std::string& folder,
-                        const FileExistsFn& fileExists)
+std::string RearFileFor(const std::string& displayName, const std::string& folder, const FileExistsFn& fileExists)
 {
     const size_t keep = displayName.size() >= 3 ? displayName.size() - 3 : 0;
     const std::string seqText = displayName.substr(keep);
@@ -222,4 +219,4 @@ std::string WithTrailingSep(std::string path)
     return path;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

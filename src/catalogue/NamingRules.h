@@ -49,8 +49,7 @@ std::string DateTimeTextOfPairName(const std::string& fileName);
 // 0 when the name gives no type.
 int RecordingTypeTag(const std::string& fileName, const std::string& folder);
 // The type text in the current language of `texts` (empty without one).
-std::string RecordingTypeText(const std::string& fileName, const std::string& folder,
-                              const TTextTables& texts);
+std::string RecordingTypeText(const std::string& fileName, const std::string& folder, const TTextTables& texts);
 // The tag of a type text in any of the three languages (what a scan wrote in the
 // language current then), 0 when it is no type's text.
 int RecordingTypeTagOfText(const std::string& text, const TTextTables& texts);
@@ -69,8 +68,7 @@ std::string RearFolderFor(const std::string& folder);
 // in `folder`. Tries the next sequence number, then one and two seconds later; the
 // last candidate is taken whether or not it exists.
 using FileExistsFn = std::function<bool(const std::string& path)>;
-std::string RearFileFor(const std::string& displayName, const std::string& folder,
-                        const FileExistsFn& fileExists);
+std::string RearFileFor(const std::string& displayName, const std::string& folder, const FileExistsFn& fileExists);
 std::string RearFileFor(const std::string& displayName, const std::string& folder);
 
 // True when the name contains "A.MP4" (case-sensitive): a front file of a pair.
@@ -82,4 +80,4 @@ std::string FolderOfPath(const std::string& path);
 // Ensures one trailing separator.
 std::string WithTrailingSep(std::string path);
 
-} // namespace vistrak
+}  // namespace vistrak

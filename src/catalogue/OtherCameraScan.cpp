@@ -28,7 +28,7 @@ std::string DateTimeOf(const TNameMatch& match, const std::string& path, std::ti
     return created.empty() ? FormatDateTime(mtime) : created;
 }
 
-} // namespace
+}  // namespace
 
 std::string TFolderScanner::FindPartner(const std::string& folder, const std::string& name, const TNameMatch& match,
                                         TNameChannel channel)
@@ -93,10 +93,8 @@ void TFolderScanner::EmitOtherCameras(const TWalkTree& tree)
             case TNameChannel::Interior: {
                 // Played as the rear channel beside its front when the front is there.
                 const std::string front = FindPartner(path, f.name, m, TNameChannel::Front);
-                if (front.empty())
-                    AppendOtherCamera(path, f, m, path + f.name, {});
-                else
-                    AppendOtherCamera(path, f, m, front, path + f.name);
+                if (front.empty()) AppendOtherCamera(path, f, m, path + f.name, {});
+                else AppendOtherCamera(path, f, m, front, path + f.name);
                 break;
             }
             case TNameChannel::Side: AppendOtherCamera(path, f, m, path + f.name, {}); break;
@@ -117,4 +115,4 @@ void TFolderScanner::ApplyOtherCameraName(TFileData& record, const std::string& 
     record.sType = TagText(m.typeTag);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

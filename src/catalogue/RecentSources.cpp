@@ -20,7 +20,7 @@ QString KindText(TSourceKind kind)
     return QStringLiteral("FOLDER");
 }
 
-} // namespace
+}  // namespace
 
 QString RecentSourceText(const TRecentSource& source) { return KindText(source.kind) + '|' + source.path; }
 
@@ -67,4 +67,4 @@ void RememberRecentSource(const QString& iniPath, const TRecentSource& source)
         ini.WriteString(kSection, KeyOf(i), i < list.size() ? RecentSourceText(list[i]) : QString());
 }
 
-} // namespace vistrak
+}  // namespace vistrak

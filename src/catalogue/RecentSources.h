@@ -32,4 +32,4 @@ QVector<TRecentSource> WithRecentSource(QVector<TRecentSource> list, const TRece
 QVector<TRecentSource> ReadRecentSources(const QString& iniPath);
 void RememberRecentSource(const QString& iniPath, const TRecentSource& source);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -33,4 +33,4 @@ int64_t ProbeLengthMs(const QString& path)
     return ms;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -8,4 +8,4 @@ namespace vistrak {
 // Milliseconds, or 0 when the file cannot be opened or tells no length.
 int64_t ProbeLengthMs(const QString& path);
 
-} // namespace vistrak
+}  // namespace vistrak

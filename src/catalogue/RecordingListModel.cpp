@@ -42,16 +42,19 @@ const TCaptions kCaptions[] = {
 
 bool EarlierDate(const TListRow& a, const TListRow& b) { return a.sDateTime < b.sDateTime; }
 
-} // namespace
+}  // namespace
 
 const TListColumnInfo& ListColumnInfo(int column) { return kColumns[column]; }
 
 TListRow ListRowOf(const TFileData& record)
 {
     // The paths keep the file system's bytes (see PathBytes.h); the name is only shown.
-    return {DisplayName(PathFromBytes(record.FileName)), QString::fromStdString(record.sDateTime),
-            QString::fromStdString(record.sFileSize),     QString::fromStdString(record.sType),
-            PathFromBytes(record.Dir),                    PathFromBytes(record.sRearFile)};
+    return {DisplayName(PathFromBytes(record.FileName)),
+            QString::fromStdString(record.sDateTime),
+            QString::fromStdString(record.sFileSize),
+            QString::fromStdString(record.sType),
+            PathFromBytes(record.Dir),
+            PathFromBytes(record.sRearFile)};
 }
 
 TRecordingListModel::TRecordingListModel(QObject* parent) : QAbstractTableModel(parent)
@@ -59,10 +62,7 @@ TRecordingListModel::TRecordingListModel(QObject* parent) : QAbstractTableModel(
     for (int c = 0; c < kListColumnCount; ++c) m_captions[c] = QString::fromUtf8(kColumns[c].caption);
 }
 
-int TRecordingListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : Count();
-}
+int TRecordingListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
 
 int TRecordingListModel::columnCount(const QModelIndex& parent) const
 {
@@ -150,4 +150,4 @@ void TRecordingListModel::ApplyTypeTexts(const std::function<QString(int tag)>& 
     if (first >= 0) emit dataChanged(index(first, colType), index(last, colType));
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -72,4 +72,4 @@ private:
     QString m_captions[kListColumnCount];
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -21,4 +21,4 @@ std::string SizeText(uint64_t bytes, const std::string& groupSeparator)
 
 std::string SizeText(uint64_t bytes, const QLocale& locale) { return SizeText(bytes, GroupSeparatorOf(locale)); }
 
-} // namespace vistrak
+}  // namespace vistrak

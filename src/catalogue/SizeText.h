@@ -14,4 +14,4 @@ std::string SizeText(uint64_t bytes, const QLocale& locale = QLocale());
 std::string SizeText(uint64_t bytes, const std::string& groupSeparator);
 std::string GroupSeparatorOf(const QLocale& locale);
 
-} // namespace vistrak
+}  // namespace vistrak

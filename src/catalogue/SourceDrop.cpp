@@ -71,4 +71,4 @@ bool TSourceDropTarget::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -33,4 +33,4 @@ private:
     std::function<void(const TRecentSource&)> m_open;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

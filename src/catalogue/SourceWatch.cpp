@@ -34,7 +34,7 @@ QString FolderAbove(const QString& path)
     const qsizetype slash = path.lastIndexOf('/');
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
-} // namespace
+}  // namespace
 
 TSourceWatch::TSourceWatch(QObject* parent) : QObject(parent)
 {
@@ -77,4 +77,4 @@ void TSourceWatch::Check()
     else emit Removed();
 }
 
-} // namespace vistrak
+}  // namespace vistrak

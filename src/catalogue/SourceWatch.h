@@ -33,4 +33,4 @@ private:
     bool m_present = false;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

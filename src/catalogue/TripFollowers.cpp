@@ -55,4 +55,4 @@ std::vector<TTripFollower> TripRecordingsAfter(const QString& front, const TText
     return after;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -20,4 +20,4 @@ struct TTripFollower {
 // last of its trip, has none, or its folder cannot be read.
 std::vector<TTripFollower> TripRecordingsAfter(const QString& front, const TTextTables& texts);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -70,9 +70,9 @@ double TrackDistanceM(const std::vector<TGPSDATA>& track, double maxStepM)
         if (last) {
             const double dLat = (g.dwLat - last->dwLat) * kRad;
             const double dLon = (g.dwLon - last->dwLon) * kRad;
-            const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
-                             std::cos(last->dwLat * kRad) * std::cos(g.dwLat * kRad) * std::sin(dLon / 2) *
-                                 std::sin(dLon / 2);
+            const double a = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(last->dwLat * kRad) *
+                                                                           std::cos(g.dwLat * kRad) *
+                                                                           std::sin(dLon / 2) * std::sin(dLon / 2);
             const double step = 2 * kEarthRadiusM * std::asin(std::min(1.0, std::sqrt(a)));
             if (step <= maxStepM) sum += step;
         }
@@ -97,4 +97,4 @@ int64_t DateTimeTextMs(const std::string& text)
     return ((days * 24 + h) * 60 + mi) * 60000LL + s * 1000LL;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -77,4 +77,4 @@ double TrackDistanceM(const std::vector<TGPSDATA>& track, double maxStepM = 500.
 // that only needs to be consistent; -1 when the text is not such a date.
 int64_t DateTimeTextMs(const std::string& text);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -73,7 +73,8 @@ QVariant TTripListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const TTrip& t = m_trips[static_cast<size_t>(index.row())];
     if (role == Qt::TextAlignmentRole)
-        return index.column() == colStart ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter);
+        return index.column() == colStart ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                                          : int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
     case colStart: return m_starts[static_cast<size_t>(index.row())];
@@ -90,4 +91,4 @@ QVariant TTripListModel::headerData(int section, Qt::Orientation orientation, in
     return m_captions[section];
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -39,4 +39,4 @@ private:
     QStringList m_captions{"Start", "Length", "Distance", "Recordings"};
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -29,7 +29,7 @@ bool OtherCameraListing(const std::string& dir, const std::string& code, bool* l
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool IsListedUnderFilter(const std::string& fileName, const std::string& dir, const std::string& code)
 {
@@ -55,4 +55,4 @@ bool IsFilterCode(const std::string& code)
            code == kFilterParking;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

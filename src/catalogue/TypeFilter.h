@@ -25,4 +25,4 @@ bool IsListedUnderFilter(const TFileData& record, const std::string& code);
 
 bool IsFilterCode(const std::string& code);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -59,8 +59,7 @@ static QString JsStringLiteral(const QString& s)
     return QString::fromUtf8(json).replace(QStringLiteral("</"), QStringLiteral("<\\/"));
 }
 
-QString FillMapPage(const QString& html, const QString& key, const QString& exePath,
-                    const QString& tileTemplate)
+QString FillMapPage(const QString& html, const QString& key, const QString& exePath, const QString& tileTemplate)
 {
     QString out = html;
     out.replace(QStringLiteral("$MAPKEY$"), IsValidMapKey(key) ? key : QString());
@@ -110,4 +109,4 @@ QString SetLatLagScript(double lat, double lon, bool firstPosition)
         .arg(f);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

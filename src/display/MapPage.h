@@ -23,8 +23,7 @@ bool IsValidMapKey(const QString& key);
 // Replaces every "$MAPKEY$" by the key (only a valid key; otherwise the
 // placeholder becomes empty), every "$MARKER$" by MarkerText(exePath) and every
 // "$TILES$" by the tile URL template as a JavaScript string literal.
-QString FillMapPage(const QString& html, const QString& key, const QString& exePath,
-                    const QString& tileTemplate);
+QString FillMapPage(const QString& html, const QString& key, const QString& exePath, const QString& tileTemplate);
 
 // A coordinate as the script writes it: 15 significant digits, no trailing
 // zeros or point, "." as separator, exponent form for non-zero values below
@@ -34,4 +33,4 @@ QString MapNumberText(double v);
 // "setLatLag(lat, lon, 11, F, F)" with F 1 for the first position of a track.
 QString SetLatLagScript(double lat, double lon, bool firstPosition);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -39,7 +39,7 @@ double InUnit(double kmh, int speedUnit)
 
 QString NumberText(double v) { return QString::number(v, 'g', 12); }
 
-} // namespace
+}  // namespace
 
 QVector<TSpeedBand> SpeedBands(int speedUnit)
 {
@@ -130,4 +130,4 @@ std::optional<std::pair<double, double>> ParseTrackClick(const QString& line)
     return std::make_pair(lat, lon);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

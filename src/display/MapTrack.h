@@ -9,7 +9,7 @@
 namespace vistrak {
 
 struct TMapTrackPoint {
-    double lat = 0;       // decimal degrees
+    double lat = 0;  // decimal degrees
     double lon = 0;
     double speedKmh = 0;  // speed at this point
     int index = 0;        // the caller's own number for the point (reported back on a click)
@@ -53,4 +53,4 @@ std::optional<int> NearestTrackPoint(const QVector<TMapTrackPoint>& points, doub
 inline constexpr const char* kTrackClickPrefix = "vistrak:track-click ";
 std::optional<std::pair<double, double>> ParseTrackClick(const QString& line);
 
-} // namespace vistrak
+}  // namespace vistrak

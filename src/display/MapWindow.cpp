@@ -8,14 +8,10 @@
 #include "TextTables.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
-#include <QWindow>
-#include <algorithm>
-#include <climits>
-#include <functional>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
@@ -24,6 +20,10 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWindow>
+#include <algorithm>
+#include <climits>
+#include <functional>
 
 namespace vistrak {
 
@@ -40,8 +40,7 @@ public:
     }
 
 protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
-                                  const QString&) override
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override
     {
         if (message.startsWith(QLatin1String("vistrak:")) && m_onMessage) m_onMessage(message);
     }
@@ -79,13 +78,13 @@ QLabel* MakeLabel(QWidget* parent, int x, const char* caption, int tag)
 // Tag of the speed legend's title.
 constexpr int kTagSpeedLegend = 287;
 
-} // namespace
+}  // namespace
 
 TfrmMap::TfrmMap(QString exePath, TTextTables& texts, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_exePath(std::move(exePath)), m_texts(texts)
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_exePath(std::move(exePath)),
+      m_texts(texts)
 {
     setWindowTitle(QStringLiteral("Map view"));
     setFixedSize(552, 350);
@@ -139,8 +138,7 @@ void TfrmMap::CreateControls()
     WebBrowser->setGeometry(0, 41, 552, 309);
     // The page is local; its map tiles come from the network.
     WebBrowser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    connect(WebBrowser, &QWebEngineView::loadFinished, this,
-            &TfrmMap::WebBrowserDownloadComplete);
+    connect(WebBrowser, &QWebEngineView::loadFinished, this, &TfrmMap::WebBrowserDownloadComplete);
 
     // Trace lines; placed outside the visible client area.
     Memo1 = new QPlainTextEdit(this);
@@ -162,8 +160,7 @@ void TfrmMap::FormCreate()
     const QString key = ini.ReadString(QStringLiteral("MAP"), QStringLiteral("KEY"), QString());
     const QString tiles = ini.ReadString(QStringLiteral("MAP"), QStringLiteral("TILES"),
                                          QString::fromLatin1(kDefaultTileTemplate));
-    if (!IsValidMapKey(key))
-        Memo1->appendPlainText(QStringLiteral("Map key ignored: only letters, digits, - and _"));
+    if (!IsValidMapKey(key)) Memo1->appendPlainText(QStringLiteral("Map key ignored: only letters, digits, - and _"));
     m_sHtml = FillMapPage(html, key, data, tiles);
     // A file base URL lets the page reach its script, style and marker files.
     WebBrowser->setHtml(m_sHtml, QUrl::fromLocalFile(data));
@@ -200,8 +197,7 @@ void TfrmMap::prFitTrack(const QVector<QPointF>& points)
     if (points.isEmpty()) return;
     QStringList pairs;
     pairs.reserve(points.size());
-    for (const QPointF& p : points)
-        pairs << QStringLiteral("[%1,%2]").arg(MapNumberText(p.x()), MapNumberText(p.y()));
+    for (const QPointF& p : points) pairs << QStringLiteral("[%1,%2]").arg(MapNumberText(p.x()), MapNumberText(p.y()));
     const QString script = QStringLiteral("fitTrack([%1])").arg(pairs.join(QLatin1Char(',')));
     RunOrKeep(QStringLiteral("fit"), script);
     // The next position pans from the fitted view instead of starting a new zoom.
@@ -221,9 +217,8 @@ void TfrmMap::SetTrack(const QVector<TMapTrackPoint>& points, int speedUnit)
 {
     m_track = points;
     m_speedUnit = speedUnit;
-    const QString title = m_texts.Text(kTagSpeedLegend).isEmpty()
-                              ? m_texts.Text(QStringLiteral("ENG"), kTagSpeedLegend)
-                              : m_texts.Text(kTagSpeedLegend);
+    const QString title = m_texts.Text(kTagSpeedLegend).isEmpty() ? m_texts.Text(QStringLiteral("ENG"), kTagSpeedLegend)
+                                                                  : m_texts.Text(kTagSpeedLegend);
     RunOrKeep(QStringLiteral("track"), SetTrackScript(points, speedUnit, title));
 }
 
@@ -249,8 +244,12 @@ QPoint MapWindowPlace(const QRect& screen, const QRect& mainFrame, const QRect& 
 {
     constexpr int kGap = 6;
     const int w = mapFrame.width(), h = mapFrame.height();
-    const auto clampY = [&](int y) { return std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - h)); };
-    const auto clampX = [&](int x) { return std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - w)); };
+    const auto clampY = [&](int y) {
+        return std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - h));
+    };
+    const auto clampX = [&](int x) {
+        return std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - w));
+    };
     const int right = mainFrame.right() + 1 + kGap;
     if (right + w <= screen.right() + 1) return {right, clampY(mainFrame.top())};
     const int left = mainFrame.left() - kGap - w;
@@ -295,10 +294,8 @@ void TfrmMap::prApplyLang()
         const int tag = w->property("tag").toInt();
         if (tag <= 100) return;
         const QString text = m_texts.Text(tag);
-        if (auto* l = qobject_cast<QLabel*>(w))
-            l->setText(text);
-        else if (auto* b = qobject_cast<TImageButton*>(w))
-            b->setText(text);
+        if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+        else if (auto* b = qobject_cast<TImageButton*>(w)) b->setText(text);
     };
     for (QLabel* l : findChildren<QLabel*>()) apply(l);
     for (TImageButton* b : findChildren<TImageButton*>()) apply(b);
@@ -341,4 +338,4 @@ void TfrmMap::closeEvent(QCloseEvent* e)
     FormClose();
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -130,4 +130,4 @@ private:
     QPoint m_dragOffset;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

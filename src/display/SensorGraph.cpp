@@ -17,7 +17,7 @@ int ClampCoord(int64_t v) { return static_cast<int>(std::clamp(v, -kCoordLimit, 
 const QColor kLime(0, 255, 0);
 const QColor kRed(255, 0, 0);
 const QColor kYellow(255, 255, 0);
-} // namespace
+}  // namespace
 
 int GraphValueY(int32_t value, bool mp4)
 {
@@ -32,18 +32,13 @@ int GraphPointX(int i, int n)
     return kGraphLeftAxis + static_cast<int>(RoundHalfEven(i * step));
 }
 
-TSensorGraph::TSensorGraph() : m_image(kGraphWidth, kGraphHeight, QImage::Format_RGB32)
-{
-    m_image.fill(Qt::black);
-}
+TSensorGraph::TSensorGraph() : m_image(kGraphWidth, kGraphHeight, QImage::Format_RGB32) { m_image.fill(Qt::black); }
 
 void TSensorGraph::LineTo(QPainter& p, int x, int y)
 {
     const QPoint to(x, y);
-    if (to == m_pen)
-        p.drawPoint(to);
-    else
-        p.drawLine(m_pen, to);
+    if (to == m_pen) p.drawPoint(to);
+    else p.drawLine(m_pen, to);
     m_pen = to;
 }
 
@@ -87,7 +82,10 @@ void TSensorGraph::ClearSensorGraph()
     const QFontMetrics fm(font);
     // Each label ends just left of the grid lines, level with its line, and lies wholly
     // inside the image (inside the one-pixel frame as well).
-    const struct { int lineY; const char* text; } texts[] = {{5, "2G"}, {33, "0"}, {61, "-2G"}};
+    const struct {
+        int lineY;
+        const char* text;
+    } texts[] = {{5, "2G"}, {33, "0"}, {61, "-2G"}};
     for (const auto& t : texts) {
         const QString s = QString::fromLatin1(t.text);
         const int w = fm.horizontalAdvance(s), h = fm.height();
@@ -113,8 +111,10 @@ void TSensorGraph::DrawSensorGraph(const std::vector<TGSensorData>& points, bool
     MoveTo(kGraphLeftAxis, kGraphZeroY);
     const int n = static_cast<int>(points.size());
     if (n > 0) {
-        const struct { int32_t TGSensorData::*field; QColor colour; } axes[] = {
-            {&TGSensorData::x, kLime}, {&TGSensorData::y, kRed}, {&TGSensorData::z, kYellow}};
+        const struct {
+            int32_t TGSensorData::*field;
+            QColor colour;
+        } axes[] = {{&TGSensorData::x, kLime}, {&TGSensorData::y, kRed}, {&TGSensorData::z, kYellow}};
         bool first = true;
         for (const auto& axis : axes) {
             if (!first) {
@@ -126,10 +126,8 @@ void TSensorGraph::DrawSensorGraph(const std::vector<TGSensorData>& points, bool
             int y = kGraphZeroY;
             for (int i = 0; i < n; ++i) {
                 y = GraphValueY(points[static_cast<size_t>(i)].*axis.field, mp4);
-                if (i == 0)
-                    MoveTo(kGraphLeftAxis, y);
-                else
-                    LineTo(p, GraphPointX(i, n), y);
+                if (i == 0) MoveTo(kGraphLeftAxis, y);
+                else LineTo(p, GraphPointX(i, n), y);
             }
             LineTo(p, kGraphLeftAxis + kGraphPlotWidth, y);  // level tail to the plot edge
         }
@@ -138,4 +136,4 @@ void TSensorGraph::DrawSensorGraph(const std::vector<TGSensorData>& points, bool
     DrawGraphFrame(p);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -46,4 +46,4 @@ private:
     QPoint m_pen;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

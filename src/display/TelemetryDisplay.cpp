@@ -15,8 +15,8 @@
 
 namespace vistrak {
 
-TTelemetryDisplay::TTelemetryDisplay(const TTelemetryWidgets& widgets, TCatalogue& catalogue,
-                                     TfrmMap* frmMap, const TTelemetrySettings& settings)
+TTelemetryDisplay::TTelemetryDisplay(const TTelemetryWidgets& widgets, TCatalogue& catalogue, TfrmMap* frmMap,
+                                     const TTelemetrySettings& settings)
     : m_w(widgets), m_catalogue(catalogue), m_frmMap(frmMap), m_settings(settings)
 {
     if (m_w.lblKMH) m_w.lblKMH->setDigitCount(3);
@@ -24,7 +24,8 @@ TTelemetryDisplay::TTelemetryDisplay(const TTelemetryWidgets& widgets, TCatalogu
         m_noTelemetry = new QLabel(m_w.imgSensor);
         m_noTelemetry->setObjectName("lblNoTelemetry");
         m_noTelemetry->setAlignment(Qt::AlignCenter);
-        m_noTelemetry->setStyleSheet("color: #e8ecf2; background: rgba(0,0,0,170); padding: 3px 8px; border-radius: 3px;");
+        m_noTelemetry->setStyleSheet(
+            "color: #e8ecf2; background: rgba(0,0,0,170); padding: 3px 8px; border-radius: 3px;");
         m_noTelemetry->hide();
     }
 }
@@ -42,8 +43,7 @@ QString TTelemetryDisplay::ShowTelemetryAt(int64_t APTS)
         // The loader writes the arrays until it marks the record complete.
         const bool ready = fd.IsComplete();
         const int gpsCount = ready ? static_cast<int>(fd.arrGPSDATA.size()) : 0;
-        if (gpsCount > s && s > gintSecs && s >= 0 &&
-            HasTelemetryExtension(QString::fromStdString(fd.Dir))) {
+        if (gpsCount > s && s > gintSecs && s >= 0 && HasTelemetryExtension(QString::fromStdString(fd.Dir))) {
             const TGPSDATA& gps = fd.arrGPSDATA[static_cast<size_t>(s)];
             // A record that could not be read keeps its second and shows nothing.
             const bool empty = IsEmptyFix(gps);
@@ -53,8 +53,7 @@ QString TTelemetryDisplay::ShowTelemetryAt(int64_t APTS)
                 if (m_noTelemetry) m_noTelemetry->hide();
             }
             if (!empty && m_frmMap && m_frmMap->isVisible() &&
-                IsMapPosition(gps.dwLat, gps.dwLon, m_settings.gdblDefaultLAT,
-                              m_settings.gdblDefaultLON)) {
+                IsMapPosition(gps.dwLat, gps.dwLon, m_settings.gdblDefaultLAT, m_settings.gdblDefaultLON)) {
                 m_frmMap->prDrawPolyLine(gps.dwLat, gps.dwLon, gintSecs);
                 m_frmMap->numLat->setValue(gps.dwLat);
                 m_frmMap->numLon->setValue(gps.dwLon);
@@ -230,4 +229,4 @@ void TTelemetryDisplay::ShowGraphImage()
     if (m_w.imgSensor) m_w.imgSensor->setPixmap(QPixmap::fromImage(m_graph.Image()));
 }
 
-} // namespace vistrak
+}  // namespace vistrak

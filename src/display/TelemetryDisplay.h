@@ -26,10 +26,10 @@ struct TTelemetrySettings {
 };
 
 struct TTelemetryWidgets {
-    QLCDNumber* lblKMH = nullptr;   // three digits
+    QLCDNumber* lblKMH = nullptr;  // three digits
     QLabel* lblSpeedUnit = nullptr;
-    QLabel* imgSensor = nullptr;    // 565 x 65, shows the graph image
-    QFrame* shpLine = nullptr;      // marker line, same parent as imgSensor
+    QLabel* imgSensor = nullptr;  // 565 x 65, shows the graph image
+    QFrame* shpLine = nullptr;    // marker line, same parent as imgSensor
     QLabel* lblLR = nullptr;
     QLabel* lblFR = nullptr;
     QLabel* lblUD = nullptr;
@@ -117,4 +117,4 @@ private:
     QLabel* m_noTelemetry = nullptr;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -49,8 +49,7 @@ static QString UpperSuffix(const QString& file)
 bool HasTelemetryExtension(const QString& frontFile)
 {
     const QString ext = UpperSuffix(frontFile);
-    return ext == QLatin1String(".MOV") || ext == QLatin1String(".AVI") ||
-           ext == QLatin1String(".MP4");
+    return ext == QLatin1String(".MOV") || ext == QLatin1String(".AVI") || ext == QLatin1String(".MP4");
 }
 
 bool IsMP4File(const QString& frontFile) { return UpperSuffix(frontFile) == QLatin1String(".MP4"); }
@@ -63,8 +62,7 @@ QString SpeedReadoutText(int value)
 
 bool IsMapPosition(double lat, double lon, double defaultLat, double defaultLon)
 {
-    return lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180 && lat != defaultLat &&
-           lon != defaultLon;
+    return lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180 && lat != defaultLat && lon != defaultLon;
 }
 
 int MarkerLeft(int64_t position, int64_t max, int imageWidth)
@@ -97,4 +95,4 @@ QString GValueLabelText(int32_t value, QChar decimalPoint)
         .arg(thousandths % 1000, 3, 10, QLatin1Char('0'));
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -25,7 +25,7 @@ inline constexpr int kGScale = 16;
 struct TPositionClock {
     int64_t hours = 0;
     int64_t minutes = 0;
-    int64_t second = 0;   // second of the minute
+    int64_t second = 0;  // second of the minute
     int64_t millis = 0;
     int64_t elapsed = 0;  // whole seconds since the start: picks the GPS sample
 };
@@ -67,4 +67,4 @@ std::optional<int> GraphPointIndex(int64_t position, int64_t max, int pointCount
 // zero, "-" before a negative value).
 QString GValueLabelText(int32_t value, QChar decimalPoint);
 
-} // namespace vistrak
+}  // namespace vistrak

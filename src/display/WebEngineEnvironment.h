@@ -12,4 +12,4 @@ void PrepareWebEngineEnvironment();
 // True when the process runs as root.
 bool RunningAsRoot();
 
-} // namespace vistrak
+}  // namespace vistrak

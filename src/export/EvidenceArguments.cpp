@@ -16,18 +16,14 @@ int SpeedInUnit(int kmh, int unit)
     return SpeedReadoutValue(kmh, unit).value_or(SpeedReadoutValue(kmh, 0).value_or(kmh));
 }
 
-QString FixDateTimeText(const TGPSDATA& g)
-{
-    return QString::fromStdString(FixTime(g).value_or(""));
-}
+QString FixDateTimeText(const TGPSDATA& g) { return QString::fromStdString(FixTime(g).value_or("")); }
 
 namespace {
 
 QString SrtTime(double seconds)
 {
     const long long ms = std::llround(std::max(0.0, seconds) * 1000);
-    return QString::asprintf("%02lld:%02lld:%02lld,%03lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
-                             ms % 1000);
+    return QString::asprintf("%02lld:%02lld:%02lld,%03lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
 }
 
 // Alignment of a corner as the subtitles filter's force_style reads it: the
@@ -67,12 +63,9 @@ QStringList SoundArguments(bool keep, const QString& codec)
     return {"-c:a", "aac", "-b:a", "128k"};
 }
 
-} // namespace
+}  // namespace
 
-bool SoundFitsMp4(const QString& codec)
-{
-    return codec == QLatin1String("aac") || codec == QLatin1String("mp3");
-}
+bool SoundFitsMp4(const QString& codec) { return codec == QLatin1String("aac") || codec == QLatin1String("mp3"); }
 
 QString OverlayText(const std::vector<TGPSDATA>& gps, int fix, const TEvidenceOverlay& overlay)
 {
@@ -80,11 +73,12 @@ QString OverlayText(const std::vector<TGPSDATA>& gps, int fix, const TEvidenceOv
     const TGPSDATA& g = gps[static_cast<size_t>(fix)];
     QStringList lines;
     if (overlay.time && g.bTimed) lines << FixDateTimeText(g);
-    if (overlay.speed) lines << QString::number(SpeedInUnit(g.usSpeed, overlay.speedUnit)) + " " +
-                                    (SpeedUnitText(overlay.speedUnit).isEmpty() ? SpeedUnitText(0) : SpeedUnitText(overlay.speedUnit));
+    if (overlay.speed)
+        lines << QString::number(SpeedInUnit(g.usSpeed, overlay.speedUnit)) + " " +
+                     (SpeedUnitText(overlay.speedUnit).isEmpty() ? SpeedUnitText(0) : SpeedUnitText(overlay.speedUnit));
     if (overlay.position)
-        lines << QString::asprintf("%.6f%c %.6f%c", std::fabs(g.dwLat), g.dwLat < 0 ? 'S' : 'N',
-                                   std::fabs(g.dwLon), g.dwLon < 0 ? 'W' : 'E');
+        lines << QString::asprintf("%.6f%c %.6f%c", std::fabs(g.dwLat), g.dwLat < 0 ? 'S' : 'N', std::fabs(g.dwLon),
+                                   g.dwLon < 0 ? 'W' : 'E');
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -110,10 +104,9 @@ void AppendCues(QString& out, int& cue, const std::vector<TGPSDATA>& gps, double
     }
 }
 
-} // namespace
+}  // namespace
 
-QString OverlaySubtitles(const std::vector<TGPSDATA>& gps, double from, double to,
-                         const TEvidenceOverlay& overlay)
+QString OverlaySubtitles(const std::vector<TGPSDATA>& gps, double from, double to, const TEvidenceOverlay& overlay)
 {
     QString out;
     int cue = 0;
@@ -161,8 +154,8 @@ QString GraphFrom(const TEvidenceSource& s, const TEvidenceOptions& o, const QSt
         chains << "[" + front + "]setpts=PTS-STARTPTS[f]";
         const QString r = "[" + rear + "]setpts=PTS-STARTPTS,";
         if (o.layout == TEvidenceLayout::SideBySide) {
-            chains << r + "scale=" + QString::number(SideRearWidth(s)) + ":" +
-                          QString::number(s.frontSize.height()) + "[r]";
+            chains << r + "scale=" + QString::number(SideRearWidth(s)) + ":" + QString::number(s.frontSize.height()) +
+                          "[r]";
             chains << "[f][r]hstack=inputs=2:shortest=1[c]";
         } else {
             const QSize p = PipSize(s);
@@ -192,10 +185,13 @@ QString GraphFrom(const TEvidenceSource& s, const TEvidenceOptions& o, const QSt
 
 QString Seconds(double v) { return QString::number(v, 'f', 6); }
 
-const char* Crf(TQualityPreset q) { return q == TQualityPreset::Small ? "28" : q == TQualityPreset::High ? "18" : "23"; }
+const char* Crf(TQualityPreset q)
+{
+    return q == TQualityPreset::Small ? "28" : q == TQualityPreset::High ? "18" : "23";
+}
 const char* Preset(TQualityPreset q) { return q == TQualityPreset::High ? "medium" : "veryfast"; }
 
-} // namespace
+}  // namespace
 
 QString EvidenceFilterGraph(const TEvidenceSource& s, const TEvidenceOptions& o)
 {
@@ -288,8 +284,8 @@ QStringList EvidenceArguments(const std::vector<TEvidencePart>& parts, const TEv
     // copy could only cut at key frames and join streams of equal parameters.
     const bool front = o.channels != TEvidenceChannels::Rear;
     const bool rear = o.channels != TEvidenceChannels::Front;
-    const bool sound =
-        o.keepSound && std::all_of(parts.begin(), parts.end(), [](const TEvidencePart& p) { return p.source.frontAudio; });
+    const bool sound = o.keepSound && std::all_of(parts.begin(), parts.end(),
+                                                  [](const TEvidencePart& p) { return p.source.frontAudio; });
     QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-nostats", "-progress", "pipe:1", "-y"};
     QStringList chains;
     QString fronts, rears, sounds;
@@ -304,7 +300,8 @@ QStringList EvidenceArguments(const std::vector<TEvidencePart>& parts, const TEv
         // A share whose pictures differ in size from the first's is scaled to
         // it: the concat filter joins pictures of one size.
         auto fit = [](const QSize& size, const QSize& to) {
-            return size == to ? QString() : ",scale=" + QString::number(to.width()) + ":" + QString::number(to.height());
+            return size == to ? QString()
+                              : ",scale=" + QString::number(to.width()) + ":" + QString::number(to.height());
         };
         if (front || sound) {
             const QString in = input(p.source.frontFile);
@@ -365,4 +362,4 @@ void TProgressReader::Feed(const QByteArray& piece)
     }
 }
 
-} // namespace vistrak
+}  // namespace vistrak

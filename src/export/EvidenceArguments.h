@@ -27,8 +27,7 @@ QString OverlayText(const std::vector<TGPSDATA>& gps, int fix, const TEvidenceOv
 // window's readout shows that fix (FixIndexAt: fix 0 up to 1.5 s, fix k from
 // k + 0.5 s to k + 1.5 s), so the picture and its values stay as they were on
 // screen.
-QString OverlaySubtitles(const std::vector<TGPSDATA>& gps, double from, double to,
-                         const TEvidenceOverlay& overlay);
+QString OverlaySubtitles(const std::vector<TGPSDATA>& gps, double from, double to, const TEvidenceOverlay& overlay);
 
 // The same over a range that runs through several recordings of a trip, one
 // part each, its cue times going on from part to part.
@@ -67,7 +66,7 @@ class TProgressReader {
 public:
     void Feed(const QByteArray& piece);
     double Seconds() const { return m_seconds; }  // out_time of the latest block
-    bool Ended() const { return m_ended; }          // "progress=end" seen
+    bool Ended() const { return m_ended; }        // "progress=end" seen
 private:
     QByteArray m_partial;
     double m_seconds = 0;
@@ -80,4 +79,4 @@ int SpeedInUnit(int kmh, int unit);
 // "yyyy-MM-dd hh:nn:ss" of a fix; empty when its record carries no time.
 QString FixDateTimeText(const TGPSDATA& g);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -21,8 +21,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,7 +48,7 @@ TImageButton* TextButton(QWidget* parent, const char* name, const QString& text,
     return b;
 }
 
-} // namespace
+}  // namespace
 
 QString TEvidenceController::SettingsPath() const { return SettingsFilePath(m_exePath); }
 
@@ -150,8 +150,7 @@ bool TEvidenceController::CurrentSource(TEvidenceSource* source)
 
 bool TEvidenceController::MarkedParts(std::vector<TEvidencePart>* parts)
 {
-    const TMarkedRecordings across =
-        m_playback.markedRecordings ? m_playback.markedRecordings() : TMarkedRecordings{};
+    const TMarkedRecordings across = m_playback.markedRecordings ? m_playback.markedRecordings() : TMarkedRecordings{};
     if (across.fronts.isEmpty()) {
         TEvidenceSource source;
         if (!CurrentSource(&source)) return false;
@@ -186,8 +185,8 @@ TEvidenceDialog* TEvidenceController::OpenDialog()
     std::vector<TEvidencePart> parts;
     if (!MarkedParts(&parts)) return nullptr;
     const TEvidenceSource& first = parts.front().source;
-    const bool hasRear =
-        std::all_of(parts.begin(), parts.end(), [](const TEvidencePart& p) { return p.source.HasRear(); });
+    const bool hasRear = std::all_of(parts.begin(), parts.end(),
+                                     [](const TEvidencePart& p) { return p.source.HasRear(); });
     QString folder;
     TEvidenceOptions o = LoadEvidenceChoices(SettingsPath(), &folder);
     if (folder.isEmpty()) folder = QDir::homePath();
@@ -197,8 +196,8 @@ TEvidenceDialog* TEvidenceController::OpenDialog()
     o.to = o.from + EvidenceDuration(parts);
     o.overlay.speedUnit = m_playback.speedUnit ? m_playback.speedUnit() : 0;
     if (!hasRear) o.channels = TEvidenceChannels::Front;
-    auto* dialog = new TEvidenceDialog(m_texts, *m_dialogs, o, folder, DefaultEvidenceName(first.frontFile, o.from, o.to),
-                                       hasRear, m_window);
+    auto* dialog = new TEvidenceDialog(m_texts, *m_dialogs, o, folder,
+                                       DefaultEvidenceName(first.frontFile, o.from, o.to), hasRear, m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The export is of the range the dialog was opened for, even when playback
     // has moved on to the next recording meanwhile.
@@ -347,9 +346,10 @@ void TEvidenceController::TelemetryClick()
     if (!MarkedParts(&parts)) return;
     QString folder;
     LoadEvidenceChoices(SettingsPath(), &folder);
-    const TSaveFileRequest request{m_texts.Text(204), folder.isEmpty() ? QDir::homePath() : folder,
-                                   "GPX (*.gpx);;KML (*.kml);;CSV (*.csv);;GeoJSON (*.geojson)",
-                                   MadeFileName(DisplayName(QFileInfo(parts.front().source.frontFile).completeBaseName()), ".gpx")};
+    const TSaveFileRequest request{
+        m_texts.Text(204), folder.isEmpty() ? QDir::homePath() : folder,
+        "GPX (*.gpx);;KML (*.kml);;CSV (*.csv);;GeoJSON (*.geojson)",
+        MadeFileName(DisplayName(QFileInfo(parts.front().source.frontFile).completeBaseName()), ".gpx")};
     // The answer may come later: the recordings and the range are those of the click.
     m_dialogs->AskSaveFile(m_window, request, [self = QPointer(this), parts](const std::optional<QString>& chosen) {
         if (self && chosen) self->WriteTelemetry(*chosen, parts);
@@ -382,4 +382,4 @@ void TEvidenceController::WriteTelemetry(const QString& chosen, const std::vecto
     }
 }
 
-} // namespace vistrak
+}  // namespace vistrak

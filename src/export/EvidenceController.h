@@ -37,11 +37,11 @@ struct TMarkedRecordings {
 };
 
 struct TEvidencePlayback {
-    std::function<QString()> frontFile;   // recording that plays; empty: none
-    std::function<QString()> rearFile;    // its separate rear file (MP4 pair), or empty
-    std::function<int64_t()> position;    // µs
-    std::function<int64_t()> duration;    // µs
-    std::function<int()> speedUnit;       // 0 km/h, 1 mi/h, 2 knots
+    std::function<QString()> frontFile;  // recording that plays; empty: none
+    std::function<QString()> rearFile;   // its separate rear file (MP4 pair), or empty
+    std::function<int64_t()> position;   // µs
+    std::function<int64_t()> duration;   // µs
+    std::function<int()> speedUnit;      // 0 km/h, 1 mi/h, 2 knots
     // The marks: [in, out) in µs, -1 when unset, and setting them.
     std::function<int64_t()> markIn, markOut;
     std::function<void(int64_t)> setMarkIn, setMarkOut;
@@ -88,8 +88,7 @@ public:
     // clip is made with `options`, the report in the window's language.
     void QueuePackage(const TEvidenceSource& source, const TEvidenceOptions& options, const QString& folder);
     // The same over a range of several recordings, a part each.
-    void QueuePackage(const std::vector<TEvidencePart>& parts, const TEvidenceOptions& options,
-                      const QString& folder);
+    void QueuePackage(const std::vector<TEvidencePart>& parts, const TEvidenceOptions& options, const QString& folder);
     // The queue the exports run in (shared with the window's clip saves).
     TEvidenceQueue& Exports() { return *m_queue; }
     QWidget* ProgressPanel() const { return m_panel; }
@@ -136,4 +135,4 @@ private:
     TSnapshotJob* m_snapshot = nullptr;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

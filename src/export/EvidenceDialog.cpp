@@ -35,7 +35,7 @@ QString Clock(double s)
     return QString::asprintf("%02lld:%02lld.%03lld", ms / 60000, ms / 1000 % 60, ms % 1000);
 }
 
-} // namespace
+}  // namespace
 
 TEvidenceOptions LoadEvidenceChoices(const QString& settingsPath, QString* folder)
 {
@@ -87,10 +87,8 @@ void SaveEvidenceChoices(const QString& settingsPath, const TEvidenceOptions& o,
 QComboBox* TEvidenceDialog::CornerBox(TCorner selected)
 {
     auto* box = new QComboBox(this);
-    const std::pair<TCorner, int> corners[] = {{TCorner::TopLeft, 220},
-                                               {TCorner::TopRight, 221},
-                                               {TCorner::BottomLeft, 222},
-                                               {TCorner::BottomRight, 223}};
+    const std::pair<TCorner, int> corners[] = {
+        {TCorner::TopLeft, 220}, {TCorner::TopRight, 221}, {TCorner::BottomLeft, 222}, {TCorner::BottomRight, 223}};
     for (const auto& [corner, tag] : corners) {
         box->addItem(m_texts.Text(tag), static_cast<int>(corner));
         if (corner == selected) box->setCurrentIndex(box->count() - 1);
@@ -203,7 +201,8 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
 
     for (QComboBox* b : {cmbChannels, cmbLayout})
         connect(b, &QComboBox::currentIndexChanged, this, &TEvidenceDialog::UpdateState);
-    for (QCheckBox* c : {chkTime, chkSpeed, chkPosition}) connect(c, &QCheckBox::toggled, this, &TEvidenceDialog::UpdateState);
+    for (QCheckBox* c : {chkTime, chkSpeed, chkPosition})
+        connect(c, &QCheckBox::toggled, this, &TEvidenceDialog::UpdateState);
     connect(edtName, &QLineEdit::textChanged, this, &TEvidenceDialog::UpdateState);
     connect(edtFolder, &QLineEdit::textChanged, this, &TEvidenceDialog::UpdateState);
     UpdateState();
@@ -248,4 +247,4 @@ TEvidenceOptions TEvidenceDialog::Options() const
 
 QString TEvidenceDialog::Folder() const { return edtFolder->text().trimmed(); }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -28,8 +28,8 @@ class TEvidenceDialog : public QDialog {
 public:
     // options: the choices shown first (range and unit included); folder and
     // name: the output's. hasRear: the recording has a rear channel.
-    TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, const TEvidenceOptions& options,
-                    const QString& folder, const QString& name, bool hasRear, QWidget* parent = nullptr);
+    TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, const TEvidenceOptions& options, const QString& folder,
+                    const QString& name, bool hasRear, QWidget* parent = nullptr);
 
     // The choices as they stand; output = folder + "/" + name.
     TEvidenceOptions Options() const;
@@ -47,7 +47,7 @@ public:
     QComboBox* cmbUnit = nullptr;
     QComboBox* cmbQuality = nullptr;
     QCheckBox* chkGpx = nullptr;
-    QCheckBox* chkSound = nullptr;  // keep the recording's sound
+    QCheckBox* chkSound = nullptr;     // keep the recording's sound
     QComboBox* cmbSnapshot = nullptr;  // format of the window's snapshots
     QLineEdit* edtFolder = nullptr;
     QLineEdit* edtName = nullptr;
@@ -69,4 +69,4 @@ private:
     TEvidenceOptions m_base;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -5,8 +5,8 @@
 #include "FileData.h"
 #include "PathBytes.h"
 #include "RunConsoleAndCapture.h"
-#include "WrittenVideo.h"
 #include "TelemetryFormats.h"
+#include "WrittenVideo.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,20 +15,16 @@
 
 namespace vistrak {
 
-TEvidenceJob::TEvidenceJob(QString program, TEvidenceSource source, TEvidenceOptions options,
-                           std::vector<TGPSDATA> gps, QObject* parent)
-    : QObject(parent),
-      m_program(std::move(program)),
-      m_source(std::move(source)),
-      m_options(std::move(options))
+TEvidenceJob::TEvidenceJob(QString program, TEvidenceSource source, TEvidenceOptions options, std::vector<TGPSDATA> gps,
+                           QObject* parent)
+    : QObject(parent), m_program(std::move(program)), m_source(std::move(source)), m_options(std::move(options))
 {
     m_options.output = QFileInfo(m_options.output).absoluteFilePath();
     const double end = m_options.from + EvidenceDuration(m_source, m_options);
     m_parts.push_back({m_source, m_options.from, end, std::move(gps)});
 }
 
-TEvidenceJob::TEvidenceJob(QString program, std::vector<TEvidencePart> parts, TEvidenceOptions options,
-                           QObject* parent)
+TEvidenceJob::TEvidenceJob(QString program, std::vector<TEvidencePart> parts, TEvidenceOptions options, QObject* parent)
     : QObject(parent), m_program(std::move(program)), m_options(std::move(options)), m_parts(std::move(parts))
 {
     m_options.output = QFileInfo(m_options.output).absoluteFilePath();
@@ -74,8 +70,9 @@ QString TEvidenceJob::PrepareExport()
     if (Duration() <= 0) return QStringLiteral("empty range");
     for (const TEvidencePart& p : m_parts)
         if (m_options.channels != TEvidenceChannels::Front && !p.source.HasRear())
-            return m_parts.size() == 1 ? QStringLiteral("the recording has no rear channel")
-                                       : QStringLiteral("%1 has no rear channel").arg(QFileInfo(p.source.frontFile).fileName());
+            return m_parts.size() == 1
+                       ? QStringLiteral("the recording has no rear channel")
+                       : QStringLiteral("%1 has no rear channel").arg(QFileInfo(p.source.frontFile).fileName());
     m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vistrak-export-XXXXXX");
     if (!m_folder->isValid()) return QStringLiteral("no temporary folder");
     if (m_options.overlay.Any()) {
@@ -101,7 +98,8 @@ void TEvidenceJob::Start()
     if (!why.isEmpty()) {
         m_done = true;
         m_error = why;
-        QMetaObject::invokeMethod(this, [this] { emit finished(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit finished(false); }, Qt::QueuedConnection);
         return;
     }
     if (IsCommand()) m_arguments = m_command->arguments;
@@ -158,8 +156,8 @@ void TEvidenceJob::OnComplete()
             cut = QStringLiteral("the written clip cannot be read: %1").arg(why);
         } else {
             const double frame = written.frameSeconds > 0 ? written.frameSeconds
-                                 : m_source.frontFps > 0 ? 1.0 / m_source.frontFps
-                                                         : 1.0 / 30;
+                                 : m_source.frontFps > 0  ? 1.0 / m_source.frontFps
+                                                          : 1.0 / 30;
             if (written.seconds + 1.5 * frame < asked) {
                 ok = false;
                 cut = QStringLiteral("the clip holds %1 s of the %2 s asked for: the recording could not be "
@@ -171,9 +169,7 @@ void TEvidenceJob::OnComplete()
     }
     if (!ok && IsCommand()) {
         // The line that tells why; the whole output stays in ToolOutput.
-        error = !cut.isEmpty()          ? cut
-                : !m_toolError.isEmpty() ? m_toolError
-                                         : LastMeaningfulLine(m_toolOutput);
+        error = !cut.isEmpty() ? cut : !m_toolError.isEmpty() ? m_toolError : LastMeaningfulLine(m_toolOutput);
         if (error.isEmpty()) error = QStringLiteral("exit code %1").arg(runner->ExitCode());
         // What a failed run wrote is no clip (a full disk cuts it anywhere): the
         // file goes, and of an image sequence the pictures cut short.
@@ -286,4 +282,4 @@ TEvidenceQueue& WindowExportQueue(QObject* window)
     return *queue;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

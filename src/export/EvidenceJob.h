@@ -168,4 +168,4 @@ TEvidenceQueue& WindowExportQueue(QObject* window);
 // false when it cannot be written.
 bool WriteRangeGpx(const QString& output, const std::vector<TEvidencePart>& parts);
 
-} // namespace vistrak
+}  // namespace vistrak

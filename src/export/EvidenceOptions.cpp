@@ -38,8 +38,8 @@ QString NameOf(T v, const std::pair<T, const char*> (&names)[N])
 
 const std::pair<TEvidenceChannels, const char*> kChannels[] = {
     {TEvidenceChannels::Front, "front"}, {TEvidenceChannels::Rear, "rear"}, {TEvidenceChannels::Both, "both"}};
-const std::pair<TEvidenceLayout, const char*> kLayouts[] = {
-    {TEvidenceLayout::SideBySide, "side"}, {TEvidenceLayout::PictureInPicture, "pip"}};
+const std::pair<TEvidenceLayout, const char*> kLayouts[] = {{TEvidenceLayout::SideBySide, "side"},
+                                                            {TEvidenceLayout::PictureInPicture, "pip"}};
 const std::pair<TCorner, const char*> kCorners[] = {{TCorner::TopLeft, "top-left"},
                                                     {TCorner::TopRight, "top-right"},
                                                     {TCorner::BottomLeft, "bottom-left"},
@@ -53,7 +53,7 @@ QString Clock(double seconds)
     return QString::asprintf("%02d%02d", s / 60, s % 60);
 }
 
-} // namespace
+}  // namespace
 
 QString ChannelsName(TEvidenceChannels v) { return NameOf(v, kChannels); }
 bool ParseChannels(const QString& text, TEvidenceChannels* v) { return ParseName(text, kChannels, v); }
@@ -109,7 +109,8 @@ bool ParseTimeText(const QString& text, double* seconds)
 
 QString DefaultEvidenceName(const QString& recordingPath, double from, double to)
 {
-    return MadeFileName(DisplayName(QFileInfo(recordingPath).completeBaseName()), "_" + Clock(from) + "-" + Clock(to) + ".mp4");
+    return MadeFileName(DisplayName(QFileInfo(recordingPath).completeBaseName()),
+                        "_" + Clock(from) + "-" + Clock(to) + ".mp4");
 }
 
-} // namespace vistrak
+}  // namespace vistrak

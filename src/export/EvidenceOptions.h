@@ -19,14 +19,14 @@ enum class TQualityPreset { Small, Standard, High };
 
 // The recording's files and streams as the ffmpeg tool sees them.
 struct TEvidenceSource {
-    QString frontFile;      // the file with the front stream (and the telemetry)
-    QString rearFile;       // the file with the rear stream: frontFile itself for AVI/MOV
-    int frontVideo = 0;     // index among the video streams of frontFile
-    int rearVideo = 1;      // index among the video streams of rearFile
-    QSize frontSize;        // picture sizes; empty: channel missing
+    QString frontFile;   // the file with the front stream (and the telemetry)
+    QString rearFile;    // the file with the rear stream: frontFile itself for AVI/MOV
+    int frontVideo = 0;  // index among the video streams of frontFile
+    int rearVideo = 1;   // index among the video streams of rearFile
+    QSize frontSize;     // picture sizes; empty: channel missing
     QSize rearSize;
     double frontFps = 30;
-    double duration = 0;    // seconds of the front stream
+    double duration = 0;      // seconds of the front stream
     bool frontAudio = false;  // frontFile has a sound stream
     bool rearAudio = false;   // rearFile has a sound stream
     QString frontAudioCodec;  // the codec of frontFile's first sound stream ("aac", "pcm_s16le", ...)
@@ -53,8 +53,8 @@ struct TEvidenceOverlay {
 };
 
 struct TEvidenceOptions {
-    double from = 0;   // seconds into the recording
-    double to = -1;    // end of the range; < 0: the recording's end
+    double from = 0;  // seconds into the recording
+    double to = -1;   // end of the range; < 0: the recording's end
     TEvidenceChannels channels = TEvidenceChannels::Both;
     TEvidenceLayout layout = TEvidenceLayout::SideBySide;
     TCorner pipCorner = TCorner::BottomRight;  // where the rear picture sits
@@ -65,7 +65,7 @@ struct TEvidenceOptions {
     // The recording's sound goes into the export; cabin conversations are
     // private, so the user may leave it out.
     bool keepSound = true;
-    QString output;          // full path of the MP4 file
+    QString output;                  // full path of the MP4 file
     QString snapshotFormat = "png";  // the window's snapshots: "png" or "jpg"
 };
 
@@ -97,4 +97,4 @@ bool ParseTimeText(const QString& text, double* seconds);
 // the console's default output name.
 QString DefaultEvidenceName(const QString& recordingPath, double from, double to);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -31,7 +31,7 @@ QString Clock(double seconds)
     return QString::asprintf("%02lld:%02lld.%03lld", ms / 60000, ms / 1000 % 60, ms % 1000);
 }
 
-} // namespace
+}  // namespace
 
 QString DefaultPackageName(const QString& recordingPath, double from, double to)
 {
@@ -126,7 +126,8 @@ void TEvidencePackageJob::Start()
     const QString why = Prepare();
     if (!why.isEmpty()) {
         // Finished is emitted from the event loop, as with any job.
-        QMetaObject::invokeMethod(this, [this, why] { Fail(why); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, why] { Fail(why); }, Qt::QueuedConnection);
         return;
     }
     Progress(0);
@@ -138,7 +139,8 @@ void TEvidencePackageJob::Cancel() { Fail(QStringLiteral("cancelled")); }
 void TEvidencePackageJob::Later(void (TEvidencePackageJob::*step)())
 {
     QMetaObject::invokeMethod(
-        this, [this, step] {
+        this,
+        [this, step] {
             if (!Done()) (this->*step)();
         },
         Qt::QueuedConnection);
@@ -232,8 +234,7 @@ void TEvidencePackageJob::StartStills(int end)
     QList<TSnapshotJob::TShot> shots;
     const TEvidenceChannels channels = Options().channels;
     for (bool rear : {false, true}) {
-        if (rear ? channels == TEvidenceChannels::Front || !s.HasRear() : channels == TEvidenceChannels::Rear)
-            continue;
+        if (rear ? channels == TEvidenceChannels::Front || !s.HasRear() : channels == TEvidenceChannels::Rear) continue;
         shots << TSnapshotJob::TShot{
             rear, FreePath(QDir(m_tmpPath).filePath(SnapshotName(s.frontFile, at, rear, QStringLiteral("jpg"))))};
     }
@@ -244,7 +245,8 @@ void TEvidencePackageJob::StartStills(int end)
         job->deleteLater();
         if (!ok) return Fail(QStringLiteral("still: %1").arg(job->ErrorText()));
         for (const auto& shot : job->Shots())
-            m_stills << qMakePair(shot.output, QStringLiteral("%1  %2").arg(shot.rear ? "REAR" : "FRONT", Clock(shown)));
+            m_stills << qMakePair(shot.output,
+                                  QStringLiteral("%1  %2").arg(shot.rear ? "REAR" : "FRONT", Clock(shown)));
         Progress(end == 0 ? (kClipEnd + kStillsEnd) / 2 : kStillsEnd);
         if (end == 0) return StartStills(1);
         // Everything made here is hashed next (the copies were as they went).
@@ -304,7 +306,8 @@ void TEvidencePackageJob::WriteReport()
     texts.LoadTextTables();
     const QString report = QDir(m_tmpPath).filePath(kReportName);
     QString why;
-    if (!WriteEvidenceReport(report, facts, texts, m_language, &why)) return Fail(QStringLiteral("report: %1").arg(why));
+    if (!WriteEvidenceReport(report, facts, texts, m_language, &why))
+        return Fail(QStringLiteral("report: %1").arg(why));
     QFile pdf(report);
     if (!pdf.open(QIODevice::ReadOnly)) return Fail(QStringLiteral("cannot read %1").arg(report));
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -350,4 +353,4 @@ bool TEvidencePackageJob::WriteManifest(QString* why)
     return true;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

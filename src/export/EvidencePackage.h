@@ -73,8 +73,8 @@ private:
     bool WriteManifest(QString* why);
 
     QString m_language;
-    QString m_tmpPath;                       // the hidden folder being filled
-    std::unique_ptr<QTemporaryDir> m_tmp;    // removed with everything in it unless renamed
+    QString m_tmpPath;                     // the hidden folder being filled
+    std::unique_ptr<QTemporaryDir> m_tmp;  // removed with everything in it unless renamed
     // The range, one part a recording (a range in one recording: one part),
     // and each part's G-sensor samples.
     std::vector<TEvidencePart> m_range;
@@ -104,4 +104,4 @@ private:
     QStringList m_files;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

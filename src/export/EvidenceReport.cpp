@@ -52,8 +52,12 @@ QFont ReportFont(const QString& language, double points, bool bold = false)
 {
     QFont f;
     QStringList families{"DejaVu Sans"};
-    if (language == kLangJAP) families << "Noto Sans CJK JP" << "Noto Sans CJK KR";
-    else families << "Noto Sans CJK KR" << "Noto Sans CJK JP";
+    if (language == kLangJAP)
+        families << "Noto Sans CJK JP"
+                 << "Noto Sans CJK KR";
+    else
+        families << "Noto Sans CJK KR"
+                 << "Noto Sans CJK JP";
     f.setFamilies(families);
     f.setPointSizeF(points);
     f.setBold(bold);
@@ -277,7 +281,7 @@ void DrawTrack(TPages& pages, const std::vector<TGPSDATA>& fixes)
     pages.Y() += height;
 }
 
-} // namespace
+}  // namespace
 
 int MaxSpeedKmh(const std::vector<TGPSDATA>& fixes)
 {
@@ -312,16 +316,16 @@ double CountsPerGOf(const QString& recording)
     return ContainerOf(recording.toStdString()) == TContainer::Mp4 ? 1000.0 : 16.0;
 }
 
-bool WriteEvidenceReport(const QString& path, const TReportFacts& f, const TTextTables& texts,
-                         const QString& language, QString* error)
+bool WriteEvidenceReport(const QString& path, const TReportFacts& f, const TTextTables& texts, const QString& language,
+                         QString* error)
 {
     auto T = [&](int tag) { return texts.Text(language, tag); };
     QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("Vistrak %1").arg(VISTRAK_VERSION));
     writer.setTitle(T(kTagTitle));
     writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(40, 40, 40, 40),
-                                     QPageLayout::Point));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(40, 40, 40, 40), QPageLayout::Point));
     QPainter painter;
     if (!painter.begin(&writer)) {
         if (error) *error = QStringLiteral("cannot write %1").arg(path);
@@ -424,4 +428,4 @@ bool WriteEvidenceReport(const QString& path, const TReportFacts& f, const TText
     return QFileInfo(path).size() > 0;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -20,10 +20,10 @@ namespace vistrak {
 class TTextTables;
 
 struct TReportFacts {
-    QStringList recordings;           // file names of the original recordings
-    double from = 0, to = 0;          // the range, seconds from the first recording's start
-    std::vector<TGPSDATA> fixes;      // the fixes shown in the range, in order
-    int64_t firstFix = 0;             // the recording's index of fixes[0]
+    QStringList recordings;       // file names of the original recordings
+    double from = 0, to = 0;      // the range, seconds from the first recording's start
+    std::vector<TGPSDATA> fixes;  // the fixes shown in the range, in order
+    int64_t firstFix = 0;         // the recording's index of fixes[0]
     // G-sensor samples of the range: seconds into the recording and G on the
     // left-right, front-rear and up-down axes.
     struct TAccel {
@@ -55,4 +55,4 @@ double CountsPerGOf(const QString& recording);
 bool WriteEvidenceReport(const QString& path, const TReportFacts& facts, const TTextTables& texts,
                          const QString& language, QString* error);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -57,10 +57,9 @@ bool Probe(const QString& path, TStreams* out, QString* error)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvidenceSource* source,
-                         QString* error)
+bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvidenceSource* source, QString* error)
 {
     TStreams front;
     if (!Probe(frontFile, &front, error)) return false;
@@ -117,7 +116,8 @@ bool SplitEvidenceRange(const std::vector<TEvidenceSource>& recordings, double f
         // A share shorter than half a frame (the range touching a recording's
         // edge) holds no picture.
         const double a = std::max(from, start), b = std::min(to, end);
-        if (b - a > 0.5 / std::max(1.0, r.frontFps)) parts->push_back({r, a - start, b - start, ReadRecordingGps(r.frontFile)});
+        if (b - a > 0.5 / std::max(1.0, r.frontFps))
+            parts->push_back({r, a - start, b - start, ReadRecordingGps(r.frontFile)});
         start = end;
         if (start >= to) break;
     }
@@ -159,4 +159,4 @@ std::vector<TGPSDATA> ReadRecordingGps(const QString& frontFile)
     return rec.arrGPSDATA;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -14,8 +14,7 @@ namespace vistrak {
 // rear file of an MP4 pair, empty for a file that holds both channels (its
 // second video stream is the rear). False with a reason in *error when the
 // front file cannot be read or holds no video.
-bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvidenceSource* source,
-                         QString* error);
+bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvidenceSource* source, QString* error);
 
 // Splits the seconds [from, to) counted from the start of recordings[0] (the
 // recordings after it, those that follow it in its trip, go on at their
@@ -38,4 +37,4 @@ std::vector<TGPSDATA> ReadRecordingGps(const QString& frontFile);
 struct TFileData;
 void ReadRecordingTelemetry(const QString& frontFile, TFileData& rec);
 
-} // namespace vistrak
+}  // namespace vistrak

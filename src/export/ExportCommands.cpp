@@ -8,10 +8,7 @@ namespace vistrak {
 
 namespace {
 
-QString EscapePattern(QString text)
-{
-    return text.replace(QLatin1Char('%'), QLatin1String("%%"));
-}
+QString EscapePattern(QString text) { return text.replace(QLatin1Char('%'), QLatin1String("%%")); }
 
 QString FileNamePart(const QString& path)
 {
@@ -19,21 +16,19 @@ QString FileNamePart(const QString& path)
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
-} // namespace
+}  // namespace
 
 QStringList ClipArguments(const QString& input, const QString& stream, const QString& output)
 {
     return {"-i", input, "-map", stream, "-c", "copy", output, "-y"};
 }
 
-QStringList ImageArguments(const QString& input, const QString& stream, const QString& folder,
-                           const QString& prefix, const QString& base)
+QStringList ImageArguments(const QString& input, const QString& stream, const QString& folder, const QString& prefix,
+                           const QString& base)
 {
-    const QString pattern =
-        EscapePattern(folder) + "/" + prefix + EscapePattern(base) + "_%03d.jpg";
-    return {"-i",     input,   "-map", stream,  "-ss",     "1",     "-t",
-            "60",     "-f",    "image2", "-qscale", "0",   "-vcodec", "mjpeg",
-            pattern,  "-y"};
+    const QString pattern = EscapePattern(folder) + "/" + prefix + EscapePattern(base) + "_%03d.jpg";
+    return {"-i", input,    "-map",    stream, "-ss",     "1",     "-t",    "60",
+            "-f", "image2", "-qscale", "0",    "-vcodec", "mjpeg", pattern, "-y"};
 }
 
 QString ImageFileName(const QString& folder, const QString& prefix, const QString& base, int n)
@@ -81,8 +76,7 @@ QString FolderWithSeparator(const QString& path)
 
 QString LastOutputLines(const QByteArray& output, int count)
 {
-    const QStringList lines = QString::fromLocal8Bit(output).split(
-        QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromLocal8Bit(output).split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
     QStringList tail;
     for (qsizetype i = lines.size() - 1; i >= 0 && tail.size() < count; --i) {
         const QString line = lines[i].trimmed();
@@ -103,8 +97,7 @@ bool ToolReportsCutOutput(const QByteArray& output)
 
 QString LastMeaningfulLine(const QByteArray& output)
 {
-    const QStringList lines = QString::fromLocal8Bit(output).split(QRegularExpression("[\r\n]"),
-                                                                   Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromLocal8Bit(output).split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1String("frame=")) || line.startsWith(QLatin1String("size=")) ||
@@ -117,4 +110,4 @@ QString LastMeaningfulLine(const QByteArray& output)
     return {};
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -21,8 +21,8 @@ QStringList ClipArguments(const QString& input, const QString& stream, const QSt
 //    FOLDER/PREFIX<base>_%03d.jpg -y
 // prefix is "FRONT_" or "REAR_". A "%" in the folder or the base name is
 // doubled so the image writer takes it literally.
-QStringList ImageArguments(const QString& input, const QString& stream, const QString& folder,
-                           const QString& prefix, const QString& base);
+QStringList ImageArguments(const QString& input, const QString& stream, const QString& folder, const QString& prefix,
+                           const QString& base);
 
 // Name of the n-th image (from 1) that ImageArguments makes.
 QString ImageFileName(const QString& folder, const QString& prefix, const QString& base, int n);
@@ -58,4 +58,4 @@ bool ToolReportsCutOutput(const QByteArray& output);
 // Empty when no line is left.
 QString LastMeaningfulLine(const QByteArray& output);
 
-} // namespace vistrak
+}  // namespace vistrak

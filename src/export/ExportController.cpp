@@ -3,6 +3,7 @@
 #include "PathBytes.h"
 #include "WrittenVideo.h"
 
+#include "DebugLog.h"
 #include "ExportCommands.h"
 #include "FileData.h"
 #include "ImageButton.h"
@@ -10,14 +11,13 @@
 #include "SettingsFolder.h"
 #include "TextTables.h"
 #include "ToolLocator.h"
-#include "DebugLog.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <exception>
 
@@ -46,7 +46,7 @@ QString UserClipFolder()
     return folder.endsWith('/') ? folder : folder + '/';
 }
 
-} // namespace
+}  // namespace
 
 QString ImageExtractionBusyText(const QString& lang)
 {
@@ -56,9 +56,8 @@ QString ImageExtractionBusyText(const QString& lang)
     return {};
 }
 
-TExportController::TExportController(const TExportWidgets& widgets, TTextTables& texts,
-                                     TCatalogue& catalogue, QString exePath,
-                                     TExportPlayback playback, QWidget* window,
+TExportController::TExportController(const TExportWidgets& widgets, TTextTables& texts, TCatalogue& catalogue,
+                                     QString exePath, TExportPlayback playback, QWidget* window,
                                      std::unique_ptr<IExportDialogs> dialogs)
     : QObject(window),
       m_w(widgets),
@@ -76,13 +75,11 @@ TExportController::TExportController(const TExportWidgets& widgets, TTextTables&
     if (m_w.btnSaveRear)
         connect(m_w.btnSaveRear, &QAbstractButton::clicked, this, &TExportController::btnSaveRearClick);
     if (m_w.btnImgSaveFront) {
-        connect(m_w.btnImgSaveFront, &QAbstractButton::clicked, this,
-                &TExportController::btnImgSaveFrontClick);
+        connect(m_w.btnImgSaveFront, &QAbstractButton::clicked, this, &TExportController::btnImgSaveFrontClick);
         m_w.btnImgSaveFront->hide();
     }
     if (m_w.btnImgSaveRear) {
-        connect(m_w.btnImgSaveRear, &QAbstractButton::clicked, this,
-                &TExportController::btnImgSaveRearClick);
+        connect(m_w.btnImgSaveRear, &QAbstractButton::clicked, this, &TExportController::btnImgSaveRearClick);
         m_w.btnImgSaveRear->hide();
     }
 }
@@ -283,7 +280,7 @@ void TExportController::ReportResult(TEvidenceJob* job, int number, bool ok)
     QString text = m_texts.Text(ok ? kTagSaved : kTagSavingFailed);
     if (!ok) {
         // The box tells the reason in one line; the log keeps the tool's whole output.
-        const QString reason = !job->Shortfall().isEmpty()  ? job->Shortfall()
+        const QString reason = !job->Shortfall().isEmpty()   ? job->Shortfall()
                                : !job->ToolError().isEmpty() ? job->Program() + ": " + job->ToolError()
                                                              : LastMeaningfulLine(job->ToolOutput());
         if (!reason.isEmpty()) text += "\n\n" + reason;
@@ -299,8 +296,8 @@ void TExportController::LogFailure(TEvidenceJob* job) const
     const std::string log = ProgramFolders(m_exePath).logFile.toStdString();
     prWriteTextDebug(("Export failed: " + job->Program()).toStdString(), log);
     if (!job->ToolError().isEmpty()) prWriteTextDebug(job->ToolError().toStdString(), log);
-    const QStringList lines = QString::fromLocal8Bit(job->ToolOutput()).split(QRegularExpression("[\r\n]"),
-                                                                             Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromLocal8Bit(job->ToolOutput())
+                                  .split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts);
     for (const QString& line : lines) prWriteTextDebug(line.toStdString(), log);
 }
 
@@ -315,4 +312,4 @@ QString TExportController::BusyTextOfOtherJobs(TEvidenceJob* except) const
     return {};
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -53,9 +53,8 @@ public:
     // program's (ProgramFolders(exePath)) and the tool is found by FFmpegToolPath(exePath). window owns the dialogs
     // and the export queue (WindowExportQueue); without a window the controller has a queue of its own.
     // Without dialogs, QFileDialog and QMessageBox are used.
-    TExportController(const TExportWidgets& widgets, TTextTables& texts, TCatalogue& catalogue,
-                      QString exePath, TExportPlayback playback, QWidget* window,
-                      std::unique_ptr<IExportDialogs> dialogs = nullptr);
+    TExportController(const TExportWidgets& widgets, TTextTables& texts, TCatalogue& catalogue, QString exePath,
+                      TExportPlayback playback, QWidget* window, std::unique_ptr<IExportDialogs> dialogs = nullptr);
     // Stops and drops its exports still waiting or running, without messages.
     ~TExportController() override;
 
@@ -123,4 +122,4 @@ private:
     QHash<TEvidenceJob*, TExportJob> m_jobs;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

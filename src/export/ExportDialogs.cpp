@@ -13,7 +13,6 @@ QFileDialog::Options TQtExportDialogs::Options() const
     return m_native ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
 }
 
-
 void TQtExportDialogs::AskSaveFile(QWidget* parent, const TSaveFileRequest& request, TDialogAnswer answer)
 {
     auto* dialog = new QFileDialog(parent, request.title, request.startFolder, request.filter);
@@ -60,4 +59,4 @@ void TQtExportDialogs::ShowWarning(QWidget* parent, const QString& text)
     OpenMessageBox(parent, QMessageBox::Warning, text);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -54,4 +54,4 @@ private:
     bool m_native;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -6,16 +6,12 @@
 
 namespace vistrak {
 
-QByteArray CollapseCrPairs(QByteArray piece)
-{
-    return piece.replace("\r\r", "\r");
-}
+QByteArray CollapseCrPairs(QByteArray piece) { return piece.replace("\r\r", "\r"); }
 
 TRunConsoleAndCaptureThread::TRunConsoleAndCaptureThread(
     int InternalNumber_, QString CommandLine_, QStringList Parameters_,
-    TSpecificInstanceThreadComplete SpecificInstanceThreadComplete_,
-    TSpecificInstanceThreadData CurrentDataEvent_, TSpecificInstanceThreadData AllDataEvent_,
-    QObject* parent, const QString& WorkingDirectory_)
+    TSpecificInstanceThreadComplete SpecificInstanceThreadComplete_, TSpecificInstanceThreadData CurrentDataEvent_,
+    TSpecificInstanceThreadData AllDataEvent_, QObject* parent, const QString& WorkingDirectory_)
     : QObject(parent),
       InternalNumber(InternalNumber_),
       CommandLine(std::move(CommandLine_)),
@@ -28,13 +24,11 @@ TRunConsoleAndCaptureThread::TRunConsoleAndCaptureThread(
     m_process.setStandardInputFile(QProcess::nullDevice());
     EndWithParent(m_process);  // a tool does not go on working for a program that was killed
     if (!WorkingDirectory_.isEmpty()) m_process.setWorkingDirectory(WorkingDirectory_);
-    connect(&m_process, &QProcess::readyReadStandardOutput, this,
-            &TRunConsoleAndCaptureThread::ReadPieces);
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &TRunConsoleAndCaptureThread::ReadPieces);
     connect(&m_process, &QProcess::finished, this, &TRunConsoleAndCaptureThread::OnFinished);
     // Queued, so that a start failure never reports before the creator has
     // registered the runner.
-    connect(&m_process, &QProcess::errorOccurred, this, &TRunConsoleAndCaptureThread::OnError,
-            Qt::QueuedConnection);
+    connect(&m_process, &QProcess::errorOccurred, this, &TRunConsoleAndCaptureThread::OnError, Qt::QueuedConnection);
     Execute();
 }
 
@@ -102,4 +96,4 @@ void TRunConsoleAndCaptureThread::Finish()
     deleteLater();
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -28,8 +28,7 @@ namespace vistrak {
 
 class TRunConsoleAndCaptureThread;
 
-using TSpecificInstanceThreadComplete =
-    std::function<void(TRunConsoleAndCaptureThread* Sender, int InternalNumber)>;
+using TSpecificInstanceThreadComplete = std::function<void(TRunConsoleAndCaptureThread* Sender, int InternalNumber)>;
 using TSpecificInstanceThreadData =
     std::function<void(TRunConsoleAndCaptureThread* Sender, int InternalNumber, const QByteArray& Data)>;
 
@@ -44,12 +43,10 @@ public:
     // With an empty CommandLine the first parameter is the program; with both
     // empty no child is started and only the completion event follows.
     // WorkingDirectory_, when not empty, is the child's current folder.
-    TRunConsoleAndCaptureThread(int InternalNumber_, QString CommandLine_,
-                                QStringList Parameters_,
+    TRunConsoleAndCaptureThread(int InternalNumber_, QString CommandLine_, QStringList Parameters_,
                                 TSpecificInstanceThreadComplete SpecificInstanceThreadComplete_,
                                 TSpecificInstanceThreadData CurrentDataEvent_,
-                                TSpecificInstanceThreadData AllDataEvent_,
-                                QObject* parent = nullptr,
+                                TSpecificInstanceThreadData AllDataEvent_, QObject* parent = nullptr,
                                 const QString& WorkingDirectory_ = QString());
     // Stops a child that still runs, without raising any event.
     ~TRunConsoleAndCaptureThread() override;
@@ -95,4 +92,4 @@ private:
     QString m_errorText;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -65,7 +65,7 @@ std::string Dms(double value)
     return std::to_string(d) + "/1 " + std::to_string(m) + "/1 " + std::to_string(s) + "/1000";
 }
 
-} // namespace
+}  // namespace
 
 bool WriteSnapshotExif(const QString& path, const TGPSDATA& fix, QString* error)
 {
@@ -88,8 +88,7 @@ bool WriteSnapshotExif(const QString& path, const TGPSDATA& fix, QString* error)
         exif["Exif.GPSInfo.GPSSpeed"] = std::to_string(fix.usSpeed) + "/1";
         if (when.size() == 19) {
             const QStringList hms = time.split(QLatin1Char(':'));
-            exif["Exif.GPSInfo.GPSTimeStamp"] =
-                (hms[0] + "/1 " + hms[1] + "/1 " + hms[2] + "/1").toStdString();
+            exif["Exif.GPSInfo.GPSTimeStamp"] = (hms[0] + "/1 " + hms[1] + "/1 " + hms[2] + "/1").toStdString();
             exif["Exif.GPSInfo.GPSDateStamp"] = date.toStdString();
             const std::string stamp = (date + " " + time).toStdString();
             exif["Exif.Image.DateTime"] = stamp;
@@ -169,4 +168,4 @@ void TSnapshotJob::Next()
         nullptr, nullptr, this);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -41,8 +41,8 @@ public:
         bool rear = false;
         QString output;  // full path
     };
-    TSnapshotJob(QString program, TEvidenceSource source, double seconds, QList<TShot> shots,
-                 std::vector<TGPSDATA> gps, QObject* parent = nullptr);
+    TSnapshotJob(QString program, TEvidenceSource source, double seconds, QList<TShot> shots, std::vector<TGPSDATA> gps,
+                 QObject* parent = nullptr);
     ~TSnapshotJob() override;
     void Start();
     QString ErrorText() const { return m_error; }
@@ -65,4 +65,4 @@ private:
     QString m_error;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

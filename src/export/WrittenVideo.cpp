@@ -64,4 +64,4 @@ double HeaderStreamSeconds(const QString& path, int stream)
     return st->duration > 0 ? st->duration * av_q2d(st->time_base) : 0;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -20,4 +20,4 @@ bool ReadWrittenVideo(const QString& path, TWrittenVideo* out, QString* error);
 // cannot be opened or does not say.
 double HeaderStreamSeconds(const QString& path, int stream);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -7,10 +7,7 @@ extern "C" {
 
 namespace vistrak::av {
 
-FramePtr CloneFrame(const AVFrame* frame)
-{
-    return FramePtr(av_frame_clone(frame));
-}
+FramePtr CloneFrame(const AVFrame* frame) { return FramePtr(av_frame_clone(frame)); }
 
 CodecParametersPtr CopyParameters(const AVCodecParameters* par)
 {
@@ -70,4 +67,4 @@ CodecPtr OpenDecoder(const AVCodecParameters* par, AVRational timeBase, int thre
     return ctx;
 }
 
-} // namespace vistrak::av
+}  // namespace vistrak::av

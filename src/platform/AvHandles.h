@@ -57,4 +57,4 @@ FormatPtr OpenInput(const std::string& path, int (*interrupt)(void*), void* opaq
 // Opens a decoder for a stream's parameters, with automatic thread count.
 CodecPtr OpenDecoder(const AVCodecParameters* par, AVRational timeBase, int threads, std::string* error);
 
-} // namespace vistrak::av
+}  // namespace vistrak::av

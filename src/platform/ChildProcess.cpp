@@ -23,4 +23,4 @@ void EndWithParent(QProcess& process)
 #endif
 }
 
-} // namespace vistrak
+}  // namespace vistrak

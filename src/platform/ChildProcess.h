@@ -12,4 +12,4 @@ namespace vistrak {
 // as long as the process is wanted (the window's, or the console's main thread).
 void EndWithParent(QProcess& process);
 
-} // namespace vistrak
+}  // namespace vistrak

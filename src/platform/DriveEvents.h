@@ -42,4 +42,4 @@ struct TDriveSnapshot {
 // present, otherwise "drive removed".
 std::vector<TDriveEvent> DiffDriveSnapshots(const TDriveSnapshot& before, const TDriveSnapshot& after);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -14,7 +14,7 @@ bool UdevDaemonRuns()
     struct stat st {};
     return ::stat("/run/udev/control", &st) == 0;
 }
-} // namespace
+}  // namespace
 
 TDriveMonitor::TDriveMonitor(QObject* parent, std::string mountsPath, std::string sysRoot)
     : TDriveEventSource(parent), m_system(mountsPath, std::move(sysRoot)), m_mountsPath(std::move(mountsPath))
@@ -113,4 +113,4 @@ void TDriveMonitor::OnUdevEvent()
     Refresh();
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -46,4 +46,4 @@ private:
     QSocketNotifier* m_udevNotifier = nullptr;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

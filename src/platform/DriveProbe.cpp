@@ -48,7 +48,7 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-} // namespace
+}  // namespace
 
 std::string MountRoot(const std::string& mountPoint)
 {
@@ -163,4 +163,4 @@ int TLinuxDriveSystem::StorageBusType(const std::string& root)
 
 bool TLinuxDriveSystem::IsVolumeReady(const std::string& root) { return IsVolumeReadyAt(root); }
 
-} // namespace vistrak
+}  // namespace vistrak

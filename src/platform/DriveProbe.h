@@ -77,4 +77,4 @@ bool IsVolumeReadyAt(const std::string& root);
 
 std::string MountRoot(const std::string& mountPoint);
 
-} // namespace vistrak
+}  // namespace vistrak

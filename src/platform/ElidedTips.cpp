@@ -23,7 +23,8 @@ protected:
         if (!index.isValid() || index.data(Qt::ToolTipRole).isValid()) return false;
         const QString text = index.data(Qt::DisplayRole).toString();
         const int margin = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1);
-        if (text.isEmpty() || m_view->fontMetrics().horizontalAdvance(text) + margin <= m_view->visualRect(index).width()) {
+        if (text.isEmpty() ||
+            m_view->fontMetrics().horizontalAdvance(text) + margin <= m_view->visualRect(index).width()) {
             QToolTip::hideText();
             return true;
         }
@@ -35,7 +36,7 @@ private:
     QAbstractItemView* m_view;
 };
 
-} // namespace
+}  // namespace
 
 void ShowElidedTextTips(QAbstractItemView* view)
 {
@@ -43,4 +44,4 @@ void ShowElidedTextTips(QAbstractItemView* view)
     view->viewport()->installEventFilter(new TElidedTips(view));
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -8,4 +8,4 @@ namespace vistrak {
 // Installs the tooltips on the view (it owns what is installed).
 void ShowElidedTextTips(QAbstractItemView* view);
 
-} // namespace vistrak
+}  // namespace vistrak

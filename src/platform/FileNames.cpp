@@ -28,4 +28,4 @@ QString MadeFileName(const QString& stem, const QString& tail)
     return FitToBytes(stem, std::max(1, room)) + tail;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -22,4 +22,4 @@ QString FitToBytes(const QString& text, int maxBytes);
 // extension) is kept whole.
 QString MadeFileName(const QString& stem, const QString& tail);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -20,4 +20,4 @@ void TGradientPanel::paintEvent(QPaintEvent* e)
     QFrame::paintEvent(e);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

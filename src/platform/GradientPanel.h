@@ -18,4 +18,4 @@ private:
     QColor m_top, m_bottom;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

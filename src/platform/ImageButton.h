@@ -27,4 +27,4 @@ private:
     int m_tag = 0;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

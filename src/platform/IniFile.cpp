@@ -22,11 +22,10 @@ struct TKnownKey {
     const char* key;  // nullptr: every key of the section
 };
 constexpr TKnownKey kKnownKeys[] = {
-    {"CONF", "SPEED"},     {"LANG", "DEFAULT"},  {"USER", "VOLUME"},   {"DEF_LATLON", "LAT"},
-    {"DEF_LATLON", "LON"}, {"EVENT", "JOLT"},    {"MAP", "KEY"},       {"MAP", "TILES"},
-    {"MAP", "CACHEMB"},    {"SAVE", "DIR"},      {"IMGSAVE", "DIR"},   {"SDDRIVE", "DEFAULT"},
-    {"RECENT", "SOURCE1"}, {"RECENT", "SOURCE2"}, {"RECENT", "SOURCE3"}, {"RECENT", "SOURCE4"},
-    {"RECENT", "SOURCE5"}, {"EVIDENCE", nullptr},
+    {"CONF", "SPEED"},     {"LANG", "DEFAULT"},    {"USER", "VOLUME"},    {"DEF_LATLON", "LAT"}, {"DEF_LATLON", "LON"},
+    {"EVENT", "JOLT"},     {"MAP", "KEY"},         {"MAP", "TILES"},      {"MAP", "CACHEMB"},    {"SAVE", "DIR"},
+    {"IMGSAVE", "DIR"},    {"SDDRIVE", "DEFAULT"}, {"RECENT", "SOURCE1"}, {"RECENT", "SOURCE2"}, {"RECENT", "SOURCE3"},
+    {"RECENT", "SOURCE4"}, {"RECENT", "SOURCE5"},  {"EVIDENCE", nullptr},
 };
 
 bool IsKnownKey(const char* section, const char* key)
@@ -107,7 +106,7 @@ bool HoldsUnknown(const QList<QByteArray>& lines)
     }
     return false;
 }
-} // namespace
+}  // namespace
 
 EIniFileException::EIniFileException(const QString& path)
     : std::runtime_error(("Unable to write to " + path).toStdString())
@@ -123,8 +122,8 @@ EIniFileUnreadable::EIniFileUnreadable(const QString& path, const QString& why)
 
 struct TIniFile::Impl {
     CSimpleIniA ini{/*isUtf8*/ true, /*multiKey*/ false, /*multiLine*/ false};
-    QString problem;         // why a file that was read is not written back
-    bool backupDue = false;  // the file holds what this program does not know
+    QString problem;                  // why a file that was read is not written back
+    bool backupDue = false;           // the file holds what this program does not know
     Impl() { ini.SetSpaces(false); }  // "KEY=value", as hand-written files have it
 };
 
@@ -242,4 +241,4 @@ void TIniFile::WriteInteger(const QString& section, const QString& key, int valu
     WriteString(section, key, QString::number(value));
 }
 
-} // namespace vistrak
+}  // namespace vistrak

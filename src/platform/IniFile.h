@@ -67,4 +67,4 @@ private:
 // Integer text rules of the settings file, exposed for reuse: decimal or "0x" hex.
 bool ParseIniInteger(const QString& text, int* value);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -84,4 +84,4 @@ bool SendToRunningCopy(const QString& lockName, const QString& path, int timeout
     return answered;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -34,4 +34,4 @@ private:
 // to the running copy. False when no copy answers within timeoutMs.
 bool SendToRunningCopy(const QString& lockName, const QString& path, int timeoutMs);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -36,4 +36,4 @@ void TLevelBar::paintEvent(QPaintEvent*)
     }
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -22,4 +22,4 @@ private:
     int m_pos = 0;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -23,12 +23,13 @@ void OpenMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text
 void OpenFileDialog(QFileDialog* dialog, std::function<std::optional<QString>(QFileDialog*)> chosen,
                     std::function<void(const std::optional<QString>&)> answer)
 {
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen = std::move(chosen), answer = std::move(answer)](int result) {
-        dialog->deleteLater();
-        answer(result == QDialog::Accepted ? chosen(dialog) : std::nullopt);
-    });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, chosen = std::move(chosen), answer = std::move(answer)](int result) {
+                         dialog->deleteLater();
+                         answer(result == QDialog::Accepted ? chosen(dialog) : std::nullopt);
+                     });
     FocusBackOnClose(dialog, dialog->parentWidget());
     dialog->open();
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -27,4 +27,4 @@ void OpenMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text
 void OpenFileDialog(QFileDialog* dialog, std::function<std::optional<QString>(QFileDialog*)> chosen,
                     std::function<void(const std::optional<QString>&)> answer);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -20,7 +20,7 @@ constexpr char16_t kEscapeBase = 0xDC00;
 
 bool IsEscape(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
-} // namespace
+}  // namespace
 
 QString PathFromBytes(const std::string& bytes)
 {
@@ -131,7 +131,8 @@ QString PathOfShownName(const QString& shown)
             continue;
         }
         // The entries of the folder by their bytes: the one shown as `part`.
-        DIR* dir = ::opendir(PathToBytes(folder.isEmpty() ? (i == 0 ? QStringLiteral(".") : QStringLiteral("/")) : folder).c_str());
+        DIR* dir = ::opendir(
+            PathToBytes(folder.isEmpty() ? (i == 0 ? QStringLiteral(".") : QStringLiteral("/")) : folder).c_str());
         if (!dir) return shown;
         QString match;
         int matches = 0;
@@ -173,4 +174,4 @@ QString TPathStandIns::For(const QString& path)
     return link;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -57,4 +57,4 @@ private:
     int m_count = 0;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -64,7 +64,7 @@ double Luminance(const QColor& c)
 {
     return 0.2126 * Channel(c.red()) + 0.7152 * Channel(c.green()) + 0.0722 * Channel(c.blue());
 }
-} // namespace
+}  // namespace
 
 double ContrastRatio(const QColor& a, const QColor& b)
 {
@@ -72,4 +72,4 @@ double ContrastRatio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -20,4 +20,4 @@ void ApplyProgramLook(QApplication& app);
 // (relative luminance, 1.0 .. 21.0).
 double ContrastRatio(const QColor& a, const QColor& b);
 
-} // namespace vistrak
+}  // namespace vistrak

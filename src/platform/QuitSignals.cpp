@@ -1,8 +1,8 @@
 #include "QuitSignals.h"
 
 #include <QSocketNotifier>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,7 +23,7 @@ void OnQuitSignal(int signalNumber)
 
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-} // namespace
+}  // namespace
 
 TQuitSignals::TQuitSignals(QObject* parent) : QObject(parent)
 {
@@ -65,4 +65,4 @@ void TQuitSignals::ReadPipe()
     if (last) emit quitRequested(last);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

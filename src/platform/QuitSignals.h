@@ -30,4 +30,4 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -20,7 +20,7 @@ int BlockSamples(int freq)
     while (samples * 50 < freq && samples < 8192) samples *= 2;
     return samples;
 }
-} // namespace
+}  // namespace
 
 bool InitAudio(std::string* error)
 {
@@ -37,10 +37,7 @@ bool InitAudio(std::string* error)
     return true;
 }
 
-void ReleaseThreadState()
-{
-    SDL_TLSCleanup();
-}
+void ReleaseThreadState() { SDL_TLSCleanup(); }
 
 std::vector<std::string> PlaybackDeviceNames()
 {
@@ -96,4 +93,4 @@ void TSdlAudioDevice::Close()
     m_format = {};
 }
 
-} // namespace vistrak::sdl
+}  // namespace vistrak::sdl

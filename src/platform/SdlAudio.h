@@ -20,10 +20,10 @@ void ReleaseThreadState();
 std::vector<std::string> PlaybackDeviceNames();
 
 struct TAudioOutputFormat {
-    int iFreq = 0;        // samples per second
-    int iChannels = 0;    // interleaved
-    int iSamples = 0;     // frames per callback
-    int iBufferBytes = 0; // bytes per callback
+    int iFreq = 0;         // samples per second
+    int iChannels = 0;     // interleaved
+    int iSamples = 0;      // frames per callback
+    int iBufferBytes = 0;  // bytes per callback
 };
 
 // One open playback device; signed 16-bit native-endian samples. The callback runs
@@ -42,8 +42,8 @@ public:
     // format or the block size (a power of two). Starts paused.
     bool Open(const std::string& name, int freq, int channels, Callback callback, void* opaque,
               std::string* error = nullptr);
-    void Start();   // the callback begins to run
-    void Close();   // returns after the last callback has finished
+    void Start();  // the callback begins to run
+    void Close();  // returns after the last callback has finished
     bool IsOpen() const { return m_id != 0; }
     const TAudioOutputFormat& Format() const { return m_format; }
 
@@ -52,4 +52,4 @@ private:
     TAudioOutputFormat m_format;
 };
 
-} // namespace vistrak::sdl
+}  // namespace vistrak::sdl

@@ -42,7 +42,7 @@ QString UserFolder(QStandardPaths::StandardLocation location, const QString& fal
     return found.isEmpty() ? QDir::homePath() + fallback : found;
 }
 
-} // namespace
+}  // namespace
 
 TProgramFolders ProgramFolders(const QString& exePath)
 {
@@ -57,7 +57,8 @@ TProgramFolders ProgramFolders(const QString& exePath)
     } else {
         f.settingsFolder = WithSlash(UserFolder(QStandardPaths::GenericConfigLocation, "/.config")) + kFolderName + '/';
         f.workFolder = WithSlash(UserFolder(QStandardPaths::GenericCacheLocation, "/.cache")) + kFolderName + '/';
-        f.imagesFolder = WithSlash(UserFolder(QStandardPaths::PicturesLocation, "/Pictures")) + QStringLiteral("Vistrak/");
+        f.imagesFolder = WithSlash(UserFolder(QStandardPaths::PicturesLocation, "/Pictures")) +
+                         QStringLiteral("Vistrak/");
     }
     f.settingsFile = f.settingsFolder + QStringLiteral("conf.ini");
     f.logFile = f.workFolder + QStringLiteral("DebugFile.txt");
@@ -92,4 +93,4 @@ TSettingsFolder PrepareSettingsFolder(const QString& exePath)
     return result;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -41,10 +41,10 @@ TProgramFolders ProgramFolders(const QString& exePath);
 void PrepareWorkFolders(const QString& exePath);
 
 struct TSettingsFolder {
-    QString folder;        // with a trailing "/"
-    QString file;          // folder + "conf.ini"
-    bool created = false;  // the folder was missing and has been made now
-    bool writable = false; // the folder exists and the settings file can be written
+    QString folder;         // with a trailing "/"
+    QString file;           // folder + "conf.ini"
+    bool created = false;   // the folder was missing and has been made now
+    bool writable = false;  // the folder exists and the settings file can be written
 };
 
 // Finds the settings folder of the program in exePath (with its trailing "/");
@@ -55,4 +55,4 @@ TSettingsFolder PrepareSettingsFolder(const QString& exePath);
 // The settings file's path, without writing to the disk.
 QString SettingsFilePath(const QString& exePath);
 
-} // namespace vistrak
+}  // namespace vistrak

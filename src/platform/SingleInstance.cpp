@@ -28,4 +28,4 @@ bool IsOwnExecutableName(const QString& executablePath, const QString& ownName)
     return QFileInfo(executablePath).completeBaseName().toUpper() == ownName.toUpper();
 }
 
-} // namespace vistrak
+}  // namespace vistrak

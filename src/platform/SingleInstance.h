@@ -23,4 +23,4 @@ private:
 // is the program's own name.
 bool IsOwnExecutableName(const QString& executablePath, const QString& ownName);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -11,12 +11,9 @@ int64_t RoundHalfEven(double v)
     const double fl = std::floor(v);
     const double diff = v - fl;
     double r;
-    if (diff < 0.5)
-        r = fl;
-    else if (diff > 0.5)
-        r = fl + 1;
-    else
-        r = (std::fmod(fl, 2.0) == 0) ? fl : fl + 1;
+    if (diff < 0.5) r = fl;
+    else if (diff > 0.5) r = fl + 1;
+    else r = (std::fmod(fl, 2.0) == 0) ? fl : fl + 1;
     return static_cast<int64_t>(r);
 }
 
@@ -41,4 +38,4 @@ QString SpeedUnitText(int speedUnit)
     }
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -22,4 +22,4 @@ std::optional<int> SpeedReadoutValue(int storedKmh, int speedUnit);
 // "km/h", "mi/h" or "knots"; empty for an unknown unit.
 QString SpeedUnitText(int speedUnit);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -8,12 +8,9 @@ void TTextTables::LoadTextTables()
     gstlENG.clear();
     gstlJAP.clear();
     const auto rows = BuiltInTexts();
-    for (const TextRow& r : rows)
-        gstlENG << QString::number(r.tag) + "=" + QString::fromUtf8(r.eng);
-    for (const TextRow& r : rows)
-        gstlJAP << QString::number(r.tag) + "=" + QString::fromUtf8(r.jap);
-    for (const TextRow& r : rows)
-        gstlKOR << QString::number(r.tag) + "=" + QString::fromUtf8(r.kor);
+    for (const TextRow& r : rows) gstlENG << QString::number(r.tag) + "=" + QString::fromUtf8(r.eng);
+    for (const TextRow& r : rows) gstlJAP << QString::number(r.tag) + "=" + QString::fromUtf8(r.jap);
+    for (const TextRow& r : rows) gstlKOR << QString::number(r.tag) + "=" + QString::fromUtf8(r.kor);
 }
 
 bool TTextTables::IsLanguageCode(const QString& code)
@@ -42,4 +39,4 @@ QString TTextTables::Text(const QString& lang, int tag) const
 
 QString TTextTables::Text(int tag) const { return Text(gstrDefaultLang, tag); }
 
-} // namespace vistrak
+}  // namespace vistrak

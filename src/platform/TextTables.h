@@ -43,4 +43,4 @@ private:
     const QStringList* Table(const QString& lang) const;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -15,4 +15,4 @@ QString FFmpegToolPath(const QString& exePath)
     return QStringLiteral("ffmpeg");
 }
 
-} // namespace vistrak
+}  // namespace vistrak

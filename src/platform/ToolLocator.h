@@ -9,4 +9,4 @@ namespace vistrak {
 // which the process starter looks up on PATH. exePath ends with "/".
 QString FFmpegToolPath(const QString& exePath);
 
-} // namespace vistrak
+}  // namespace vistrak

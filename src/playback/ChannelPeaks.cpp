@@ -27,4 +27,4 @@ int MeterLevelOfPeak(int peak)
     return level;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -16,4 +16,4 @@ TChannelPeaks MeasureChannelPeaks(const int16_t* samples, int size, int channels
 // Meter position of a peak: Round(peak * 100 / 32768), halves to even.
 int MeterLevelOfPeak(int peak);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -22,7 +22,7 @@ bool IncrementDigits(std::string& digits)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 QString FloatText(float value)
 {
@@ -48,7 +48,8 @@ QString FloatText(float value)
     } else if (exponent + 1 >= count) {
         out = digits + std::string(static_cast<size_t>(exponent + 1 - count), '0');
     } else {
-        out = digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(static_cast<size_t>(exponent) + 1);
+        out = digits.substr(0, static_cast<size_t>(exponent) + 1) + "." +
+              digits.substr(static_cast<size_t>(exponent) + 1);
     }
     if (v < 0) out.insert(out.begin(), '-');
     return QString::fromStdString(out);
@@ -75,4 +76,4 @@ QString ZoomCropText(QPoint origin)
 
 QPoint ZoomPointerJump(int channel) { return channel == 1 ? QPoint(-125, 160) : QPoint(-250, 230); }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -29,4 +29,4 @@ QString ZoomCropText(QPoint origin);
 // How far the zoom button moves the mouse pointer to bring it over the view.
 QPoint ZoomPointerJump(int channel);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -14,10 +14,9 @@ namespace vistrak {
 TKeyHelpOverlay::TKeyHelpOverlay(QWidget* window, const TTextTables& texts) : QFrame(window), m_texts(texts)
 {
     setObjectName("frmKeyHelp");
-    setStyleSheet(
-        "#frmKeyHelp { background: rgba(16, 18, 22, 235); border: 1px solid #5a6270; border-radius: 6px; }"
-        "QLabel { color: #e8ecf2; background: transparent; }"
-        "QLabel[role=\"keys\"] { color: #ffd479; font-weight: bold; }");
+    setStyleSheet("#frmKeyHelp { background: rgba(16, 18, 22, 235); border: 1px solid #5a6270; border-radius: 6px; }"
+                  "QLabel { color: #e8ecf2; background: transparent; }"
+                  "QLabel[role=\"keys\"] { color: #ffd479; font-weight: bold; }");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(18, 12, 18, 14);
     outer->setSpacing(8);
@@ -78,4 +77,4 @@ void TKeyHelpOverlay::Toggle()
 
 void TKeyHelpOverlay::mousePressEvent(QMouseEvent*) { hide(); }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -31,4 +31,4 @@ private:
     QGridLayout* m_rows;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

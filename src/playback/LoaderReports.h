@@ -15,7 +15,8 @@ public:
     explicit TLoaderReports(MyThreadData& loader, QObject* parent = nullptr) : QObject(parent), m_loader(loader)
     {
         m_loader.SetOnRecordRead([this](int index) {
-            QMetaObject::invokeMethod(this, [this, index] { emit RecordRead(index); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, index] { emit RecordRead(index); }, Qt::QueuedConnection);
         });
     }
     // Returns once no report is being made; reports queued before are dropped
@@ -30,4 +31,4 @@ private:
     MyThreadData& m_loader;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -12,7 +12,7 @@ namespace vistrak {
 struct TMarks {
     int64_t in = -1;
     int64_t out = -1;
-    int64_t duration = 0;  // µs; 0 while unknown
+    int64_t duration = 0;   // µs; 0 while unknown
     bool inBefore = false;  // the range began in an earlier recording
     bool outAfter = false;  // the range goes on into a later recording
 
@@ -24,4 +24,4 @@ struct TMarks {
     bool operator==(const TMarks&) const = default;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

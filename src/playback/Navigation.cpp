@@ -48,12 +48,8 @@ void TNavigationController::Do(const TNavKey& row)
     case TNavAction::ToggleMute:
         if (m_p.sound) m_p.sound->btnSoundClick();
         break;
-    case TNavAction::PreviousEvent:
-        emit PreviousEventAsked();
-        break;
-    case TNavAction::NextEvent:
-        emit NextEventAsked();
-        break;
+    case TNavAction::PreviousEvent: emit PreviousEventAsked(); break;
+    case TNavAction::NextEvent: emit NextEventAsked(); break;
     case TNavAction::ToggleHelp:
         if (m_p.help) m_p.help->Toggle();
         break;
@@ -82,4 +78,4 @@ void TNavigationController::GoToEnd()
     if (m_p.timeline) m_p.timeline->GoToEnd();
 }
 
-} // namespace vistrak
+}  // namespace vistrak

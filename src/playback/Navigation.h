@@ -55,4 +55,4 @@ private:
     TNowPlaying& m_now;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

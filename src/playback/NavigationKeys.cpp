@@ -7,8 +7,7 @@ namespace {
 constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
 constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
-constexpr Qt::KeyboardModifiers kChecked =
-    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+constexpr Qt::KeyboardModifiers kChecked = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 using A = TNavAction;
 using M = TModifierMatch;
@@ -55,7 +54,7 @@ const TKeyHelpRow kHelpRows[] = {
     {"?", 286},
 };
 
-} // namespace
+}  // namespace
 
 std::span<const TNavKey> NavigationKeyTable() { return kKeys; }
 
@@ -79,4 +78,4 @@ const TNavKey* FindNavigationKey(int key, Qt::KeyboardModifiers modifiers)
     return nullptr;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -9,9 +9,9 @@
 namespace vistrak {
 
 enum class TNavAction {
-    FrameBack,       // one picture back, both channels, paused
-    FrameForward,    // one picture forward, both channels, paused
-    SeekBy,          // seconds (signed) from the current position
+    FrameBack,     // one picture back, both channels, paused
+    FrameForward,  // one picture forward, both channels, paused
+    SeekBy,        // seconds (signed) from the current position
     GoToStart,
     GoToEnd,
     PreviousRecording,
@@ -26,8 +26,8 @@ enum class TNavAction {
 
 // How a key's modifiers are compared with the table's.
 enum class TModifierMatch {
-    Exact,      // Shift, Ctrl, Alt and Meta exactly as in the row
-    IgnoreShift,// the key's character may need Shift on some layouts ("?", "+")
+    Exact,        // Shift, Ctrl, Alt and Meta exactly as in the row
+    IgnoreShift,  // the key's character may need Shift on some layouts ("?", "+")
 };
 
 struct TNavKey {
@@ -58,4 +58,4 @@ std::span<const TKeyHelpRow> KeyHelpRows();
 // Tag of the overlay's title.
 inline constexpr int kTagKeyHelpTitle = 270;
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -271,4 +271,4 @@ void TNowPlaying::ClearMarks()
     UpdateMarksView();
 }
 
-} // namespace vistrak
+}  // namespace vistrak

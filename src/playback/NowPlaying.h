@@ -28,11 +28,11 @@ enum class TPlayPhase { Idle, Opening, Playing, Paused, Ended, Failed, Stopped }
 
 // The files of one recording as the list gives them.
 struct TRecordingFiles {
-    int row = -1;            // display row that plays or is about to play
-    QString front;           // front file (colDir)
-    QString rear;            // separate rear file (colMP4RearFile), or empty
-    QString next;            // front file of the following row, empty on the last
-    int recordIndex = -1;    // catalogue record of the recording, -1 when absent
+    int row = -1;          // display row that plays or is about to play
+    QString front;         // front file (colDir)
+    QString rear;          // separate rear file (colMP4RearFile), or empty
+    QString next;          // front file of the following row, empty on the last
+    int recordIndex = -1;  // catalogue record of the recording, -1 when absent
 };
 
 class TNowPlaying : public QObject {
@@ -47,7 +47,7 @@ public:
     const QString& NextFrontFile() const { return gstrNextFrontFile; }
     int RecordIndex() const { return gintArrIndex; }
     int VideoStreamCount() const { return gintVideoStreamCount; }
-    int64_t Duration() const { return FDuration; }  // µs, from the front's open report
+    int64_t Duration() const { return FDuration; }   // µs, from the front's open report
     int64_t Position() const { return m_position; }  // µs, the front's last report
     TPlayPhase Phase() const { return m_phase; }
     int PlayFinishedCount() const { return gintPlayFinishedCount; }
@@ -103,10 +103,10 @@ public:
     // The marked range over the trip: each end's recording and time; an unset
     // in is the start of the out's recording, an unset out the end of the in's.
     struct TMarkedRange {
-        QString inFile, outFile;  // front files; both empty without marks
+        QString inFile, outFile;          // front files; both empty without marks
         int inIndex = -1, outIndex = -1;  // indexes in Trip(), -1 outside a trip
-        int64_t in = 0;    // µs of inFile
-        int64_t out = -1;  // µs of outFile; -1: its end
+        int64_t in = 0;                   // µs of inFile
+        int64_t out = -1;                 // µs of outFile; -1: its end
         bool IsSet() const { return !inFile.isEmpty(); }
         bool Across() const { return inFile != outFile; }
     };
@@ -175,4 +175,4 @@ private:
     TMarks m_marks;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

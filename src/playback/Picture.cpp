@@ -111,4 +111,4 @@ bool TPictureController::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

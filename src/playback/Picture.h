@@ -79,4 +79,4 @@ private:
     TPlayers& m_players;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -40,11 +40,11 @@ QString UpperExtension(const QString& path)
     return suffix.isEmpty() ? QString() : "." + suffix.toUpper();
 }
 
-} // namespace
+}  // namespace
 
-TPlayRunController::TPlayRunController(const TPlayRunWidgets& widgets, TPlayRunShared shared,
-                                       TNowPlaying& now, TPlayers& players, TRecordingList& list,
-                                       TCatalogueController* catalogueCtl, QObject* parent)
+TPlayRunController::TPlayRunController(const TPlayRunWidgets& widgets, TPlayRunShared shared, TNowPlaying& now,
+                                       TPlayers& players, TRecordingList& list, TCatalogueController* catalogueCtl,
+                                       QObject* parent)
     : QObject(parent),
       m_w(widgets),
       m_shared(std::move(shared)),
@@ -335,4 +335,4 @@ void TPlayRunController::ChooseSoundDevice(const QStringList& waveOut, int prefe
     if (!device.isEmpty()) m_players.playFront.SetAudioDevice(device);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

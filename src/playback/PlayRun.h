@@ -42,21 +42,20 @@ struct TPlayRunWidgets {
 // What the run reads beside its widgets.
 struct TPlayRunShared {
     TCatalogue* catalogue = nullptr;
-    MyThreadData* loader = nullptr;          // dataThread
-    TLoaderReports* loaderReports = nullptr; // its reports on the window thread
-    TTelemetryDisplay* display = nullptr;    // may be null
+    MyThreadData* loader = nullptr;           // dataThread
+    TLoaderReports* loaderReports = nullptr;  // its reports on the window thread
+    TTelemetryDisplay* display = nullptr;     // may be null
     const QString* gstrMainCaption = nullptr;
-    QString gstrExePath;                     // with a trailing "/"
-    QString logFile;                         // the diagnostic log; empty: no log lines
-    const TTextTables* texts = nullptr;      // notices; may be null
+    QString gstrExePath;                 // with a trailing "/"
+    QString logFile;                     // the diagnostic log; empty: no log lines
+    const TTextTables* texts = nullptr;  // notices; may be null
 };
 
 class TPlayRunController : public QObject {
     Q_OBJECT
 public:
-    TPlayRunController(const TPlayRunWidgets& widgets, TPlayRunShared shared, TNowPlaying& now,
-                       TPlayers& players, TRecordingList& list, TCatalogueController* catalogueCtl,
-                       QObject* parent = nullptr);
+    TPlayRunController(const TPlayRunWidgets& widgets, TPlayRunShared shared, TNowPlaying& now, TPlayers& players,
+                       TRecordingList& list, TCatalogueController* catalogueCtl, QObject* parent = nullptr);
 
     // Double click on a list row: stop both players without waiting and play the row.
     void grdFilesTVCellDblClick(int focusedRow);
@@ -114,7 +113,7 @@ private:
     int m_awaitedRecord = -1;  // record whose telemetry the run waits for
     bool m_openWhenClosed = false;
     QStringList stlAudioDeviceList;  // the sound devices, listed once a program run
-    bool m_speedSet = false;   // the first open of the program run set the speed to 1.0
+    bool m_speedSet = false;         // the first open of the program run set the speed to 1.0
 };
 
-} // namespace vistrak
+}  // namespace vistrak

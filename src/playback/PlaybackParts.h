@@ -2,11 +2,11 @@
 // The playback controllers of the main window with what they share, as the window
 // owns them. The players are stopped before any controller goes, so no player
 // thread calls into a controller that is being destroyed.
-#include "Picture.h"
 #include "KeyHelpOverlay.h"
 #include "LoaderReports.h"
 #include "Navigation.h"
 #include "NowPlaying.h"
+#include "Picture.h"
 #include "PlayRun.h"
 #include "PlaybackState.h"
 #include "Sound.h"
@@ -31,7 +31,7 @@ struct TPlaybackParts {
     std::unique_ptr<TViewLayoutController> layout;
     std::unique_ptr<TSoundController> sound;
     std::unique_ptr<TNavigationController> navigation;  // the navigation keys
-    TKeyHelpOverlay* keyHelp = nullptr;                  // child of the main window
+    TKeyHelpOverlay* keyHelp = nullptr;                 // child of the main window
     std::unique_ptr<TTripController> trip;
 
     ~TPlaybackParts()
@@ -40,4 +40,4 @@ struct TPlaybackParts {
     }
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -62,4 +62,4 @@ const TListRow& TRecordingList::Row(int row) const { return m_model.RowAt(row); 
 
 void TRecordingList::SetEnabled(bool enabled) { m_view->setEnabled(enabled); }
 
-} // namespace vistrak
+}  // namespace vistrak

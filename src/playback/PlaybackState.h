@@ -66,4 +66,4 @@ private:
     TRecordingListModel& m_model;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -66,4 +66,4 @@ void TSoundController::ShowLevels()
     m_w.prbRight->SetPosition(static_cast<int>((levels >> 8) & 0xFF));
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -52,4 +52,4 @@ private:
     QTimer m_meterTimer;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -10,4 +10,4 @@ double SpeedFactor(int position)
     return kFactors[std::clamp(position, -3, 3) + 3];
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -7,4 +7,4 @@ namespace vistrak {
 // Positions outside the bar's range take the nearest end.
 double SpeedFactor(int position);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -85,8 +85,8 @@ void TTimelineController::JumpToPoint(const QPoint& pos)
     const QRect groove = bar->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, bar);
     const int half = handle.width() / 2;
     const int span = groove.width() - handle.width();
-    const int value = QStyle::sliderValueFromPosition(bar->minimum(), bar->maximum(), pos.x() - groove.x() - half,
-                                                      span, opt.upsideDown);
+    const int value = QStyle::sliderValueFromPosition(bar->minimum(), bar->maximum(), pos.x() - groove.x() - half, span,
+                                                      opt.upsideDown);
     // The button is held, so the change only moves the thumb; the release seeks.
     bar->setSliderPosition(value);
 }
@@ -142,8 +142,7 @@ void TTimelineController::playFrontPosition(qint64 APTS)
     const int64_t thumb = ThumbForTime(m_w.trkBar->maximum(), APTS, duration);
     m_shade->SetSelectionEnd(static_cast<int>(thumb));
     if (!FTrackChanging && !UserHoldsTimeline()) SetPositionQuietly(static_cast<int>(thumb));
-    if (IsNearEnd(APTS, duration) && m_now.PlayFinishedCount() <= 1 && !FollowOnPending())
-        HandleEnd(false);
+    if (IsNearEnd(APTS, duration) && m_now.PlayFinishedCount() <= 1 && !FollowOnPending()) HandleEnd(false);
 }
 
 void TTimelineController::Sought(qint64 us)
@@ -205,7 +204,7 @@ void TTimelineController::HandleEnd(bool byPlayer)
     } else {
         m_w.stxTimeStamp->setText(TimeLabelText(duration));
         m_w.trkBar->setValue(m_w.trkBar->maximum());  // seeks to the end when it moves
-        trkBarChange();                                // and once more in any case
+        trkBarChange();                               // and once more in any case
     }
     const int count = m_now.CountEnd();
     const int last = m_list.Count() - 1;
@@ -222,4 +221,4 @@ void TTimelineController::trkBarChange()
     if (m_display) m_display->ShowMarkerAt(position, max);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -7,7 +7,6 @@
 
 #include <QObject>
 
-
 class QLabel;
 class QSlider;
 
@@ -25,8 +24,8 @@ struct TTimelineWidgets {
 class TTimelineController : public QObject {
     Q_OBJECT
 public:
-    TTimelineController(const TTimelineWidgets& widgets, TNowPlaying& now, TPlayers& players,
-                        TRecordingList& list, TTelemetryDisplay* display, QObject* parent = nullptr);
+    TTimelineController(const TTimelineWidgets& widgets, TNowPlaying& now, TPlayers& players, TRecordingList& list,
+                        TTelemetryDisplay* display, QObject* parent = nullptr);
 
     void playFrontFileOpen(qint64 ADuration);
     void playFrontPosition(qint64 APTS);
@@ -76,10 +75,10 @@ private:
     TTimelineShade* m_shade;
     bool m_barPressed = false;
     int m_valueAtPress = 0;
-    int64_t m_lastApts = 0;  // position of the last report
-    int64_t gintOldAPTS = 0;  // position of the last telemetry step
+    int64_t m_lastApts = 0;       // position of the last report
+    int64_t gintOldAPTS = 0;      // position of the last telemetry step
     bool FTrackChanging = false;  // the program itself moves the thumb
     TPlayPhase m_phase = TPlayPhase::Idle;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -53,4 +53,4 @@ void TTimelineMarks::paintEvent(QPaintEvent*)
     if (marks.out >= 0 && !marks.outAfter) p.fillRect(QRect(x1 - 1, 0, 2, height()), amber);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -24,4 +24,4 @@ private:
     const TNowPlaying& m_now;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

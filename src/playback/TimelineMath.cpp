@@ -2,10 +2,7 @@
 
 namespace vistrak {
 
-int64_t ThumbForTime(int64_t max, int64_t t, int64_t duration)
-{
-    return duration > 0 ? max * t / duration : 0;
-}
+int64_t ThumbForTime(int64_t max, int64_t t, int64_t duration) { return duration > 0 ? max * t / duration : 0; }
 
 int64_t TimeForThumb(int64_t max, int64_t position, int64_t duration)
 {
@@ -16,4 +13,4 @@ bool EntersAnotherSecond(int64_t apts, int64_t oldApts) { return apts / 1000000 
 
 bool IsNearEnd(int64_t apts, int64_t duration) { return apts + kEndMarginUs >= duration; }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -17,4 +17,4 @@ bool EntersAnotherSecond(int64_t apts, int64_t oldApts);
 // True when the position is within the end margin of the duration.
 bool IsNearEnd(int64_t apts, int64_t duration);
 
-} // namespace vistrak
+}  // namespace vistrak

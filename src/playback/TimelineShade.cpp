@@ -73,4 +73,4 @@ void TTimelineShade::paintEvent(QPaintEvent*)
     p.fillRect(QRect(groove.left(), groove.center().y() - 2, end, 5), QColor(80, 170, 255, 150));
 }
 
-} // namespace vistrak
+}  // namespace vistrak

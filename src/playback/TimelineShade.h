@@ -34,4 +34,4 @@ private:
     bool m_thumbVisible = true;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -10,8 +10,8 @@
 
 namespace vistrak {
 
-TTransportController::TTransportController(const TTransportWidgets& widgets, TNowPlaying& now,
-                                           TRecordingList& list, TTelemetryDisplay* display, QObject* parent)
+TTransportController::TTransportController(const TTransportWidgets& widgets, TNowPlaying& now, TRecordingList& list,
+                                           TTelemetryDisplay* display, QObject* parent)
     : QObject(parent), m_w(widgets), m_now(now), m_list(list), m_display(display)
 {
     connect(m_w.btnPlay, &QToolButton::clicked, this, &TTransportController::btnPlayClick);
@@ -87,4 +87,4 @@ void TTransportController::btnPlayBackwardClick()
 
 void TTransportController::trkSpeedChange() { m_now.SetRate(SpeedFactor(m_w.trkSpeed->value())); }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -56,4 +56,4 @@ private:
     TTelemetryDisplay* m_display;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

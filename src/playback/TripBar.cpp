@@ -76,7 +76,7 @@ void TTripBar::mousePressEvent(QMouseEvent* event)
     emit Clicked(TimeAt(event->position().toPoint().x()));
 }
 
-} // namespace vistrak
+}  // namespace vistrak
 
 #include <QEvent>
 #include <QSlider>
@@ -128,4 +128,4 @@ void TTimelineEventTicks::paintEvent(QPaintEvent*)
     }
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -44,7 +44,7 @@ private:
     std::vector<TTripEvent> m_events;
 };
 
-} // namespace vistrak
+}  // namespace vistrak
 
 class QSlider;
 
@@ -69,4 +69,4 @@ private:
     int64_t m_duration = 0;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

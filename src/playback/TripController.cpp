@@ -1,16 +1,16 @@
 #include "TripController.h"
 
-#include "PathBytes.h"
 #include "FileData.h"
-#include "LoaderReports.h"
 #include "ImageButton.h"
+#include "LoaderReports.h"
 #include "NamingRules.h"
+#include "PathBytes.h"
 #include "RecordingLength.h"
 #include "RecordingListModel.h"
 #include "TelemetryDisplay.h"
 #include "TelemetryLoader.h"
-#include "Timeline.h"
 #include "TextTables.h"
+#include "Timeline.h"
 #include "TripBar.h"
 
 #include <QFileInfo>
@@ -23,7 +23,7 @@ namespace vistrak {
 namespace {
 // Rows looked at on each side of the current one when the trip is worked out.
 constexpr int kTripReach = 500;
-} // namespace
+}  // namespace
 
 TTripController::TTripController(const TTripWidgets& widgets, const TTripShared& shared, TNowPlaying& now,
                                  TPlayers& players, TRecordingList& list, QObject* parent)
@@ -470,8 +470,8 @@ bool TTripController::NextEventFromRow(int from)
             m_shared.loader->Start(path, index, "");
             return true;
         }
-        const std::vector<int64_t> jolts =
-            JoltTimesMs((*catalogue)[index].arrGSENDATA, LengthMs(front), CountsPerG(path), threshold);
+        const std::vector<int64_t> jolts = JoltTimesMs((*catalogue)[index].arrGSENDATA, LengthMs(front),
+                                                       CountsPerG(path), threshold);
         if (!jolts.empty()) {
             PlayRowAt(row, jolts.front());
             return true;
@@ -490,4 +490,4 @@ void TTripController::RecordRead(int index)
     if (m_now.Trip().Count() > 1 || m_graphIndex >= 0) ReadTripTelemetry();
 }
 
-} // namespace vistrak
+}  // namespace vistrak

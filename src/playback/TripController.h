@@ -43,25 +43,25 @@ struct TTripShared {
     TCatalogue* catalogue = nullptr;
     MyThreadData* loader = nullptr;
     TLoaderReports* loaderReports = nullptr;  // the loader's reports on the window thread
-    TTelemetryDisplay* display = nullptr;  // may be null
+    TTelemetryDisplay* display = nullptr;     // may be null
     const QString* gstrMainCaption = nullptr;
-    const TTextTables* texts = nullptr;      // the map's event label; may be null
+    const TTextTables* texts = nullptr;  // the map's event label; may be null
 };
 
 // One recording of the playing trip, in order.
 struct TTripFile {
-    int row = -1;            // list row
-    QString front;           // front file (the record's key)
-    QString rear;            // separate rear file, or empty
-    int64_t offsetMs = 0;    // from the start of the trip
+    int row = -1;          // list row
+    QString front;         // front file (the record's key)
+    QString rear;          // separate rear file, or empty
+    int64_t offsetMs = 0;  // from the start of the trip
     int64_t lengthMs = 0;
 };
 
 class TTripController : public QObject {
     Q_OBJECT
 public:
-    TTripController(const TTripWidgets& widgets, const TTripShared& shared, TNowPlaying& now,
-                    TPlayers& players, TRecordingList& list, QObject* parent = nullptr);
+    TTripController(const TTripWidgets& widgets, const TTripShared& shared, TNowPlaying& now, TPlayers& players,
+                    TRecordingList& list, QObject* parent = nullptr);
 
     // The playing trip's recordings in order, each with its offset in the trip.
     std::vector<TTripFile> Recordings() const;
@@ -130,7 +130,8 @@ private:
     std::map<QString, std::vector<int>> m_videoStreams;
     double m_joltG = kDefaultJoltG;
     int m_eventSearchRow = -1;
-    int m_tripReadIndex = -1;  // the trip's record the loader was asked to read last  // the next event is looked for from this row once it is read
+    int m_tripReadIndex = -1;  // the trip's record the loader was asked to read last  // the next event is looked for
+                               // from this row once it is read
     int64_t m_pendingSeekUs = -1;
     int m_pendingRow = -1;
     int m_graphIndex = -1;  // record whose sensor graph waits for its telemetry
@@ -142,4 +143,4 @@ private:
     QPointer<TTimelineEventTicks> m_ticks;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -13,7 +13,8 @@ double CountsPerG(const std::string& path)
     std::string ext;
     const size_t dot = path.find_last_of('.');
     if (dot != std::string::npos)
-        for (size_t i = dot; i < path.size(); ++i) ext += static_cast<char>(std::toupper(static_cast<unsigned char>(path[i])));
+        for (size_t i = dot; i < path.size(); ++i)
+            ext += static_cast<char>(std::toupper(static_cast<unsigned char>(path[i])));
     return ext == ".MP4" ? 1000.0 : 16.0;
 }
 
@@ -27,7 +28,7 @@ double Median(std::vector<int32_t> values)
     return values[mid];
 }
 
-} // namespace
+}  // namespace
 
 std::vector<int64_t> JoltTimesMs(const std::vector<TGSensorData>& samples, int64_t lengthMs, double countsPerG,
                                  double thresholdG)
@@ -77,4 +78,4 @@ int PreviousEventIndex(const std::vector<TTripEvent>& events, int64_t posMs, int
     return -1;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

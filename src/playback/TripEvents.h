@@ -43,4 +43,4 @@ int NextEventIndex(const std::vector<TTripEvent>& events, int64_t posMs, int64_t
 // event goes on to the one before it), or -1.
 int PreviousEventIndex(const std::vector<TTripEvent>& events, int64_t posMs, int64_t marginMs = 1500);
 
-} // namespace vistrak
+}  // namespace vistrak

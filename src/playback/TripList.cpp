@@ -1,9 +1,9 @@
 #include "TripList.h"
 
+#include "ElidedTips.h"
 #include "FileData.h"
 #include "PathBytes.h"
 #include "RecordingLength.h"
-#include "ElidedTips.h"
 #include "RecordingListModel.h"
 #include "TextTables.h"
 #include "TripListModel.h"
@@ -19,7 +19,7 @@ namespace vistrak {
 namespace {
 // Text tags of the trip table's captions, in column order.
 constexpr int kCaptionTags[] = {254, 255, 256, 257};
-} // namespace
+}  // namespace
 
 TTripList::TTripList(const TTripListWidgets& widgets, TRecordingListModel& files, const TCatalogue& catalogue,
                      const TTextTables& texts, QObject* parent)
@@ -149,7 +149,8 @@ void TTripList::StartWork(bool clearTable)
         if (index >= 0 && m_catalogue[index].IsComplete()) j.fixes = m_catalogue[index].arrGPSDATA;
         rows.push_back(std::move(j));
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const TJobRow& a, const TJobRow& b) { return a.startMs < b.startMs; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TJobRow& a, const TJobRow& b) { return a.startMs < b.startMs; });
 
     const int job = m_job->fetch_add(1) + 1;
     m_working = true;
@@ -221,4 +222,4 @@ void TTripList::WorkDone(int job, int count)
     emit TripsWorkedOut();
 }
 
-} // namespace vistrak
+}  // namespace vistrak

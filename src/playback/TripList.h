@@ -40,7 +40,7 @@ struct TTripListWidgets {
 // One trip as the worker found it, with the lengths it had to read for it.
 struct TTripFound {
     TTrip trip;
-    QString startText;  // the list's date time of its first recording
+    QString startText;                                 // the list's date time of its first recording
     std::vector<std::pair<QString, int64_t>> lengths;  // files read: length in ms
 };
 
@@ -82,8 +82,8 @@ private:
         int64_t startMs = 0;
         QString file;
         QString startText;
-        int64_t lengthMs = -1;           // -1: to be read from the file
-        std::vector<TGPSDATA> fixes;      // of a record whose telemetry is read
+        int64_t lengthMs = -1;        // -1: to be read from the file
+        std::vector<TGPSDATA> fixes;  // of a record whose telemetry is read
     };
 
     void ListChanged();
@@ -110,6 +110,6 @@ private:
     QThreadPool m_pool;           // one worker thread
 };
 
-} // namespace vistrak
+}  // namespace vistrak
 
 Q_DECLARE_METATYPE(vistrak::TTripFound)

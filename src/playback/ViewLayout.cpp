@@ -155,4 +155,4 @@ void TViewLayoutController::EscapeKey()
     m_players.playRear.SetVideoFilters(QString());
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -31,7 +31,6 @@ struct TViewLayoutWidgets {
     QWidget* lblFullViewHint = nullptr;  // how to leave the full view, shown for a few seconds
 };
 
-
 class TViewLayoutController : public QObject {
     Q_OBJECT
 public:
@@ -40,8 +39,8 @@ public:
     // The designed places of the front and rear views, and the full view's (the
     // screen), as the window shows them first.
     void SetPlaces(const QRect& front, const QRect& rear, const QRect& fullView);
-    bool MaxView() const { return gblMaxView; }   // a view fills the screen
-    bool Swapped() const { return gblSwitch; }    // the views have changed places
+    bool MaxView() const { return gblMaxView; }  // a view fills the screen
+    bool Swapped() const { return gblSwitch; }   // the views have changed places
     QRect FrontRect() const { return FFrontRect; }
     QRect RearRect() const { return FRearRect; }
     QRect FullViewRect() const { return FFrontMaxRect; }
@@ -77,4 +76,4 @@ private:
     QTimer* m_hintTimer = nullptr;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -26,8 +26,7 @@ void TViewNotice::ShowText(const QString& text)
 
 void TViewNotice::Centre()
 {
-    if (const QWidget* panel = parentWidget())
-        move((panel->width() - width()) / 2, (panel->height() - height()) / 2);
+    if (const QWidget* panel = parentWidget()) move((panel->width() - width()) / 2, (panel->height() - height()) / 2);
 }
 
 bool TViewNotice::eventFilter(QObject* watched, QEvent* event)
@@ -36,4 +35,4 @@ bool TViewNotice::eventFilter(QObject* watched, QEvent* event)
     return QLabel::eventFilter(watched, event);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -19,4 +19,4 @@ private:
     void Centre();
 };
 
-} // namespace vistrak
+}  // namespace vistrak

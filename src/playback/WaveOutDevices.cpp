@@ -43,4 +43,4 @@ QString ChooseAudioDevice(const QStringList& waveOutNames, int preferredId, cons
     return {};
 }
 
-} // namespace vistrak
+}  // namespace vistrak

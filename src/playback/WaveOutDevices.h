@@ -22,4 +22,4 @@ QString ChooseAudioDevice(const QStringList& waveOutNames, int preferredId, cons
 // A device name cut as a wave-out name: at most 31 characters.
 QString WaveOutName(const QString& deviceName);
 
-} // namespace vistrak
+}  // namespace vistrak

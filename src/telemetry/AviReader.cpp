@@ -38,11 +38,12 @@ bool ReadAvi(TByteSource& src, TFileData& rec, const TReaderEnv& env)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool ReadAviTelemetryFrom(TByteSource& src, TFileData& rec, const TReaderEnv& env)
 {
-    return detail::FinishWithComplete(rec, [&] { return ReadAvi(src, rec, env); }, [] {});
+    return detail::FinishWithComplete(
+        rec, [&] { return ReadAvi(src, rec, env); }, [] {});
 }
 
 bool ReadAviTelemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env)
@@ -50,4 +51,4 @@ bool ReadAviTelemetry(const std::string& FileName, TFileData& rec, const TReader
     return detail::ReadFileFinishing(FileName, rec, [&](TByteSource& src) { return ReadAvi(src, rec, env); });
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -15,8 +15,8 @@ namespace {
 
 // First occurrence of each active pattern from position `from` by memmem (the
 // last few positions of a block, and machines without SSE2).
-void ScanRest(const char* block, size_t len, size_t from, const std::string_view* patterns, size_t count,
-              bool* active, int64_t* found)
+void ScanRest(const char* block, size_t len, size_t from, const std::string_view* patterns, size_t count, bool* active,
+              int64_t* found)
 {
     for (size_t k = 0; k < count; ++k) {
         if (!active[k] || from >= len) continue;
@@ -57,7 +57,7 @@ size_t VectorPass(const char* block, size_t len, size_t i, size_t longest, const
 }
 #endif
 
-} // namespace
+}  // namespace
 
 void ScanBlock(const char* block, size_t len, const std::string_view* patterns, size_t count, bool* active,
                int64_t* found)
@@ -104,7 +104,7 @@ inline bool MatchesAt(const char* p, std::string_view pattern)
     return a == pa && b == pb;
 }
 
-} // namespace
+}  // namespace
 
 size_t FindNear(const char* block, size_t len, std::string_view pattern, size_t span, size_t* examined)
 {
@@ -119,7 +119,8 @@ size_t FindNear(const char* block, size_t len, std::string_view pattern, size_t 
     for (; i < end && i + 16 <= starts; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + size - 1));
-        uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        uint32_t mask = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
         while (mask) {
             const size_t j = i + static_cast<size_t>(__builtin_ctz(mask));
             mask &= mask - 1;
@@ -133,4 +134,4 @@ size_t FindNear(const char* block, size_t len, std::string_view pattern, size_t 
     return SIZE_MAX;
 }
 
-} // namespace vistrak::detail
+}  // namespace vistrak::detail

@@ -21,4 +21,4 @@ void ScanBlock(const char* block, size_t len, const std::string_view* patterns, 
 // number of leading positions that hold none (ScanBlock takes over from there).
 size_t FindNear(const char* block, size_t len, std::string_view pattern, size_t span, size_t* examined);
 
-} // namespace vistrak::detail
+}  // namespace vistrak::detail

@@ -34,7 +34,7 @@ struct Avx2 {
     static uint32_t Mask(V a) { return static_cast<uint32_t>(_mm256_movemask_epi8(a)); }
 };
 
-} // namespace
+}  // namespace
 
 size_t VectorPassAvx2(const char* block, size_t len, size_t i, size_t longest, const std::string_view* patterns,
                       size_t count, bool* active, int64_t* found, bool* hit)
@@ -42,7 +42,7 @@ size_t VectorPassAvx2(const char* block, size_t len, size_t i, size_t longest, c
     return VectorPassImpl<Avx2>(block, len, i, longest, patterns, count, active, found, hit);
 }
 
-} // namespace vistrak::detail
+}  // namespace vistrak::detail
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -113,11 +113,11 @@ size_t VectorPassImpl(const char* block, size_t len, size_t i, size_t longest, c
     return i;
 }
 
-} // namespace
+}  // namespace
 
 // The same pass with 32-byte AVX2 steps (BlockScanAvx2.cpp, x86-64 only);
 // call only where the processor has AVX2.
 size_t VectorPassAvx2(const char* block, size_t len, size_t i, size_t longest, const std::string_view* patterns,
                       size_t count, bool* active, int64_t* found, bool* hit);
 
-} // namespace vistrak::detail
+}  // namespace vistrak::detail

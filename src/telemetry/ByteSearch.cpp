@@ -39,19 +39,19 @@ void LowerAscii(char* p, size_t n)
         if (p[i] >= 'A' && p[i] <= 'Z') p[i] = static_cast<char>(p[i] - 'A' + 'a');
 }
 
-} // namespace
+}  // namespace
 
 bool SameCharsAt(std::string_view S1, std::string_view S2, int32_t Index1, int32_t Index2, int32_t Count)
 {
     if (Count < 0 || Index1 < 1 || Index2 < 1) return false;
     if (static_cast<int64_t>(Index1) - 1 + Count > static_cast<int64_t>(S1.size())) return false;
     if (static_cast<int64_t>(Index2) - 1 + Count > static_cast<int64_t>(S2.size())) return false;
-    return S1.compare(static_cast<size_t>(Index1 - 1), static_cast<size_t>(Count), S2,
-                      static_cast<size_t>(Index2 - 1), static_cast<size_t>(Count)) == 0;
+    return S1.compare(static_cast<size_t>(Index1 - 1), static_cast<size_t>(Count), S2, static_cast<size_t>(Index2 - 1),
+                      static_cast<size_t>(Count)) == 0;
 }
 
-int64_t FindBytesInStream(TByteSource& Stream, std::string_view Pattern, bool CaseSensitive,
-                          int64_t StartOffset, int64_t PatternLength, const std::atomic<bool>* stop)
+int64_t FindBytesInStream(TByteSource& Stream, std::string_view Pattern, bool CaseSensitive, int64_t StartOffset,
+                          int64_t PatternLength, const std::atomic<bool>* stop)
 {
     const int64_t start = StartOffset < 0 ? 0 : StartOffset;
     if (PatternLength <= 0 || PatternLength > static_cast<int64_t>(Pattern.size())) return -1;
@@ -200,4 +200,4 @@ size_t TTagSearch::ReadAt(int64_t off, void* dst, size_t n)
     return m_source.ReadAt(off, dst, n);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -28,9 +28,8 @@ bool SameCharsAt(std::string_view S1, std::string_view S2, int32_t Index1, int32
 // regard to case (other bytes exactly). The stream is read front to back in
 // blocks of at most 1 MiB; an occurrence across two blocks is found. When stop is
 // given and becomes true, TReadCancelled is thrown before the next block.
-int64_t FindBytesInStream(TByteSource& Stream, std::string_view Pattern, bool CaseSensitive,
-                          int64_t StartOffset, int64_t PatternLength,
-                          const std::atomic<bool>* stop = nullptr);
+int64_t FindBytesInStream(TByteSource& Stream, std::string_view Pattern, bool CaseSensitive, int64_t StartOffset,
+                          int64_t PatternLength, const std::atomic<bool>* stop = nullptr);
 
 // The first occurrence at or after StartOffset of each pattern (-1 when it does
 // not occur or is empty), found in one front-to-back pass that ends when all are
@@ -68,4 +67,4 @@ private:
     size_t m_block;          // size of the next read
 };
 
-} // namespace vistrak
+}  // namespace vistrak

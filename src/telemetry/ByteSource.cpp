@@ -18,7 +18,7 @@ public:
     std::string message(int) const override { return "not a regular file"; }
 };
 
-} // namespace
+}  // namespace
 
 const std::error_category& FileKindCategory()
 {
@@ -103,4 +103,4 @@ std::string ReadFileRange(const std::string& FileName, int32_t Start, int32_t St
     return out;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

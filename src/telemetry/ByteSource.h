@@ -45,8 +45,7 @@ private:
 
 class TMemorySource final : public TByteSource {
 public:
-    TMemorySource(const void* data, size_t size)
-        : m_data(static_cast<const uint8_t*>(data)), m_size(size) {}
+    TMemorySource(const void* data, size_t size) : m_data(static_cast<const uint8_t*>(data)), m_size(size) {}
     int64_t Size() const override { return static_cast<int64_t>(m_size); }
     size_t ReadAt(int64_t off, void* dst, size_t n) override;
 
@@ -60,4 +59,4 @@ private:
 // std::system_error when it cannot be opened.
 std::string ReadFileRange(const std::string& FileName, int32_t Start, int32_t Stop);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -60,12 +60,9 @@ double ReadF64LE(const uint8_t* p)
 }
 
 // Degrees-and-minutes field (ddmm.mmmm) to rounded decimal degrees.
-bool CoordinateFromField(double raw, double& result)
-{
-    return RoundToMicro(DegMinToDegrees(raw / 100.0), result);
-}
+bool CoordinateFromField(double raw, double& result) { return RoundToMicro(DegMinToDegrees(raw / 100.0), result); }
 
-} // namespace
+}  // namespace
 
 std::string BytesToHexText(std::string_view Bytes)
 {
@@ -130,8 +127,7 @@ bool RoundToInt32(double value, int32_t& result)
 
 bool EncodeDateTime(int year, int month, int day, int hour, int minute, int second, TDateTime& result)
 {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-        return false;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return false;
     const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDelphiEpoch;
     result = static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / 86400.0;
@@ -204,4 +200,4 @@ TGSensorData DecodeGSensorSample(const uint8_t* sample)
     return s;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -66,4 +66,4 @@ inline int32_t ReadI32BE(const uint8_t* p)
                                 static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[0]) << 24);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -12,12 +12,12 @@
 namespace vistrak {
 
 struct TFileData {
-    std::string FileName;   // display name, unique in the catalogue
-    std::string sDateTime;  // "yyyy-MM-dd hh:nn:ss"
-    std::string sFileSize;  // e.g. "153,600 k"
-    std::string Duration;   // always empty
-    std::string Dir;        // full path of the (front) file: the record's key
-    std::string sType;      // type text in the language of the scan
+    std::string FileName;                 // display name, unique in the catalogue
+    std::string sDateTime;                // "yyyy-MM-dd hh:nn:ss"
+    std::string sFileSize;                // e.g. "153,600 k"
+    std::string Duration;                 // always empty
+    std::string Dir;                      // full path of the (front) file: the record's key
+    std::string sType;                    // type text in the language of the scan
     std::vector<std::string> arrGPSTime;  // never filled
     std::vector<TGPSDATA> arrGPSDATA;
     std::vector<TGSensorData> arrGSENDATA;
@@ -88,4 +88,4 @@ private:
     std::unordered_map<std::string, int> m_byDir;  // first record per path
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -22,4 +22,4 @@ constexpr int64_t FixIndexAt(int64_t positionUs)
 // The first position (µs) at which fix k is shown; fix 0 from the start.
 constexpr int64_t FixStartUs(int64_t fix) { return fix <= 0 ? 0 : fix * 1000000 + kFixOffsetUs; }
 
-} // namespace vistrak
+}  // namespace vistrak

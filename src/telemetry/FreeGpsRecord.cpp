@@ -143,7 +143,7 @@ bool AppendCompact(const uint8_t* r, TFileData& rec)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TFreeGpsLayout FreeGpsLayoutOf(const uint8_t* r, size_t have)
 {
@@ -163,4 +163,4 @@ bool AppendFreeGpsRecord(const uint8_t* r, TFreeGpsLayout layout, TFileData& rec
     return false;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -42,4 +42,4 @@ bool AppendFreeGpsRecord(const uint8_t* r, TFreeGpsLayout layout, TFileData& rec
 // G-sensor samples a record of the layout adds.
 constexpr int FreeGpsSamplesOf(TFreeGpsLayout layout) { return layout == TFreeGpsLayout::Long ? 5 : 1; }
 
-} // namespace vistrak
+}  // namespace vistrak

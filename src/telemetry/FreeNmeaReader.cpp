@@ -38,7 +38,7 @@ void ReadAccel(TByteSource& src, const iso::TBox& box, const TReaderEnv& env, TR
     }
 }
 
-} // namespace
+}  // namespace
 
 bool ReadFreeNmea(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env)
 {
@@ -60,4 +60,4 @@ bool ReadFreeNmea(TByteSource& src, const TProbe& p, TContainer c, TFileData& re
     return true;
 }
 
-} // namespace vistrak::layout
+}  // namespace vistrak::layout

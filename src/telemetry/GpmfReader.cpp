@@ -69,9 +69,13 @@ double Number(uint8_t type, const uint8_t* p)
 int TypeBytes(uint8_t type)
 {
     switch (type) {
-    case 'b': case 'B': return 1;
-    case 's': case 'S': return 2;
-    case 'l': case 'L': case 'f': return 4;
+    case 'b':
+    case 'B': return 1;
+    case 's':
+    case 'S': return 2;
+    case 'l':
+    case 'L':
+    case 'f': return 4;
     default: return 0;
     }
 }
@@ -95,8 +99,8 @@ int64_t GpsuTime(const TItem& it)
         v[i] = (a - '0') * 10 + (b - '0');
     }
     if (v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 23 || v[4] > 59 || v[5] > 60) return 0;
-    return DaysFromCivil(2000 + v[0], static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2])) * 86400 + int64_t{v[3]} * 3600 +
-           int64_t{v[4]} * 60 + v[5];
+    return DaysFromCivil(2000 + v[0], static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2])) * 86400 +
+           int64_t{v[3]} * 3600 + int64_t{v[4]} * 60 + v[5];
 }
 
 void TakeFix(const TFix& f, bool valid, TSampleState& st, TReadout& out)
@@ -157,7 +161,9 @@ void OnAccel(const TItem& it, const TStream& s, TReadout& out)
         double v[3];
         for (size_t k = 0; k < 3; ++k) {
             const double scale = ScaleOf(s, k);
-            v[k] = scale != 0 ? Number(it.type, it.data + static_cast<size_t>(i) * it.size + k * bytes) / scale / kStandardGravity : 0;
+            v[k] = scale != 0 ? Number(it.type, it.data + static_cast<size_t>(i) * it.size + k * bytes) / scale /
+                                    kStandardGravity
+                              : 0;
         }
         out.AddAccel({v[1], v[2], v[0]});
     }
@@ -186,7 +192,8 @@ void ParseList(const uint8_t* at, const uint8_t* end, int depth, TStream& s, TSa
             s.scale.clear();
             const int bytes = TypeBytes(it.type);
             if (bytes && it.size % bytes == 0)
-                for (size_t k = 0; k < it.Bytes() / bytes && k < 64; ++k) s.scale.push_back(Number(it.type, it.data + k * bytes));
+                for (size_t k = 0; k < it.Bytes() / bytes && k < 64; ++k)
+                    s.scale.push_back(Number(it.type, it.data + k * bytes));
         } else if (it.key == FourCC("TYPE")) {
             s.typeText.assign(reinterpret_cast<const char*>(it.data), std::min<size_t>(it.Bytes(), 64));
             s.typeText.erase(std::find(s.typeText.begin(), s.typeText.end(), '\0'), s.typeText.end());
@@ -207,7 +214,7 @@ void ParseList(const uint8_t* at, const uint8_t* end, int depth, TStream& s, TSa
     }
 }
 
-} // namespace
+}  // namespace
 
 bool ReadGpmf(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env)
 {
@@ -240,4 +247,4 @@ bool ReadGpmf(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, c
     return true;
 }
 
-} // namespace vistrak::layout
+}  // namespace vistrak::layout

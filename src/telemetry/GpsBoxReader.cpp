@@ -27,7 +27,7 @@ bool AllZero(const uint8_t* r)
     return std::all_of(r, r + kRecord, [](uint8_t b) { return b == 0; });
 }
 
-} // namespace
+}  // namespace
 
 void ReadGpsBox(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env)
 {
@@ -59,4 +59,4 @@ void ReadGpsBox(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec,
     Commit(out, kLayoutGpsBox, c, rec, env);
 }
 
-} // namespace vistrak::layout
+}  // namespace vistrak::layout

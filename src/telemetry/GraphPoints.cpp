@@ -18,7 +18,7 @@ int32_t Clamp32(int64_t v)
 
 int32_t TGSensorData::*const kAxes[] = {&TGSensorData::x, &TGSensorData::y, &TGSensorData::z};
 
-} // namespace
+}  // namespace
 
 std::vector<TGSensorData> MovAviGraphPoints(const std::vector<TGSensorData>& s)
 {
@@ -48,7 +48,7 @@ int32_t Mp4Point(int64_t cur, int64_t prev, int64_t before)
     return Clamp32(((d > 0 && e > d) || (d < 0 && e < d)) ? e / 10 : d);
 }
 
-} // namespace
+}  // namespace
 
 void AppendMp4GraphPoints(const std::vector<TGSensorData>& s, std::vector<TGSensorData>& g)
 {
@@ -81,4 +81,4 @@ std::vector<TGSensorData> Mp4GraphPoints(const std::vector<TGSensorData>& s)
     return g;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -20,4 +20,4 @@ std::vector<TGSensorData> Mp4GraphPoints(const std::vector<TGSensorData>& sample
 // waits for the second sample; with fewer than two samples nothing is added.
 void AppendMp4GraphPoints(const std::vector<TGSensorData>& s, std::vector<TGSensorData>& g);
 
-} // namespace vistrak
+}  // namespace vistrak

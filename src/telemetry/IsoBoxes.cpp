@@ -19,7 +19,7 @@ namespace {
 
 uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
-} // namespace
+}  // namespace
 
 std::vector<TBox> Children(TByteSource& src, int64_t begin, int64_t end, int depth)
 {
@@ -142,7 +142,9 @@ bool ReadSamples(TByteSource& src, TTrack& track, int64_t maxSamples)
     const int entry = co64 ? 8 : 4;
     const int64_t chunks = std::min<int64_t>(BE32(stco, 4), static_cast<int64_t>(stco.size() - 8) / entry);
     const int64_t runs = std::min<int64_t>(BE32(stsc, 4), static_cast<int64_t>(stsc.size() - 8) / 12);
-    const int64_t timeRuns = stts.size() < 8 ? 0 : std::min<int64_t>(BE32(stts, 4), static_cast<int64_t>(stts.size() - 8) / 8);
+    const int64_t timeRuns = stts.size() < 8
+                                 ? 0
+                                 : std::min<int64_t>(BE32(stts, 4), static_cast<int64_t>(stts.size() - 8) / 8);
     if (runs == 0) return false;
 
     const int64_t fileSize = src.Size();
@@ -152,7 +154,8 @@ bool ReadSamples(TByteSource& src, TTrack& track, int64_t maxSamples)
         // The run of this chunk: the last whose first chunk (1-based) is at most c + 1.
         while (run + 1 < runs && static_cast<int64_t>(BE32(stsc, 8 + 12 * (run + 1))) <= c + 1) ++run;
         const int64_t perChunk = BE32(stsc, 8 + 12 * run + 4);
-        int64_t offset = co64 ? static_cast<int64_t>(BE64(stco, 8 + 8 * c) & 0x7FFFFFFFFFFFFFFFull) : BE32(stco, 8 + 4 * c);
+        int64_t offset = co64 ? static_cast<int64_t>(BE64(stco, 8 + 8 * c) & 0x7FFFFFFFFFFFFFFFull)
+                              : BE32(stco, 8 + 4 * c);
         for (int64_t k = 0; k < perChunk && sample < count; ++k, ++sample) {
             const uint32_t size = fixedSize ? fixedSize : BE32(stsz, 12 + 4 * sample);
             while (leftInTimeRun == 0 && timeRun + 1 < timeRuns) leftInTimeRun = BE32(stts, 8 + 8 * ++timeRun);
@@ -167,4 +170,4 @@ bool ReadSamples(TByteSource& src, TTrack& track, int64_t maxSamples)
     return true;
 }
 
-} // namespace vistrak::iso
+}  // namespace vistrak::iso

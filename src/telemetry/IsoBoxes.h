@@ -14,7 +14,8 @@ namespace vistrak::iso {
 
 constexpr uint32_t FourCC(const char (&s)[5])
 {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
 }
 
@@ -81,4 +82,4 @@ uint32_t BE32(const std::string& b, size_t at);
 uint64_t BE64(const std::string& b, size_t at);
 uint16_t BE16(const std::string& b, size_t at);
 
-} // namespace vistrak::iso
+}  // namespace vistrak::iso

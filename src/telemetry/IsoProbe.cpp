@@ -57,7 +57,7 @@ void ProbeMovie(TByteSource& src, TProbe& p)
     }
 }
 
-} // namespace
+}  // namespace
 
 TProbe Probe(TByteSource& src)
 {
@@ -116,4 +116,4 @@ void CheckStop(const TReaderEnv& env)
     if (env.stop && env.stop->load(std::memory_order_relaxed)) throw TReadCancelled();
 }
 
-} // namespace vistrak::layout
+}  // namespace vistrak::layout

@@ -33,7 +33,7 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d)
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-} // namespace
+}  // namespace
 
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
 {
@@ -57,7 +57,8 @@ void StoreAccelerations(const std::vector<TAccelG>& samples, TContainer containe
         s.y = Counts(a.y, perG);
         s.z = Counts(a.z, perG);
     }
-    rec.arrGSENGraph = container == TContainer::Mov ? MovAviGraphPoints(rec.arrGSENDATA) : Mp4GraphPoints(rec.arrGSENDATA);
+    rec.arrGSENGraph = container == TContainer::Mov ? MovAviGraphPoints(rec.arrGSENDATA)
+                                                    : Mp4GraphPoints(rec.arrGSENDATA);
     detail::StoreSensorCount(env, rec.arrGSENDATA.size());
 }
 
@@ -102,4 +103,4 @@ void Commit(TReadout& out, const char* layoutName, TContainer container, TFileDa
     rec.sLayout = layoutName;
 }
 
-} // namespace vistrak::layout
+}  // namespace vistrak::layout

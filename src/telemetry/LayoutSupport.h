@@ -28,8 +28,8 @@ void StoreAccelerations(const std::vector<TAccelG>& samples, TContainer containe
 struct TFix {
     double lat = 0, lon = 0;  // decimal degrees, signed by hemisphere
     double speedKmh = 0;
-    double altitude = 0;      // metres
-    int64_t utc = 0;          // seconds since 1970-01-01 UTC; 0 when unknown
+    double altitude = 0;  // metres
+    int64_t utc = 0;      // seconds since 1970-01-01 UTC; 0 when unknown
 };
 
 // The display's record of a fix: position to micro-degrees, speed rounded to
@@ -61,4 +61,4 @@ constexpr int64_t kSeconds1904To1970 = 2082844800;
 // Days since 1970-01-01 of a civil date.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d);
 
-} // namespace vistrak::layout
+}  // namespace vistrak::layout

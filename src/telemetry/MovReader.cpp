@@ -43,11 +43,12 @@ bool ReadMov(TByteSource& src, TFileData& rec, const TReaderEnv& env)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool ReadMovTelemetryFrom(TByteSource& src, TFileData& rec, const TReaderEnv& env)
 {
-    return detail::FinishWithComplete(rec, [&] { return ReadMov(src, rec, env); }, [] {});
+    return detail::FinishWithComplete(
+        rec, [&] { return ReadMov(src, rec, env); }, [] {});
 }
 
 bool ReadMovTelemetry(const std::string& FileName, TFileData& rec, const TReaderEnv& env)
@@ -55,4 +56,4 @@ bool ReadMovTelemetry(const std::string& FileName, TFileData& rec, const TReader
     return detail::ReadFileFinishing(FileName, rec, [&](TByteSource& src) { return ReadMov(src, rec, env); });
 }
 
-} // namespace vistrak
+}  // namespace vistrak

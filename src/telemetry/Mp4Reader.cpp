@@ -125,8 +125,7 @@ void ReadMp4Finishing(TByteSource& src, const std::string& fileName, TFileData& 
         close();
         rec.bProcessing.store(false, std::memory_order_relaxed);
         rec.SetComplete();
-        if (!env.exePath.empty())
-            prWriteTextDebug("종료", env.exePath + "temp/ZOBRIK_" + BaseName(fileName) + ".txt");
+        if (!env.exePath.empty()) prWriteTextDebug("종료", env.exePath + "temp/ZOBRIK_" + BaseName(fileName) + ".txt");
     };
     try {
         ReadMp4(src, rec, env);
@@ -137,7 +136,7 @@ void ReadMp4Finishing(TByteSource& src, const std::string& fileName, TFileData& 
     finish();
 }
 
-} // namespace
+}  // namespace
 
 void ReadMp4TelemetryFrom(TByteSource& src, const std::string& fileName, TFileData& rec, const TReaderEnv& env)
 {
@@ -152,4 +151,4 @@ void ReadMp4Telemetry(const std::string& FileName, TFileData& rec, const TReader
     ReadMp4Finishing(*src, FileName, rec, env, [&] { src.reset(); });
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -64,7 +64,7 @@ double TimeOfDay(std::string_view t)
     return h * 3600 + m * 60 + sec;
 }
 
-} // namespace
+}  // namespace
 
 bool ParseCoordinate(std::string_view value, std::string_view hemisphere, double& degrees)
 {
@@ -124,7 +124,9 @@ std::vector<TNmeaFix> ParseFixes(std::string_view text)
                     if (month < 1 || month > 12 || day < 1 || day > 31) {
                         nf.valid = false;
                     } else {
-                        nf.fix.utc = layout::DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+                        nf.fix.utc = layout::DaysFromCivil(year, static_cast<unsigned>(month),
+                                                           static_cast<unsigned>(day)) *
+                                         86400 +
                                      static_cast<int64_t>(tod);
                         if (pendingAltTime == tod) nf.fix.altitude = pendingAlt;
                     }
@@ -144,4 +146,4 @@ std::vector<TNmeaFix> ParseFixes(std::string_view text)
     return out;
 }
 
-} // namespace vistrak::nmea
+}  // namespace vistrak::nmea

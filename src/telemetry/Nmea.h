@@ -11,7 +11,7 @@ namespace vistrak::nmea {
 
 struct TNmeaFix {
     layout::TFix fix;
-    bool valid = false;   // an RMC sentence with status A and a whole position
+    bool valid = false;  // an RMC sentence with status A and a whole position
 };
 
 // The fixes of the text in order, one per RMC sentence (valid or not, so that a
@@ -25,4 +25,4 @@ std::vector<TNmeaFix> ParseFixes(std::string_view text);
 // degrees. False when the field is not of that form.
 bool ParseCoordinate(std::string_view value, std::string_view hemisphere, double& degrees);
 
-} // namespace vistrak::nmea
+}  // namespace vistrak::nmea

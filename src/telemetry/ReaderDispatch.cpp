@@ -60,7 +60,7 @@ bool ReadIsoLayout(const std::string& FileName, TContainer container, TFileData&
     return found;
 }
 
-} // namespace
+}  // namespace
 
 bool ReadTelemetryByExtension(const std::string& FileName, TFileData& rec, const TReaderEnv& env)
 {
@@ -76,4 +76,4 @@ bool ReadTelemetryByExtension(const std::string& FileName, TFileData& rec, const
     throw std::invalid_argument("not a recording with telemetry: " + FileName);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

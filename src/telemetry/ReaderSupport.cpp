@@ -48,7 +48,7 @@ int64_t TagAfter(TByteSource& src, const TReaderEnv& env, const char* tag, int64
     return FindBytesInStream(src, tag, true, anchor, 4, env.stop);
 }
 
-} // namespace
+}  // namespace
 
 TTelemetryTags FindTelemetryTags(TByteSource& src, const TReaderEnv& env)
 {
@@ -59,10 +59,8 @@ TTelemetryTags FindTelemetryTags(TByteSource& src, const TReaderEnv& env)
 void ReadField4(TByteSource& src, int64_t off, uint8_t out[4])
 {
     std::memset(out, 0, 4);
-    if (off >= 0)
-        src.ReadAt(off, out, 4);
-    else if (off > -4)
-        src.ReadAt(0, out - off, static_cast<size_t>(4 + off));
+    if (off >= 0) src.ReadAt(off, out, 4);
+    else if (off > -4) src.ReadAt(0, out - off, static_cast<size_t>(4 + off));
 }
 
 void AdviseLargePages(const void* data, size_t bytes)
@@ -74,7 +72,8 @@ void AdviseLargePages(const void* data, size_t bytes)
     const uintptr_t begin = reinterpret_cast<uintptr_t>(data) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
     // The page-aligned start is an address computed as a number.
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // NOLINT(performance-no-int-to-ptr)
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // NOLINT(performance-no-int-to-ptr)
 #else
     (void)data;
     (void)bytes;
@@ -121,4 +120,4 @@ void ReadGSensorPayload(TByteSource& src, int64_t from, int64_t wanted, TFileDat
     rec.arrGSENGraph = MovAviGraphPoints(rec.arrGSENDATA);
 }
 
-} // namespace vistrak::detail
+}  // namespace vistrak::detail

@@ -89,7 +89,8 @@ template <class Read>
 bool ReadFileFinishing(const std::string& fileName, TFileData& rec, Read&& read)
 {
     auto src = std::make_unique<TFileSource>(fileName);
-    return FinishWithComplete(rec, [&] { return read(*src); }, [&] { src.reset(); });
+    return FinishWithComplete(
+        rec, [&] { return read(*src); }, [&] { src.reset(); });
 }
 
-} // namespace vistrak::detail
+}  // namespace vistrak::detail

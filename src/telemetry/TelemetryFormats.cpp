@@ -103,7 +103,7 @@ std::string Triples(const std::vector<TGSensorData>& v)
     return out + "]";
 }
 
-} // namespace
+}  // namespace
 
 std::string TelemetryJson(const TTelemetryReport& r)
 {
@@ -142,11 +142,11 @@ std::string TelemetryCsv(const TTelemetryReport& r)
 
 std::string TelemetryGpx(const TTelemetryReport& r)
 {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<gpx version=\"1.1\" creator=\"vistrak-cli\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
-        "xmlns:vt=\"urn:vistrak:telemetry\">\n"
-        "  <trk>\n    <name>" + Xml(BaseName(r.file)) + "</name>\n    <trkseg>\n";
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<gpx version=\"1.1\" creator=\"vistrak-cli\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                      "xmlns:vt=\"urn:vistrak:telemetry\">\n"
+                      "  <trk>\n    <name>" +
+                      Xml(BaseName(r.file)) + "</name>\n    <trkseg>\n";
     for (const TGPSDATA& g : TrackFixes(*r.rec)) {
         out += "      <trkpt lat=\"" + Num(g.dwLat) + "\" lon=\"" + Num(g.dwLon) + "\">";
         if (g.wYear == 0) out += "<ele>" + Num(g.lAltitude) + "</ele>";
@@ -164,14 +164,16 @@ std::string TelemetryKml(const TTelemetryReport& r)
     // its speed and no time.
     std::vector<TGPSDATA> gps, untimed;
     for (const TGPSDATA& g : TrackFixes(*r.rec)) (g.bTimed ? gps : untimed).push_back(g);
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n"
-        "  <Document>\n    <name>" + Xml(BaseName(r.file)) + "</name>\n"
-        "    <Schema id=\"telemetry\">\n"
-        "      <gx:SimpleArrayField name=\"speed\" type=\"int\"><displayName>Speed (km/h)</displayName>"
-        "</gx:SimpleArrayField>\n    </Schema>\n"
-        "    <Placemark>\n      <name>" + Xml(BaseName(r.file)) + "</name>\n      <gx:Track>\n";
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n"
+                      "  <Document>\n    <name>" +
+                      Xml(BaseName(r.file)) +
+                      "</name>\n"
+                      "    <Schema id=\"telemetry\">\n"
+                      "      <gx:SimpleArrayField name=\"speed\" type=\"int\"><displayName>Speed (km/h)</displayName>"
+                      "</gx:SimpleArrayField>\n    </Schema>\n"
+                      "    <Placemark>\n      <name>" +
+                      Xml(BaseName(r.file)) + "</name>\n      <gx:Track>\n";
     for (const TGPSDATA& g : gps) out += "        <when>" + *IsoTime(g) + "</when>\n";
     for (const TGPSDATA& g : gps)
         out += "        <gx:coord>" + Num(g.dwLon) + " " + Num(g.dwLat) + " " + Num(g.lAltitude) + "</gx:coord>\n";
@@ -181,16 +183,19 @@ std::string TelemetryKml(const TTelemetryReport& r)
     out += "            </gx:SimpleArrayData>\n          </SchemaData>\n        </ExtendedData>\n"
            "      </gx:Track>\n    </Placemark>\n";
     for (const TGPSDATA& g : untimed)
-        out += "    <Placemark>\n      <name>" + Xml(BaseName(r.file)) + " (no time)</name>\n"
-               "      <ExtendedData><Data name=\"speed\"><value>" + std::to_string(g.usSpeed) +
+        out += "    <Placemark>\n      <name>" + Xml(BaseName(r.file)) +
+               " (no time)</name>\n"
+               "      <ExtendedData><Data name=\"speed\"><value>" +
+               std::to_string(g.usSpeed) +
                "</value></Data></ExtendedData>\n"
-               "      <Point><coordinates>" + Num(g.dwLon) + "," + Num(g.dwLat) + "," + Num(g.lAltitude) +
+               "      <Point><coordinates>" +
+               Num(g.dwLon) + "," + Num(g.dwLat) + "," + Num(g.lAltitude) +
                "</coordinates></Point>\n    </Placemark>\n";
     out += "  </Document>\n</kml>\n";
     return out;
 }
 
-} // namespace vistrak
+}  // namespace vistrak
 
 namespace vistrak {
 
@@ -210,9 +215,11 @@ std::string TelemetryGeoJson(const TTelemetryReport& r)
         speeds += std::to_string(g.usSpeed);
     }
     return "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
-           "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[" + coords + "]},"
-           "\"properties\":{\"name\":" + JsonString(BaseName(r.file)) + ",\"times\":[" + times +
-           "],\"speedKmh\":[" + speeds + "]}}]}\n";
+           "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[" +
+           coords +
+           "]},"
+           "\"properties\":{\"name\":" +
+           JsonString(BaseName(r.file)) + ",\"times\":[" + times + "],\"speedKmh\":[" + speeds + "]}}]}\n";
 }
 
 void CopyTelemetryRange(const TFileData& rec, double fromSec, double toSec, TFileData& out)
@@ -240,4 +247,4 @@ std::string TelemetryText(const TTelemetryReport& r, const std::string& format)
     return {};
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -37,4 +37,4 @@ void CopyTelemetryRange(const TFileData& rec, double fromSec, double toSec, TFil
 // empty for another name.
 std::string TelemetryText(const TTelemetryReport& r, const std::string& format);
 
-} // namespace vistrak
+}  // namespace vistrak

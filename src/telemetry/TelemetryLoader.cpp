@@ -123,4 +123,4 @@ bool MyThreadData::ReadRecord(const std::string& path, int index)
     return read;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

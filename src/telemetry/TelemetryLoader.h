@@ -89,4 +89,4 @@ private:
     std::function<void(int)> m_report;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -57,11 +57,11 @@ inline constexpr const char* kLayoutFreeGps = "mp4-freegps";
 // "freeGPS" records with the time 16 bytes after the start of their box.
 inline constexpr const char* kLayoutFreeGpsCompact = "mp4-freegps-compact";
 // Other cameras' layouts in ISO media boxes, recognised by the file's structure.
-inline constexpr const char* kLayoutFreeNmea = "iso-free-gps-3gf";      // "free" box: NMEA text and accelerations
-inline constexpr const char* kLayoutUuidGps = "iso-uuid-semicircles";   // "uuid" box of 20-byte records
-inline constexpr const char* kLayoutGpsBox = "iso-gps-box";             // "GPS " box of 36-byte records
-inline constexpr const char* kLayoutGpmf = "iso-gpmd-track";            // GPMF metadata track
-inline constexpr const char* kLayoutTextNmea = "iso-text-nmea";         // timed-text track of NMEA sentences
+inline constexpr const char* kLayoutFreeNmea = "iso-free-gps-3gf";     // "free" box: NMEA text and accelerations
+inline constexpr const char* kLayoutUuidGps = "iso-uuid-semicircles";  // "uuid" box of 20-byte records
+inline constexpr const char* kLayoutGpsBox = "iso-gps-box";            // "GPS " box of 36-byte records
+inline constexpr const char* kLayoutGpmf = "iso-gpmd-track";           // GPMF metadata track
+inline constexpr const char* kLayoutTextNmea = "iso-text-nmea";        // timed-text track of NMEA sentences
 
 enum class TContainer { Unknown, Avi, Mov, Mp4 };
 // By the path's extension (from the last dot), in any letter case.
@@ -78,4 +78,4 @@ bool ReadIsoLayoutTelemetryFrom(TByteSource& src, TContainer container, TFileDat
 // other extension (without touching the record).
 bool ReadTelemetryByExtension(const std::string& FileName, TFileData& rec, const TReaderEnv& env);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -8,11 +8,11 @@ namespace vistrak {
 using TDateTime = double;
 
 struct TGPSDATA {
-    double dwLat = 0;       // decimal degrees, 6 decimals
+    double dwLat = 0;  // decimal degrees, 6 decimals
     double dwLon = 0;
-    double lAltitude = 0;   // negative altitudes are stored as 0
-    int32_t usSpeed = 0;    // km/h
-    TDateTime sUTC = 0;     // the record's date and time; meaningful only with bTimed
+    double lAltitude = 0;  // negative altitudes are stored as 0
+    int32_t usSpeed = 0;   // km/h
+    TDateTime sUTC = 0;    // the record's date and time; meaningful only with bTimed
     uint8_t byDirection = 0;
     uint8_t byValid = 0;
     uint8_t byVersion = 0;
@@ -31,10 +31,7 @@ struct TGPSDATA {
 // a longitude beyond +-50 degrees or, where it carries status letters, with a
 // fix, which at exactly 0, 0 is the position a receiver reports without one
 // (and is stored as the empty sample).
-inline bool IsEmptyFix(const TGPSDATA& g)
-{
-    return g.byValid == 0 && !g.bTimed && g.dwLat == 0 && g.dwLon == 0;
-}
+inline bool IsEmptyFix(const TGPSDATA& g) { return g.byValid == 0 && !g.bTimed && g.dwLat == 0 && g.dwLon == 0; }
 
 // One G-sensor sample in raw counts (16 counts = 1 G for MOV and AVI); also the
 // element of the graph-point array, where only x, y and z are used.
@@ -47,4 +44,4 @@ struct TGSensorData {
     double dX = 0, dY = 0, dZ = 0;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

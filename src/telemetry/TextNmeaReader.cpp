@@ -50,7 +50,7 @@ void ReadSensorLines(std::string_view text, TReadout& out)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool ReadTextNmea(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env)
 {
@@ -70,7 +70,8 @@ bool ReadTextNmea(TByteSource& src, const TProbe& p, TContainer c, TFileData& re
         if (sample.size < 2 || sample.size > kMaxSampleBytes) continue;
         buf.resize(sample.size);
         if (src.ReadAt(sample.offset, buf.data(), buf.size()) != buf.size()) continue;
-        const size_t length = std::min<size_t>(static_cast<uint8_t>(buf[0]) << 8 | static_cast<uint8_t>(buf[1]), buf.size() - 2);
+        const size_t length = std::min<size_t>(static_cast<uint8_t>(buf[0]) << 8 | static_cast<uint8_t>(buf[1]),
+                                               buf.size() - 2);
         const std::string_view text(buf.data() + 2, length);
         const std::vector<nmea::TNmeaFix> fixes = nmea::ParseFixes(text);
         for (const nmea::TNmeaFix& f : fixes) out.AddFix(f.fix, f.valid);
@@ -85,4 +86,4 @@ bool ReadTextNmea(TByteSource& src, const TProbe& p, TContainer c, TFileData& re
     return true;
 }
 
-} // namespace vistrak::layout
+}  // namespace vistrak::layout

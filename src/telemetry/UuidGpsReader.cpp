@@ -18,7 +18,7 @@ constexpr double kDegreesPerSemicircle = 180.0 / 2147483648.0;
 
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
-} // namespace
+}  // namespace
 
 void ReadUuidGps(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec, const TReaderEnv& env)
 {
@@ -49,4 +49,4 @@ void ReadUuidGps(TByteSource& src, const TProbe& p, TContainer c, TFileData& rec
     Commit(out, kLayoutUuidGps, c, rec, env);
 }
 
-} // namespace vistrak::layout
+}  // namespace vistrak::layout

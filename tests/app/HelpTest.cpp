@@ -28,7 +28,7 @@ TRun RunProgram(const char* program, const QStringList& args)
             QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
-} // namespace
+}  // namespace
 
 TEST(Help, BothProgramsAnswerInTheMannerOfLinuxTools)
 {

@@ -26,7 +26,8 @@ void SetWritable(const QString& root, bool writable)
     for (const QString& p : paths) {
         if (QFileInfo(p).isSymLink()) continue;
         auto perms = QFile::permissions(p);
-        const auto write = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        const auto write = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup |
+                           QFileDevice::WriteOther;
         QFile::setPermissions(p, writable ? perms | QFileDevice::WriteOwner | QFileDevice::WriteUser : perms & ~write);
     }
 }
@@ -51,8 +52,12 @@ void RunUntilSettingsWritten(const QString& exe, const QString& home, const QStr
     ASSERT_TRUE(p.waitForStarted());
     const QString socket = runtime.path() + "/VISTRAKEXE-" + QString::number(getuid()) + ".socket";
     const bool up = QTest::qWaitFor(
-        [&] { return p.state() != QProcess::Running || (QFileInfo::exists(socket) && QFileInfo::exists(settings)); },
-        30000) && p.state() == QProcess::Running;
+                        [&] {
+                            return p.state() != QProcess::Running ||
+                                   (QFileInfo::exists(socket) && QFileInfo::exists(settings));
+                        },
+                        30000) &&
+                    p.state() == QProcess::Running;
     // The web engine sets the quit signals back to their defaults while it starts;
     // the program's handlers go in again after it: the quit signal is sent then.
     const bool handled = up && QTest::qWaitFor([&] { return CatchesSignals(p, {SIGTERM}); }, 30000);
@@ -76,7 +81,7 @@ void ExpectFirstStartDefaults(const QString& settings)
     EXPECT_EQ(ini.ReadString("USER", "VOLUME", "?"), "64");
 }
 
-} // namespace
+}  // namespace
 
 TEST(Install, InstalledViewerKeepsItsFilesInTheUsersFolders)
 {
@@ -87,12 +92,11 @@ TEST(Install, InstalledViewerKeepsItsFilesInTheUsersFolders)
                   {"--install", QStringLiteral(VISTRAK_BUILD_DIR), "--prefix", prefix.path()});
     ASSERT_TRUE(install.waitForFinished(120000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
-    for (const char* f : {"bin/vistrak", "bin/vistrak-cli", "share/applications/vistrak.desktop",
-                          "share/metainfo/org.vistrak.Vistrak.metainfo.xml",
-                          "share/icons/hicolor/scalable/apps/vistrak.svg",
-                          "share/icons/hicolor/48x48/apps/vistrak.png", "share/vistrak/map.html",
-                          "share/vistrak/gmap_ufo.png", "share/vistrak/leaflet/leaflet.js",
-                          "share/man/man1/vistrak.1", "share/man/man1/vistrak-cli.1"})
+    for (const char* f :
+         {"bin/vistrak", "bin/vistrak-cli", "share/applications/vistrak.desktop",
+          "share/metainfo/org.vistrak.Vistrak.metainfo.xml", "share/icons/hicolor/scalable/apps/vistrak.svg",
+          "share/icons/hicolor/48x48/apps/vistrak.png", "share/vistrak/map.html", "share/vistrak/gmap_ufo.png",
+          "share/vistrak/leaflet/leaflet.js", "share/man/man1/vistrak.1", "share/man/man1/vistrak-cli.1"})
         EXPECT_TRUE(QFileInfo(prefix.filePath(f)).isFile()) << f;
 
     SetWritable(prefix.path(), false);

@@ -69,7 +69,7 @@ struct Program {
 
 constexpr double kReadable = 7.0;  // the guidelines' enhanced level for body text
 
-} // namespace
+}  // namespace
 
 TEST(Look, MessageBoxesAreReadableInEveryLanguage)
 {
@@ -84,7 +84,8 @@ TEST(Look, MessageBoxesAreReadableInEveryLanguage)
             auto* label = box.findChild<QLabel*>("qt_msgbox_label");
             ASSERT_TRUE(label);
             const double ratio = LabelContrast(&box, label);
-            std::cout << w->TextTables().gstrDefaultLang.toStdString() << " tag " << tag << ": contrast " << ratio << "\n";
+            std::cout << w->TextTables().gstrDefaultLang.toStdString() << " tag " << tag << ": contrast " << ratio
+                      << "\n";
             EXPECT_GE(ratio, kReadable) << w->TextOf(tag).toStdString();
             box.hide();
         }

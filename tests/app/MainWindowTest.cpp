@@ -7,13 +7,13 @@
 #include "Version.h"
 #include "uMain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScreen>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -66,7 +66,7 @@ struct Program {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(MainWindow, FirstStartWritesDefaultsAndSpeaksJapanese)
 {
@@ -171,7 +171,8 @@ void RunQueuedCalls()
 {
     QObject marker;
     bool ran = false;
-    QMetaObject::invokeMethod(&marker, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &marker, [&] { ran = true; }, Qt::QueuedConnection);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
 }
 
@@ -267,8 +268,8 @@ TEST(MainWindow, SettingsThatCannotBeWrittenBackAreReadReportedAndKept)
         int volume;
     } cases[] = {
         {"NUL in a comment",
-         QByteArray("[CONF]\nSPEED=1\n[USER]\nVOLUME=12\n; my notes ") + '\0' + " more\n[LANG]\nDEFAULT=KOR\n",
-         "mi/h", 12},
+         QByteArray("[CONF]\nSPEED=1\n[USER]\nVOLUME=12\n; my notes ") + '\0' + " more\n[LANG]\nDEFAULT=KOR\n", "mi/h",
+         12},
         {"random bytes", random, "km/h", 64},
     };
     for (const Case& c : cases) {
@@ -333,8 +334,8 @@ TEST(MainWindow, MapButtonTogglesTheMapBesideTheVideos)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(map));
     const QRect front(w->Ui().pnlFront->mapToGlobal(QPoint(0, 0)), w->Ui().pnlFront->size());
     EXPECT_FALSE(map->frameGeometry().intersects(front))
-        << "map " << map->frameGeometry().x() << "," << map->frameGeometry().y() << " on a "
-        << screen.width() << "x" << screen.height() << " screen";
+        << "map " << map->frameGeometry().x() << "," << map->frameGeometry().y() << " on a " << screen.width() << "x"
+        << screen.height() << " screen";
     EXPECT_TRUE(screen.contains(map->geometry()));
     w->Ui().btnMap->click();
     EXPECT_FALSE(map->isVisible());

@@ -52,8 +52,8 @@ struct Install {
     // p listens, false when it ends first or does not listen within ms.
     bool WaitUntilListening(QProcess& p, int ms) const
     {
-        const bool settled =
-            QTest::qWaitFor([&] { return QFileInfo::exists(Socket()) || p.state() != QProcess::Running; }, ms);
+        const bool settled = QTest::qWaitFor(
+            [&] { return QFileInfo::exists(Socket()) || p.state() != QProcess::Running; }, ms);
         return settled && p.state() == QProcess::Running && QFileInfo::exists(Socket());
     }
 
@@ -77,7 +77,7 @@ struct Install {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(Startup, SecondCopyEndsAtOnceAndFirstKeepsRunning)
 {
@@ -221,8 +221,8 @@ TEST(Startup, SecondStartHandsItsFolderToTheRunningCopy)
     inst.Start(third, "/bin/sh", {"-c", "exec \"$0\" \"$(printf 'card\\377')\"", exe});
     ASSERT_TRUE(third.waitForFinished(5000));
     EXPECT_EQ(third.exitCode(), 0);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (log = inst.Read("DebugFile.txt")).contains("Thread 1: " + odd + "/"); }, 15000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return (log = inst.Read("DebugFile.txt")).contains("Thread 1: " + odd + "/"); }, 15000))
         << log.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
@@ -233,8 +233,8 @@ TEST(Startup, SecondStartHandsItsFolderToTheRunningCopy)
     QProcess fourth;
     fourth.setWorkingDirectory(inst.dir.path());
     inst.Start(fourth, "/bin/sh", {"-c", "exec \"$0\" \"$(printf 'card\\377')\"", exe});
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (log = inst.Read("DebugFile.txt")).contains("Thread 1: " + odd + "/"); }, 15000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return (log = inst.Read("DebugFile.txt")).contains("Thread 1: " + odd + "/"); }, 15000))
         << log.toStdString();
     fourth.terminate();
     EXPECT_TRUE(fourth.waitForFinished(3000));
@@ -260,7 +260,9 @@ TEST(Startup, MissingPathIsSaidAsForAChosenSource)
     QByteArray log;
     auto logged = [&](const QString& path) {
         return QTest::qWaitFor(
-            [&] { return (log = inst.Read("DebugFile.txt")).contains("Selected file does not exists. " + path.toUtf8()); },
+            [&] {
+                return (log = inst.Read("DebugFile.txt")).contains("Selected file does not exists. " + path.toUtf8());
+            },
             15000);
     };
     EXPECT_TRUE(logged(atStart)) << log.toStdString();

@@ -37,12 +37,11 @@ protected:
         w.lblDirFile = new QLabel(&window);
         dialog = new TfrmMediaSelect(&window, texts, QString::fromStdString(tree.Root() + "exe/"), sdDrive, drives,
                                      nullptr);
-        controller = std::make_unique<TCatalogueController>(
-            w, cat, texts, QString::fromStdString(tree.Root() + "exe/"), dialog, sdDrive,
-            [this] {
-                ++cancels;
-                cancelSawRecords = cat.Count();
-            });
+        controller = std::make_unique<TCatalogueController>(w, cat, texts, QString::fromStdString(tree.Root() + "exe/"),
+                                                            dialog, sdDrive, [this] {
+                                                                ++cancels;
+                                                                cancelSawRecords = cat.Count();
+                                                            });
         controller->SetLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         controller->ShowMessage = [this](const QString& t) { messages << t; };
         window.resize(700, 400);
@@ -117,13 +116,17 @@ TEST_F(CatalogueControllerTest, FiltersRebuildTheList)
 {
     controller->OpenSource(TSourceKind::Folder, Card());
     QSignalSpy stopped(controller.get(), &TCatalogueController::StopPlaybackRequested);
-    const struct { QRadioButton* button; QStringList names; } steps[] = {
+    const struct {
+        QRadioButton* button;
+        QStringList names;
+    } steps[] = {
         {w.chkEvent, {"2019_0522_110000_001", "EMER190522-123456"}},
         {w.chkNormal, {"PARK190521-010000", "2019_0522_120000_001", "EMER190522-123456", "FILE190522-123500"}},
         {w.chkManual, {}},
         {w.chkParking, {"PARK190521-010000"}},
-        {w.chkAll, {"PARK190521-010000", "2019_0522_110000_001", "2019_0522_120000_001", "EMER190522-123456",
-                    "FILE190522-123500"}},
+        {w.chkAll,
+         {"PARK190521-010000", "2019_0522_110000_001", "2019_0522_120000_001", "EMER190522-123456",
+          "FILE190522-123500"}},
     };
     int expectedStops = 0;
     for (const auto& s : steps) {
@@ -270,5 +273,5 @@ TEST_F(CatalogueControllerTest, MediaButtonRunsTheDialog)
     EXPECT_EQ(controller->Model().Count(), 5);
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

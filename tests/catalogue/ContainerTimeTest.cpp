@@ -24,16 +24,16 @@ std::string Mvhd(int version, uint64_t created)
 {
     std::string p(1, static_cast<char>(version));
     p += std::string(3, '\0');
-    p += version == 1 ? Be64(created) + Be64(created) + Be32(1000) + Be64(5000)
-                      : Be32(static_cast<uint32_t>(created)) + Be32(static_cast<uint32_t>(created)) + Be32(1000) +
-                            Be32(5000);
+    p += version == 1
+             ? Be64(created) + Be64(created) + Be32(1000) + Be64(5000)
+             : Be32(static_cast<uint32_t>(created)) + Be32(static_cast<uint32_t>(created)) + Be32(1000) + Be32(5000);
     p += std::string(80, '\0');
     return Box("mvhd", p);
 }
 
-constexpr uint64_t k1904 = 2082844800;                  // 1904-01-01 to 1970-01-01
-constexpr uint64_t kNoon = 1716381296 + k1904;          // 2024-05-22 12:34:56 UTC
-constexpr uint64_t kFarAhead = 4102444800ull + k1904;   // 2100-01-01 00:00:00, beyond 32 bits from 1904
+constexpr uint64_t k1904 = 2082844800;                 // 1904-01-01 to 1970-01-01
+constexpr uint64_t kNoon = 1716381296 + k1904;         // 2024-05-22 12:34:56 UTC
+constexpr uint64_t kFarAhead = 4102444800ull + k1904;  // 2100-01-01 00:00:00, beyond 32 bits from 1904
 
 class ContainerTimeTest : public ::testing::Test {
 protected:
@@ -110,5 +110,5 @@ TEST_F(ContainerTimeTest, FileWrittenByTheFfmpegToolAgreesWithFfprobe)
     EXPECT_EQ(MovieCreationTimeText(plain.toStdString()), "");
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

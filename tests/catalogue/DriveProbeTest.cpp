@@ -27,7 +27,10 @@ TEST(MountTable, ParsesAndUnescapes)
 
 TEST(BusType, FromSysfsPath)
 {
-    const struct { const char* path; int bus; } cases[] = {
+    const struct {
+        const char* path;
+        int bus;
+    } cases[] = {
         {"/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb/sdb1", kBusUsb},
         {"/sys/devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda/sda1", kBusSata},
         {"/sys/devices/pci0000:00/0000:00:05.0/virtio1/host2/target2:0:0/2:0:0:1/block/sdc/sdc1", kBusScsi},
@@ -48,9 +51,9 @@ public:
         AddDisk("sdb", "pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/host6/target6:0:0/6:0:0:0/block");
         AddDisk("sdc", "pci0000:00/0000:00:05.0/virtio1/host2/target2:0:0/2:0:0:1/block");
         AddDisk("mmcblk0", "pci0000:00/0000:00:14.5/mmc_host/mmc0/mmc0:aaaa/block", "p1");
-        mounts = {"/dev/sda1 / ext4 rw 0 0", "/dev/sdb1 /media/usb\\040card vfat rw 0 0",
+        mounts = {"/dev/sda1 / ext4 rw 0 0",         "/dev/sdb1 /media/usb\\040card vfat rw 0 0",
                   "/dev/sdc1 /mnt/scsi ext4 rw 0 0", "/dev/mmcblk0p1 /media/sd vfat rw 0 0",
-                  "tmpfs /tmp tmpfs rw 0 0", "fusefat /tmp/img fuse.fusefat rw 0 0"};
+                  "tmpfs /tmp tmpfs rw 0 0",         "fusefat /tmp/img fuse.fusefat rw 0 0"};
         WriteMounts();
     }
     void AddDisk(const std::string& disk, const std::string& parent, const std::string& partSuffix = "1")
@@ -65,10 +68,7 @@ public:
                                                   tree.Root() + "sys/class/block/" + part);
         std::filesystem::create_directory_symlink(tree.Root() + diskDir, tree.Root() + "sys/block/" + disk);
     }
-    void RemoveDisk(const std::string& disk)
-    {
-        std::filesystem::remove(tree.Root() + "sys/block/" + disk);
-    }
+    void RemoveDisk(const std::string& disk) { std::filesystem::remove(tree.Root() + "sys/block/" + disk); }
     void WriteMounts()
     {
         std::ofstream out(MountsPath());
@@ -111,10 +111,10 @@ TEST(DriveEvents, DiffOfTwoLooks)
     const TDriveSnapshot before{{{"/a/", "sdb"}, {"/b/", "sdc"}, {"/f/", ""}}, {"sdb", "sdc", "sdd"}};
     const TDriveSnapshot after{{{"/b/", "sdc"}, {"/d/", "sdd"}, {"/e/", "sde"}, {"/g/", ""}}, {"sdc", "sdd", "sde"}};
     EXPECT_EQ(DiffDriveSnapshots(before, after),
-              (std::vector<TDriveEvent>{{K::DriveRemoved, "/a/"},    // its disk is gone
-                                        {K::DriveRemoved, "/f/"},    // no disk (image mount)
-                                        {K::MediaInserted, "/d/"},   // its disk was there before
-                                        {K::DriveAdded, "/e/"},      // a new disk
+              (std::vector<TDriveEvent>{{K::DriveRemoved, "/a/"},   // its disk is gone
+                                        {K::DriveRemoved, "/f/"},   // no disk (image mount)
+                                        {K::MediaInserted, "/d/"},  // its disk was there before
+                                        {K::DriveAdded, "/e/"},     // a new disk
                                         {K::DriveAdded, "/g/"}}));
     const TDriveSnapshot ejected{{{"/b/", "sdc"}}, {"sdb", "sdc", "sdd"}};
     EXPECT_EQ(DiffDriveSnapshots(before, ejected),
@@ -158,5 +158,5 @@ TEST(DriveMonitor, ReportsChangesOfTheMountTable)
     EXPECT_EQ(added.count() + removed.count() + inserted.count() + ejected.count(), 0);
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -38,4 +38,4 @@ public:
     }
 };
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

@@ -16,10 +16,7 @@
 namespace vistrak {
 namespace {
 
-bool RunsWell(const QString& program, const QStringList& args)
-{
-    return test::RunTool(program, args, 20000).code == 0;
-}
+bool RunsWell(const QString& program, const QStringList& args) { return test::RunTool(program, args, 20000).code == 0; }
 
 // Waits until the spy has seen `root` (other mounts of the machine may come and go meanwhile).
 bool SawRoot(QSignalSpy& spy, const QString& root)
@@ -73,9 +70,9 @@ TEST_F(FatCardTest, MountedCardIsSeenAndScanned)
     EXPECT_TRUE(SawRoot(added, root));
 
     const std::string r = root.toStdString();
-    for (const char* rel : {"FILE190522-000000.AVI", "DCIM/FILE190522-123456.AVI", "DCIM/EMER190522-130000.MOV",
-                            "DCIM/Movie_Front/2019_0522_123456_001A.MP4",
-                            "DCIM/Movie_Rear/2019_0522_123456_002B.MP4"}) {
+    for (const char* rel :
+         {"FILE190522-000000.AVI", "DCIM/FILE190522-123456.AVI", "DCIM/EMER190522-130000.MOV",
+          "DCIM/Movie_Front/2019_0522_123456_001A.MP4", "DCIM/Movie_Rear/2019_0522_123456_002B.MP4"}) {
         const std::string path = r + rel;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path).put('x');
@@ -101,5 +98,5 @@ TEST_F(FatCardTest, MountedCardIsSeenAndScanned)
     EXPECT_TRUE(SawRoot(removed, root));
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -45,9 +45,9 @@ using Rows = std::vector<std::string>;
 TEST_F(FolderScanTest, MasksInOrderDepthFirstFirstNameWins)
 {
     tree.Touch("FILE190522-123456.MOV");
-    tree.Touch("a/FILE190522-123456.AVI");   // same display name as the MOV: AVI mask comes first
+    tree.Touch("a/FILE190522-123456.AVI");  // same display name as the MOV: AVI mask comes first
     tree.Touch("a/b/EMER190522-120000.avi");
-    tree.Touch("a/EMER190522-120000.AVI");   // same name deeper in the other order: folder first
+    tree.Touch("a/EMER190522-120000.AVI");  // same name deeper in the other order: folder first
     tree.Touch("c/Movie_Front/2019_0522_123456_001A.MP4");
     tree.Touch("c/Movie_Rear/2019_0522_123456_002B.MP4");
     tree.Touch("MANU190522-100000.mov");
@@ -132,8 +132,8 @@ TEST_F(FolderScanTest, SourceFolderScansItsWholeTree)
     tree.Touch("top/sub/FILE190522-000002.MOV");
     tree.Touch("top/sub/FILE190522-000003.AVI");
     scanner.ScanSourceFolder(tree.Root() + "top/");
-    EXPECT_EQ(Dirs(), (Rows{"top/FILE190522-000001.AVI", "top/sub/FILE190522-000003.AVI",
-                            "top/sub/FILE190522-000002.MOV"}));
+    EXPECT_EQ(Dirs(),
+              (Rows{"top/FILE190522-000001.AVI", "top/sub/FILE190522-000003.AVI", "top/sub/FILE190522-000002.MOV"}));
 }
 
 TEST_F(FolderScanTest, VolumeRootAsFolderScansOnlyItsSubfolders)
@@ -174,8 +174,9 @@ TEST_F(FolderScanTest, TwentyThousandFoldersDeepUnderALowOpenFileLimit)
     TTree tree(test::FastTempParent());
     tree.Touch("FILE190522-000000.AVI");
     tree.Touch("zz/FILE190522-000009.AVI");
-    test::TDeepChain chain(tree.Root() + "deep", 20000,
-                           {{1, "FILE190522-000001.AVI"}, {3000, "FILE190522-000002.MOV"}, {20000, "EMER190522-000003.AVI"}});
+    test::TDeepChain chain(
+        tree.Root() + "deep", 20000,
+        {{1, "FILE190522-000001.AVI"}, {3000, "FILE190522-000002.MOV"}, {20000, "EMER190522-000003.AVI"}});
     struct rlimit was {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
     struct rlimit low = was;
@@ -258,8 +259,9 @@ TEST_F(FolderScanTest, SingleFileMustBeARegularFile)
         std::string path;
         const char* reason;
     };
-    for (const Case& c : {Case{fifo, "not a regular file (a FIFO)"}, Case{device, "not a regular file (a character device)"},
-                          Case{tree.Root() + "FILE190522-000003.AVI", "Is a directory"}}) {
+    for (const Case& c :
+         {Case{fifo, "not a regular file (a FIFO)"}, Case{device, "not a regular file (a character device)"},
+          Case{tree.Root() + "FILE190522-000003.AVI", "Is a directory"}}) {
         const auto r = scanner.ScanSingleFile(c.path);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.errorText, c.reason);
@@ -303,5 +305,5 @@ TEST(VolumeRoot, RootOfTheSystemIsOneATempFolderIsNot)
     EXPECT_FALSE(IsVolumeRoot(tree.Root() + "missing"));
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -70,5 +70,5 @@ TEST(GeneratedCard, LengthOfEveryContainerFromItsHeader)
     EXPECT_EQ(ProbeLengthMs(dir.path() + "/no such file.AVI"), 0);
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -43,7 +43,11 @@ TEST(RecordingListModel, ColumnsHoldTheRowCopies)
     TListRow r{"N", "2019-05-22 12:34:56", "1,024 k", "Normal", "/card/NA.MP4", "/card/NB.MP4"};
     m.AppendRow(r);
     ASSERT_EQ(m.columnCount(), kListColumnCount);
-    const struct { int col; QString text; Qt::Alignment align; } cells[] = {
+    const struct {
+        int col;
+        QString text;
+        Qt::Alignment align;
+    } cells[] = {
         {colCheckBox, "", Qt::AlignCenter},
         {colFileName, "N", Qt::AlignLeft | Qt::AlignVCenter},
         {colDateTime, "2019-05-22 12:34:56", Qt::AlignCenter},
@@ -69,8 +73,7 @@ TEST(RecordingListModel, CaptionsFollowTheLanguage)
     TRecordingListModel m;
     auto caps = [&] {
         QStringList c;
-        for (int col : {colFileName, colDateTime, colSize, colType})
-            c << m.headerData(col, Qt::Horizontal).toString();
+        for (int col : {colFileName, colDateTime, colSize, colType}) c << m.headerData(col, Qt::Horizontal).toString();
         return c;
     };
     EXPECT_EQ(caps(), (QStringList{"File Name", "Date Time", "Size", "Video Type"}));
@@ -91,10 +94,13 @@ TEST(RecordingListView, ColumnsWidthsRowsAndSelection)
     TRecordingListModel m;
     SetupRecordingListView(&view, &m);
     m.AppendRow(Row("a", "2019-05-21 08:00:00"));
-    const struct { int col; bool shown; int width; } cols[] = {
-        {colCheckBox, false, 20}, {colFileName, true, 149}, {colDateTime, true, 148}, {colSize, true, 73},
-        {colType, true, 95},      {colResol, false, 52},    {colDuration, false, 59}, {colFandR, false, 47},
-        {colDir, false, 100},     {colMP4RearFile, false, 0}};
+    const struct {
+        int col;
+        bool shown;
+        int width;
+    } cols[] = {{colCheckBox, false, 20}, {colFileName, true, 149},  {colDateTime, true, 148}, {colSize, true, 73},
+                {colType, true, 95},      {colResol, false, 52},     {colDuration, false, 59}, {colFandR, false, 47},
+                {colDir, false, 100},     {colMP4RearFile, false, 0}};
     for (const auto& c : cols) {
         EXPECT_EQ(view.isColumnHidden(c.col), !c.shown) << c.col;
         if (c.shown) {
@@ -108,5 +114,5 @@ TEST(RecordingListView, ColumnsWidthsRowsAndSelection)
     EXPECT_FALSE(view.isSortingEnabled());
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

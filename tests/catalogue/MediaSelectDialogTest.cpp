@@ -9,13 +9,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,9 +79,14 @@ TEST_F(MediaSelectDialogTest, BorderlessFixedSizeAndFirstState)
 
 TEST_F(MediaSelectDialogTest, ShowListsReadyCardDrivesAndAppliesTheLanguage)
 {
-    const struct { const char* lang; const char* title; const char* ok; const char* disk; } langs[] = {
-        {"ENG", "Select media", "OK", "Disk"}, {"JAP", "メディアを選択", "OK", "ディスク"},
-        {"KOR", "미디어 선택", "확 인", "디스크"}};
+    const struct {
+        const char* lang;
+        const char* title;
+        const char* ok;
+        const char* disk;
+    } langs[] = {{"ENG", "Select media", "OK", "Disk"},
+                 {"JAP", "メディアを選択", "OK", "ディスク"},
+                 {"KOR", "미디어 선택", "확 인", "디스크"}};
     for (const auto& l : langs) {
         texts.gstrDefaultLang = l.lang;
         RunModal([this] {
@@ -168,18 +173,24 @@ TEST_F(MediaSelectDialogTest, OkValidatesFileAndFolder)
     const QString shownFile = DisplayName(PathFromBytes(oddFile));
     const QString shownFolder = DisplayName(PathFromBytes(removeAtEnd.folder)) + "/";
     enum Src { Disk, File, Folder };
-    const struct { Src src; QString text; bool result; bool message; } cases[] = {
-        {File, file, true, false},         {File, " " + file + " ", true, false},
-        {File, folder + "none.AVI", false, true}, {File, folder, false, true},  // a folder is not a file
-        {File, "", true, false},           {Folder, folder, true, false},
-        {Folder, folder + "none/", false, true},  {Folder, file, false, true},
-        {Folder, "  ", true, false},       {Disk, "", true, false},
-        {File, shownFile, true, false},    {Folder, shownFolder, true, false},
+    const struct {
+        Src src;
+        QString text;
+        bool result;
+        bool message;
+    } cases[] = {
+        {File, file, true, false},      {File, " " + file + " ", true, false}, {File, folder + "none.AVI", false, true},
+        {File, folder, false, true},  // a folder is not a file
+        {File, "", true, false},        {Folder, folder, true, false},         {Folder, folder + "none/", false, true},
+        {Folder, file, false, true},    {Folder, "  ", true, false},           {Disk, "", true, false},
+        {File, shownFile, true, false}, {Folder, shownFolder, true, false},
     };
     for (const auto& c : cases) {
         messages.clear();
         RunModal([&] {
-            (c.src == File ? dialog->rdoOpenFile : c.src == Folder ? dialog->rdoOpenFolder : dialog->rdoDisk)
+            (c.src == File     ? dialog->rdoOpenFile
+             : c.src == Folder ? dialog->rdoOpenFolder
+                               : dialog->rdoDisk)
                 ->setChecked(true);
             (c.src == Folder ? dialog->edtOpenFolder : dialog->edtOpenFile)->setText(c.text);
             dialog->btnOK->click();
@@ -195,7 +206,8 @@ TEST_F(MediaSelectDialogTest, RadioButtonsEnableTheirSourceOnly)
 {
     dialog->rdoOpenFile->setChecked(true);
     EXPECT_TRUE(dialog->edtOpenFile->isEnabled() && dialog->btnOpenFile->isEnabled());
-    EXPECT_FALSE(dialog->cboDrive->isEnabled() || dialog->edtOpenFolder->isEnabled() || dialog->btnOpenFolder->isEnabled());
+    EXPECT_FALSE(dialog->cboDrive->isEnabled() || dialog->edtOpenFolder->isEnabled() ||
+                 dialog->btnOpenFolder->isEnabled());
     dialog->rdoOpenFolder->setChecked(true);
     EXPECT_TRUE(dialog->edtOpenFolder->isEnabled() && dialog->btnOpenFolder->isEnabled());
     EXPECT_FALSE(dialog->cboDrive->isEnabled() || dialog->edtOpenFile->isEnabled() || dialog->btnOpenFile->isEnabled());
@@ -254,7 +266,7 @@ TEST_F(MediaSelectDialogTest, DriveEvents)
     emit events.MediaInserted("/media/card/");
     EXPECT_EQ(Drives(), (QStringList{"/media/new/", "/media/card/"}));
     EXPECT_EQ(dialog->cboDrive->currentText(), "/media/card/");
-    EXPECT_EQ(sdDrive, "/media/new/");           // inserted media are not remembered
+    EXPECT_EQ(sdDrive, "/media/new/");  // inserted media are not remembered
     EXPECT_EQ(SettingsDrive(), "/media/new/");
 
     emit events.MediaInserted("/media/new/");  // already listed: selected, not added twice
@@ -280,8 +292,8 @@ TEST_F(MediaSelectDialogTest, DriveAddedWithoutSettingsFileWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(ExePath() + "env/conf.ini"));
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak
 
 namespace vistrak {
 namespace {
@@ -303,8 +315,8 @@ TEST(MediaSelectDialogPlacement, CentredOnItsOwner)
     EXPECT_FALSE(dialog.bResult);
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak
 
 TEST(MediaSelectBrowse, StartsAtTheTypedPath)
 {

@@ -153,7 +153,8 @@ TEST(NameProfiles, PartnerNamesReplaceTheChannelMark)
 TEST(NameProfiles, PartnerFoldersAreTheOwnThenTheSiblingChannelFolders)
 {
     using V = std::vector<std::string>;
-    EXPECT_EQ(PartnerFolders("/c/Normal/Front/", C::Rear), (V{"/c/Normal/Front/", "/c/Normal/Back/", "/c/Normal/Rear/"}));
+    EXPECT_EQ(PartnerFolders("/c/Normal/Front/", C::Rear),
+              (V{"/c/Normal/Front/", "/c/Normal/Back/", "/c/Normal/Rear/"}));
     EXPECT_EQ(PartnerFolders("/c/Normal/Back/", C::Front), (V{"/c/Normal/Back/", "/c/Normal/Front/"}));
     EXPECT_EQ(PartnerFolders("/c/EVENT/FRONT/", C::Rear), (V{"/c/EVENT/FRONT/", "/c/EVENT/BACK/", "/c/EVENT/REAR/"}));
     EXPECT_EQ(PartnerFolders("/c/Record/", C::Rear), (V{"/c/Record/"}));
@@ -163,8 +164,9 @@ TEST(NameProfiles, PartnerFoldersAreTheOwnThenTheSiblingChannelFolders)
 
 TEST(NameProfiles, RearFileOfAFrontAsTheScanFindsIt)
 {
-    const std::set<std::string> files{"/c/Record/20240522_123456_NR.mp4", "/c/Normal/Back/NO20240522-123456-000001B.MP4",
-                                       "/c/cont_rec/REC_2024_05_22_12_34_56_R.MP4"};
+    const std::set<std::string> files{"/c/Record/20240522_123456_NR.mp4",
+                                      "/c/Normal/Back/NO20240522-123456-000001B.MP4",
+                                      "/c/cont_rec/REC_2024_05_22_12_34_56_R.MP4"};
     const auto exists = [&](const std::string& p) { return files.count(p) != 0; };
     EXPECT_EQ(OtherCameraRearFile("/c/Record/20240522_123456_NF.mp4", exists), "/c/Record/20240522_123456_NR.mp4");
     EXPECT_EQ(OtherCameraRearFile("/c/Normal/Front/NO20240522-123456-000001F.MP4", exists),
@@ -187,7 +189,11 @@ TEST(NameProfiles, DisplayNameKeepsTheChannelMark)
 TEST(TypeFilter, OtherCamerasByTheTypeOfTheirLayout)
 {
     // name, dir, then listed under ALL FILE EMER MANU PARK
-    const struct { const char* name; const char* dir; const char* listed; } rows[] = {
+    const struct {
+        const char* name;
+        const char* dir;
+        const char* listed;
+    } rows[] = {
         {"2024_0522_123456_0001F", "/D/DCIM/Movie/2024_0522_123456_0001F.MP4", "11000"},
         {"2024_0522_123456_0001F", "/D/DCIM/Movie/RO/2024_0522_123456_0001F.MP4", "10100"},
         {"20240522_123456_PF", "/D/Record/20240522_123456_PF.mp4", "10001"},
@@ -211,5 +217,5 @@ TEST(TypeFilter, OtherCamerasByTheTypeOfTheirLayout)
         EXPECT_FALSE(IsListedUnderFilter("GX010001", "/D/GX010001.MP4", other)) << other;
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

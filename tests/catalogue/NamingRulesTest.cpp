@@ -70,7 +70,11 @@ TEST(DateTimeFromName, DoesNotDependOnRegionalSettings)
 
 TEST(DisplayName, ScanAndSingleFileRules)
 {
-    const struct { const char* file; const char* scan; const char* single; } cases[] = {
+    const struct {
+        const char* file;
+        const char* scan;
+        const char* single;
+    } cases[] = {
         {"FILE190522-123456.AVI", "FILE190522-123456", "FILE190522-123456"},
         {"EMER190522-123456.mov", "EMER190522-123456", "EMER190522-123456"},
         {"2019_0522_123456_001A.MP4", "2019_0522_123456_001", "2019_0522_123456_001A"},
@@ -119,11 +123,16 @@ TEST(RecordingTypeText, TextOfTheCurrentLanguage)
 {
     TTextTables texts;
     texts.LoadTextTables();
-    const struct { const char* lang; const char* normal; const char* event; const char* manual; const char* park; }
-        rows[] = {{"ENG", "Normal", "Emergency", "Manual", "Parking"},
-                  {"KOR", "상시", "상황발생", "수동", "주차"},
-                  {"JAP", "常時", "衝撃検知", "手動", "パーキング"},
-                  {"", "", "", "", ""}};
+    const struct {
+        const char* lang;
+        const char* normal;
+        const char* event;
+        const char* manual;
+        const char* park;
+    } rows[] = {{"ENG", "Normal", "Emergency", "Manual", "Parking"},
+                {"KOR", "상시", "상황발생", "수동", "주차"},
+                {"JAP", "常時", "衝撃検知", "手動", "パーキング"},
+                {"", "", "", "", ""}};
     for (const auto& r : rows) {
         texts.gstrDefaultLang = r.lang;
         EXPECT_EQ(RecordingTypeText("FILE1.AVI", "/", texts), r.normal);
@@ -136,13 +145,16 @@ TEST(RecordingTypeText, TextOfTheCurrentLanguage)
 
 TEST(NameOneSecondLater, Cases)
 {
-    const struct { const char* name; const char* expected; } cases[] = {
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
         {"2019_0522_123456_002B.MP4", "2019_0522_123457_S"},
         {"2019_0522_235959_002B.MP4", "2019_0522_000000_S"},  // the date is not changed
         {"2019_0522_125959_002B.MP4", "2019_0522_130000_S"},
-        {"2019_0522_246000_002B.MP4", ""},                    // not a time
+        {"2019_0522_246000_002B.MP4", ""},  // not a time
         {"2019_0522_12a456_002B.MP4", ""},
-        {"2019_0522_1234", ""},                               // fewer than six characters
+        {"2019_0522_1234", ""},  // fewer than six characters
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(NameOneSecondLater(c.name, "_S"), c.expected) << c.name;
@@ -153,8 +165,8 @@ TEST(RearFolder, FrontFolderRules)
     EXPECT_EQ(RearFolderFor("/c/DCIM/Movie_Front/"), "/c/DCIM/Movie_Rear/");
     EXPECT_EQ(RearFolderFor("/c/RO_Front/"), "/c/RO_Rear/");
     EXPECT_EQ(RearFolderFor("/c/Movie_Front/RO_Front/"), "/c/Movie_Front/RO_Rear/");  // RO wins
-    EXPECT_EQ(RearFolderFor("/c/movie_front/"), "/c/movie_front/");                 // case-sensitive
-    EXPECT_EQ(RearFolderFor("/c/other/"), "/c/other/");                             // own folder
+    EXPECT_EQ(RearFolderFor("/c/movie_front/"), "/c/movie_front/");                   // case-sensitive
+    EXPECT_EQ(RearFolderFor("/c/other/"), "/c/other/");                               // own folder
 }
 
 struct TRearCase {
@@ -205,9 +217,9 @@ TEST(Catalogue, FindFileDataIndexIsCaseSensitive)
     EXPECT_EQ(cat.FindFileDataIndex("/card/file2.avi"), -1);
     EXPECT_EQ(cat.FindFileDataIndex("/card/FILE2.AV"), -1);
     EXPECT_TRUE(cat.IsFileNameListed("FILE1"));
-// clang-format on
+    // clang-format on
     EXPECT_FALSE(cat.IsFileNameListed("file1"));
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

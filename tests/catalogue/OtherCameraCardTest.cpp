@@ -73,7 +73,8 @@ const std::vector<TFamilyCase>& FamilyCases()
            "manual_rec/MAN_2024_05_22_12_34_58_R.MP4"},
           {"PARK_2024_05_22_12_34_59_F", "2024-05-22 12:34:59", "Parking", "parking_rec/PARK_2024_05_22_12_34_59_F.MP4",
            "parking_rec/PARK_2024_05_22_12_34_59_R.MP4"},
-          {"REC_2024_05_22_12_35_00_F", "2024-05-22 12:35:00", "Emergency", "evt_rec/REC_2024_05_22_12_35_00_F.MP4", ""}}},
+          {"REC_2024_05_22_12_35_00_F", "2024-05-22 12:35:00", "Emergency", "evt_rec/REC_2024_05_22_12_35_00_F.MP4",
+           ""}}},
         {"channels",
          {{"2024-05-22_12-34-56-front", "2024-05-22 12:34:56", "Normal",
            "TeslaCam/RecentClips/2024-05-22_12-34-56-front.mp4", "TeslaCam/RecentClips/2024-05-22_12-34-56-back.mp4"},
@@ -164,13 +165,15 @@ TEST_P(FamilyCardTest, ScanListsTheRowsTypesDatesAndPairs)
         EXPECT_EQ(d->sRearFile, WithRoot(root, row.rear)) << row.name;
         EXPECT_NE(d->sFileSize, "0 k") << row.name;
         for (const char* code : kCodes)
-            EXPECT_EQ(IsListedUnderFilter(*d, code), std::string(code) == "ALL" || code == std::string(CodeOfType(row.type)))
+            EXPECT_EQ(IsListedUnderFilter(*d, code),
+                      std::string(code) == "ALL" || code == std::string(CodeOfType(row.type)))
                 << row.name << " " << code;
         listedFiles.insert(d->Dir);
         if (!d->sRearFile.empty()) listedFiles.insert(d->sRearFile);
     }
     // Every file the card holds is played by some row.
-    for (const cardgen::TFamilyFile& f : made) EXPECT_EQ(listedFiles.count(f.strPath.toStdString()), 1u) << f.strPath.toStdString();
+    for (const cardgen::TFamilyFile& f : made)
+        EXPECT_EQ(listedFiles.count(f.strPath.toStdString()), 1u) << f.strPath.toStdString();
 
     // The first recording chosen alone: its name without the extension, with the
     // layout's date and type.
@@ -257,8 +260,7 @@ TEST(MixedCard, EachFileByItsOwnRuleAndTheCameraOwnListUnchanged)
 
     for (const char* filter : kCodes) {
         const std::string mixedRoot = mixed.toStdString() + "/", ownRoot = own.toStdString() + "/";
-        const auto mixedRows =
-            ListingOf(RunCli({"scan", "--folder", mixed, "--filter", filter}, &code), mixedRoot);
+        const auto mixedRows = ListingOf(RunCli({"scan", "--folder", mixed, "--filter", filter}, &code), mixedRoot);
         ASSERT_EQ(code, 0);
         const auto ownRows = ListingOf(RunCli({"scan", "--folder", own, "--filter", filter}, &code), ownRoot);
         ASSERT_EQ(code, 0);
@@ -275,20 +277,18 @@ TEST(MixedCard, EachFileByItsOwnRuleAndTheCameraOwnListUnchanged)
         std::vector<std::vector<std::string>> ownInMixed;
         size_t familyCount = 0;
         for (const auto& row : mixedRows) {
-            if (familyRows.count(row))
-                ++familyCount;
-            else
-                ownInMixed.push_back(row);
+            if (familyRows.count(row)) ++familyCount;
+            else ownInMixed.push_back(row);
         }
         EXPECT_EQ(ownInMixed, ownRows) << filter;
         EXPECT_EQ(familyCount, familyRows.size()) << filter;
         EXPECT_EQ(mixedRows.size(), ownRows.size() + familyRows.size()) << filter;
         // Oldest first, as the window lists them.
-        EXPECT_TRUE(std::is_sorted(mixedRows.begin(), mixedRows.end(),
-                                   [](const auto& a, const auto& b) { return a[1] < b[1]; }))
-            << filter;
+        EXPECT_TRUE(std::is_sorted(mixedRows.begin(), mixedRows.end(), [](const auto& a, const auto& b) {
+            return a[1] < b[1];
+        })) << filter;
     }
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -50,8 +50,7 @@ TEST(RecentSources, NewestFirstWithoutCopiesAtMostFive)
     EXPECT_EQ(ReadRecentSources(ini), opened.mid(0, 5));
     // Opening one again moves it to the front; the others keep their order.
     RememberRecentSource(ini, opened[3]);
-    EXPECT_EQ(ReadRecentSources(ini),
-              (QVector<TRecentSource>{opened[3], opened[0], opened[1], opened[2], opened[4]}));
+    EXPECT_EQ(ReadRecentSources(ini), (QVector<TRecentSource>{opened[3], opened[0], opened[1], opened[2], opened[4]}));
     // Same path, other kind: another source.
     RememberRecentSource(ini, TRecentSource{TSourceKind::Drive, opened[0].path});
     EXPECT_EQ(ReadRecentSources(ini).size(), 5);

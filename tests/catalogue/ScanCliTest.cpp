@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vistrak {
 namespace {
@@ -55,12 +55,17 @@ TEST_F(ScanCliTest, FolderInDisplayOrderWithTabs)
     const std::string r = tree.Root();
     const TRun run = RunCli("--folder '" + r + "DCIM/'");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out,
-              "PARK190521-090000\t2019-05-21 09:00:00\t0 k\tParking\t" + r + "DCIM/PARK190521-090000.AVI\t\n"
-              "EMER190522-120000\t2019-05-22 12:00:00\t1 k\tEmergency\t" + r + "DCIM/EMER190522-120000.MOV\t\n"
-              "FILE190522-123456\t2019-05-22 12:34:56\t153,600 k\tNormal\t" + r + "DCIM/FILE190522-123456.AVI\t\n"
-              "2019_0522_123456_001\t2019-05-22 12:34:56\t0 k\tNormal\t" + r +
-              "DCIM/Movie_Front/2019_0522_123456_001A.MP4\t" + r + "DCIM/Movie_Rear/2019_0522_123456_002B.MP4\n");
+    EXPECT_EQ(run.out, "PARK190521-090000\t2019-05-21 09:00:00\t0 k\tParking\t" + r +
+                           "DCIM/PARK190521-090000.AVI\t\n"
+                           "EMER190522-120000\t2019-05-22 12:00:00\t1 k\tEmergency\t" +
+                           r +
+                           "DCIM/EMER190522-120000.MOV\t\n"
+                           "FILE190522-123456\t2019-05-22 12:34:56\t153,600 k\tNormal\t" +
+                           r +
+                           "DCIM/FILE190522-123456.AVI\t\n"
+                           "2019_0522_123456_001\t2019-05-22 12:34:56\t0 k\tNormal\t" +
+                           r + "DCIM/Movie_Front/2019_0522_123456_001A.MP4\t" + r +
+                           "DCIM/Movie_Rear/2019_0522_123456_002B.MP4\n");
 }
 
 TEST_F(ScanCliTest, FilterAndLanguage)
@@ -218,7 +223,8 @@ TEST(ScanCliDeepTree, TwentyThousandLevelsInBoundedMemoryAndFewOpenFiles)
     // need ~400 MB for the paths alone, one that kept a folder open per level
     // would miss both recordings, a recursive one would run out of stack.
     test::TTree tree(test::FastTempParent());
-    test::TDeepChain chain(tree.Root() + "deep", 20000, {{3000, "FILE190522-000001.AVI"}, {20000, "FILE190522-000002.AVI"}});
+    test::TDeepChain chain(tree.Root() + "deep", 20000,
+                           {{3000, "FILE190522-000001.AVI"}, {20000, "FILE190522-000002.AVI"}});
     const TRun run = RunCli("--folder '" + tree.Root() + "'", false, "ulimit -n 64; ");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("\t" + chain.PathOf(3000) + "FILE190522-000001.AVI\t"), std::string::npos);
@@ -228,5 +234,5 @@ TEST(ScanCliDeepTree, TwentyThousandLevelsInBoundedMemoryAndFewOpenFiles)
     EXPECT_LT(usage.ru_maxrss, 150 * 1024) << "KiB at most of a child";
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -3,16 +3,16 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdint>
-#include <dirent.h>
-#include <map>
-#include <vector>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vistrak::test {
 
@@ -132,4 +132,4 @@ inline std::time_t LocalTime(int y, int mo, int d, int h, int mi, int s)
     return std::mktime(&tm);
 }
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

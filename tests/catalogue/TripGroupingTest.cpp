@@ -58,8 +58,8 @@ TEST(TripGrouping, GroupsByGapBetweenEndAndNextStart)
 
 TEST(TripGrouping, OffsetsLengthAndLookups)
 {
-    const std::vector<TTrip> trips =
-        GroupTrips({{5, 10000, 60000}, {6, 71000, 60000}, {7, 131000, 30000}, {9, 900000, 60000}});
+    const std::vector<TTrip> trips = GroupTrips(
+        {{5, 10000, 60000}, {6, 71000, 60000}, {7, 131000, 30000}, {9, 900000, 60000}});
     ASSERT_EQ(trips.size(), 2u);
     const TTrip& t = trips[0];
     EXPECT_EQ(t.rows, (std::vector<int>{5, 6, 7}));
@@ -92,8 +92,8 @@ TEST(TripGrouping, DistanceAlongValidFixes)
     EXPECT_EQ(TrackDistanceM({Fix(37.5, 127.0)}), 0);  // one fix: no way yet
     // 0.001 degree of latitude is about 111.2 m; a fix without a position between
     // is skipped, and a jump of kilometres (a lost fix) is not driven.
-    const double d = TrackDistanceM({Fix(37.5, 127.0), Fix(0, 0), Fix(37.501, 127.0), TGPSDATA{},
-                                     Fix(37.502, 127.0), Fix(38.5, 127.0), Fix(38.501, 127.0)});
+    const double d = TrackDistanceM({Fix(37.5, 127.0), Fix(0, 0), Fix(37.501, 127.0), TGPSDATA{}, Fix(37.502, 127.0),
+                                     Fix(38.5, 127.0), Fix(38.501, 127.0)});
     EXPECT_NEAR(d, 3 * 111.19, 1.0);
 }
 
@@ -107,5 +107,5 @@ TEST(TripGrouping, DateTimeText)
     EXPECT_EQ(DateTimeTextMs("2024-05-22 12:34:56x"), -1);
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -9,7 +9,11 @@ namespace {
 TEST(TypeFilter, EveryCodeOnAMixedCatalogue)
 {
     // name, dir, then listed under ALL FILE EMER MANU PARK
-    const struct { const char* name; const char* dir; const char* listed; } rows[] = {
+    const struct {
+        const char* name;
+        const char* dir;
+        const char* listed;
+    } rows[] = {
         {"EMER190522-123456", "/D/DATA/EMER190522-123456.AVI", "11100"},  // outside /RO_: also FILE
         {"FILE190522-123500", "/D/DATA/FILE190522-123500.AVI", "11000"},
         {"MANU190522-123600", "/D/DATA/MANU190522-123600.AVI", "11010"},
@@ -40,5 +44,5 @@ TEST(SizeText, KibibytesRoundedAndGrouped)
     EXPECT_EQ(SizeText(1024 * 1024 * 1024ull * 3, us), "3,145,728 k");
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

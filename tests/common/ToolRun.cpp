@@ -22,4 +22,4 @@ ToolRun RunTool(const QString& program, const QStringList& args, int timeoutMs)
 
 QString Cli() { return QString(VISTRAK_BIN_DIR) + "/vistrak-cli"; }
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

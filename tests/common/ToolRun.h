@@ -17,4 +17,4 @@ ToolRun RunTool(const QString& program, const QStringList& args, int timeoutMs =
 // The vistrak-cli built with the tests.
 QString Cli();
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

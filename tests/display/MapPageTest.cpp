@@ -10,11 +10,9 @@ TEST(MapPage, MarkerTextKeepsSpacesAndTurnsBackslashes)
 {
     EXPECT_EQ(MarkerText(QStringLiteral("C:\\Program Files\\Viewer\\")),
               QStringLiteral("'file://C:/Program Files/Viewer/gmap_ufo.png'"));
-    EXPECT_EQ(MarkerText(QStringLiteral("/opt/my viewer/")),
-              QStringLiteral("'file:///opt/my viewer/gmap_ufo.png'"));
+    EXPECT_EQ(MarkerText(QStringLiteral("/opt/my viewer/")), QStringLiteral("'file:///opt/my viewer/gmap_ufo.png'"));
     // An apostrophe cannot end the string literal early.
-    EXPECT_EQ(MarkerText(QStringLiteral("/home/o'neil/")),
-              QStringLiteral("'file:///home/o\\'neil/gmap_ufo.png'"));
+    EXPECT_EQ(MarkerText(QStringLiteral("/home/o'neil/")), QStringLiteral("'file:///home/o\\'neil/gmap_ufo.png'"));
 }
 
 TEST(MapPage, PlaceholdersAreAllReplaced)
@@ -41,10 +39,20 @@ TEST(MapPage, UnsafeKeyAndTemplateCannotBreakOutOfTheScript)
 
 TEST(MapPage, NumberTexts)
 {
-    const struct { double v; const char* text; } cases[] = {
-        {37.558333, "37.558333"}, {127.004167, "127.004167"}, {127, "127"}, {0, "0"},
-        {-37.552057, "-37.552057"}, {0.000001, "1E-6"}, {-0.0000015, "-1.5E-6"},
-        {0.00001, "0.00001"}, {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"},
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {
+        {37.558333, "37.558333"},
+        {127.004167, "127.004167"},
+        {127, "127"},
+        {0, "0"},
+        {-37.552057, "-37.552057"},
+        {0.000001, "1E-6"},
+        {-0.0000015, "-1.5E-6"},
+        {0.00001, "0.00001"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
         {179.999999, "179.999999"},
     };
     for (const auto& c : cases) EXPECT_EQ(MapNumberText(c.v), QString::fromLatin1(c.text)) << c.v;
@@ -66,7 +74,10 @@ TEST(MapPage, ReadingThePageText)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    const struct { QByteArray bytes; QString text; } cases[] = {
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
         {QByteArray("a\nb"), QStringLiteral("a\r\nb\r\n")},
         {QByteArray("a\r\nb\r\n"), QStringLiteral("a\r\nb\r\n")},
         {QByteArray("a\rb\n\nc"), QStringLiteral("a\r\nb\r\n\r\nc\r\n")},

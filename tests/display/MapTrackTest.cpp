@@ -34,11 +34,10 @@ TEST(MapTrack, ASpeedTakesTheColourOfItsBandInTheChosenUnit)
         int unit;
         int band;
     } cases[] = {
-        {0, 0, 0},      {29.9, 0, 0},   {30, 0, 1},   {119.9, 0, 3}, {120, 0, 4}, {299, 0, 4},
-        {32, 1, 0},     // 19.9 mi/h
-        {33, 1, 1},     // 20.5 mi/h
-        {27.7, 2, 0},   // 14.96 knots
-        {27.8, 2, 1},   // 15.01 knots
+        {0, 0, 0},    {29.9, 0, 0}, {30, 0, 1}, {119.9, 0, 3}, {120, 0, 4}, {299, 0, 4}, {32, 1, 0},  // 19.9 mi/h
+        {33, 1, 1},                                                                                   // 20.5 mi/h
+        {27.7, 2, 0},                                                                                 // 14.96 knots
+        {27.8, 2, 1},                                                                                 // 15.01 knots
     };
     for (const Case& c : cases)
         EXPECT_EQ(SpeedColour(c.kmh, c.unit), bands[c.band].colour) << c.kmh << " km/h in unit " << c.unit;
@@ -55,7 +54,8 @@ TEST(MapTrack, ScriptsCarryPointsIndicesAndAQuotedLegend)
     EXPECT_TRUE(script.contains(QStringLiteral("\"title\":\"Spe'ed\\\")\""))) << script.toStdString();
     EXPECT_TRUE(script.contains(QStringLiteral("\"unit\":\"km/h\"")));
     EXPECT_EQ(SetTrackScript({}, 2, QStringLiteral("S")).left(12), QStringLiteral("setTrack([],"));
-    EXPECT_EQ(SetEventsScript({{1.5, 2.5, QStringLiteral("a\"b")}}), QStringLiteral("setEvents([[1.5,2.5,\"a\\\"b\"]])"));
+    EXPECT_EQ(SetEventsScript({{1.5, 2.5, QStringLiteral("a\"b")}}),
+              QStringLiteral("setEvents([[1.5,2.5,\"a\\\"b\"]])"));
     EXPECT_EQ(SetPositionScript(37.558333, 127.004167), QStringLiteral("setPosition(37.558333, 127.004167)"));
 }
 

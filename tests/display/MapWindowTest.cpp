@@ -7,26 +7,26 @@
 #include "WebEngineEnvironment.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
-#include <QMouseEvent>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-#include <QBuffer>
-#include <QImage>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include "GradientPanel.h"
@@ -47,19 +47,15 @@ public:
         path = tmp.path() + QStringLiteral("/my viewer dir/");
         QDir().mkpath(path + QStringLiteral("env"));
         const QString bin = QStringLiteral(VISTRAK_BIN_DIR "/");
-        if (page.isNull())
-            QFile::copy(bin + QStringLiteral("map.html"), path + QStringLiteral("map.html"));
-        else if (page != QStringLiteral("<none>"))
-            Write(QStringLiteral("map.html"), page.toUtf8());
+        if (page.isNull()) QFile::copy(bin + QStringLiteral("map.html"), path + QStringLiteral("map.html"));
+        else if (page != QStringLiteral("<none>")) Write(QStringLiteral("map.html"), page.toUtf8());
         QFile::copy(bin + QStringLiteral("gmap_ufo.png"), path + QStringLiteral("gmap_ufo.png"));
         QFile::link(QFileInfo(bin + QStringLiteral("leaflet")).symLinkTarget().isEmpty()
                         ? bin + QStringLiteral("leaflet")
                         : QFileInfo(bin + QStringLiteral("leaflet")).symLinkTarget(),
                     path + QStringLiteral("leaflet"));
         Write(QStringLiteral("env/conf.ini"),
-              QStringLiteral("[MAP]\nTILES=http://127.0.0.1:9/{z}/{x}/{y}.png\nKEY=%1\n")
-                  .arg(key)
-                  .toUtf8());
+              QStringLiteral("[MAP]\nTILES=http://127.0.0.1:9/{z}/{x}/{y}.png\nKEY=%1\n").arg(key).toUtf8());
     }
 
     // The web engine writes the map profile's last files a moment after the window
@@ -92,7 +88,10 @@ QVariant Eval(TfrmMap& map, const QString& script)
     return result;
 }
 
-bool WaitReady(TfrmMap& map) { return QTest::qWaitFor([&] { return map.blDownloaded(); }, kWaitMs); }
+bool WaitReady(TfrmMap& map)
+{
+    return QTest::qWaitFor([&] { return map.blDownloaded(); }, kWaitMs);
+}
 
 class MapWindowTest : public ::testing::Test {
 protected:
@@ -110,7 +109,7 @@ protected:
     TTextTables texts;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MapWindowTest, PositionsReachThePageWithTrackFlags)
 {
@@ -147,16 +146,14 @@ TEST_F(MapWindowTest, PositionsReachThePageWithTrackFlags)
     map.prDrawPolyLine(36.5, 129.5, 2);
     EXPECT_TRUE(map.JSFn().endsWith(QStringLiteral(", 11, 0, 0)")));
     EXPECT_EQ(Eval(map, QStringLiteral("trackPointCount()")).toInt(), 2);
-    EXPECT_EQ(Eval(map, QStringLiteral("lastCall.join(',')")).toString(),
-              QStringLiteral("36.5,129.5,11,0,0"));
+    EXPECT_EQ(Eval(map, QStringLiteral("lastCall.join(',')")).toString(), QStringLiteral("36.5,129.5,11,0,0"));
 }
 
 TEST_F(MapWindowTest, MarkerImageFromAFolderWithSpacesAndOfflineNotice)
 {
     ProgramFolder dir;
     TfrmMap map(dir.path, texts);
-    EXPECT_TRUE(map.sHtml().contains(
-        QStringLiteral("'file://") + dir.path + QStringLiteral("gmap_ufo.png'")));
+    EXPECT_TRUE(map.sHtml().contains(QStringLiteral("'file://") + dir.path + QStringLiteral("gmap_ufo.png'")));
     map.show();
     ASSERT_TRUE(WaitReady(map));
     EXPECT_EQ(Eval(map, QStringLiteral("typeof L")).toString(), QStringLiteral("object"));
@@ -179,9 +176,7 @@ TEST_F(MapWindowTest, MarkerImageFromAFolderWithSpacesAndOfflineNotice)
     EXPECT_EQ(Eval(map, QStringLiteral("document.getElementById('notice').textContent")).toString(),
               QStringLiteral("Map tiles are unavailable; the track is drawn without a map."));
     map.prDrawPolyLine(37.501, 127.001, 6);
-    EXPECT_EQ(Eval(map, QStringLiteral("document.querySelectorAll('path.leaflet-interactive').length"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(Eval(map, QStringLiteral("document.querySelectorAll('path.leaflet-interactive').length")).toInt(), 1);
     map.hide();
 }
 
@@ -353,8 +348,8 @@ TEST_F(MapWindowTest, OpeningFitsTheWholeTrackThenFollowsTheMarker)
     ASSERT_TRUE(WaitReady(map));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Eval(map, QStringLiteral("fitted")).toBool(); }, kWaitMs));
     for (const QPointF& p : track)
-        EXPECT_TRUE(Eval(map, QStringLiteral("map.getBounds().contains(L.latLng(%1, %2))").arg(p.x()).arg(p.y()))
-                        .toBool())
+        EXPECT_TRUE(
+            Eval(map, QStringLiteral("map.getBounds().contains(L.latLng(%1, %2))").arg(p.x()).arg(p.y())).toBool())
             << p.x() << "," << p.y();
     EXPECT_EQ(Eval(map, QStringLiteral("wholeTrack.getLatLngs().length")).toInt(), 4);
     const int zoom = Eval(map, QStringLiteral("map.getZoom()")).toInt();
@@ -415,12 +410,11 @@ void ClickPage(TfrmMap& map, const QPoint& at)
 QVector<TMapTrackPoint> SampleTrack()
 {
     QVector<TMapTrackPoint> track;
-    for (int k = 0; k < 12; ++k)
-        track.append({37.50 + 0.002 * k, 127.00 + 0.003 * k, 10.0 + 11.0 * k, 100 + k});
+    for (int k = 0; k < 12; ++k) track.append({37.50 + 0.002 * k, 127.00 + 0.003 * k, 10.0 + 11.0 * k, 100 + k});
     return track;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MapWindowTest, SpeedColouredTrackWithLegendEventsAndPosition)
 {
@@ -438,8 +432,8 @@ TEST_F(MapWindowTest, SpeedColouredTrackWithLegendEventsAndPosition)
     // starts at: 10..131 km/h are 6..81 mi/h, bands 0 0 0 1 1 2 2 2 3 3 3 4.
     EXPECT_EQ(Eval(map, QStringLiteral("speedLineCount()")).toInt(), 4);
     for (const TMapTrackPoint& p : track)
-        EXPECT_TRUE(Eval(map, QStringLiteral("map.getBounds().contains(L.latLng(%1, %2))").arg(p.lat).arg(p.lon))
-                        .toBool());
+        EXPECT_TRUE(
+            Eval(map, QStringLiteral("map.getBounds().contains(L.latLng(%1, %2))").arg(p.lat).arg(p.lon)).toBool());
     EXPECT_EQ(Eval(map, QStringLiteral("legendText()")).toString(),
               QStringLiteral("Speed (mi/h)0-2020-4040-6060-8080+"));
 
@@ -480,8 +474,8 @@ TEST_F(MapWindowTest, AClickNearTheTrackReportsTheNearestPointsIndex)
     QObject::connect(&map, &TfrmMap::TrackPointClicked, &map, [&](int index) { clicked << index; });
 
     struct Case {
-        int fix;       // the fix clicked near
-        QPoint offset; // pixels off the fix, still on the drawn line's width
+        int fix;        // the fix clicked near
+        QPoint offset;  // pixels off the fix, still on the drawn line's width
     } cases[] = {{3, {0, 0}}, {7, {3, -2}}, {0, {1, 1}}, {11, {-2, 2}}};
     for (const Case& c : cases) {
         const QPoint at = PagePoint(map, track[c.fix].lat, track[c.fix].lon) + c.offset;
@@ -528,14 +522,19 @@ public:
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     if (!socket->readAll().startsWith("GET ")) return;
                     ++served;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: public, max-age=86400\r\n"
-                                  "Content-Length: " + QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: public, max-age=86400\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
     }
-    QString Template() const { return QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(m_server.serverPort()); }
+    QString Template() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(m_server.serverPort());
+    }
     void Close() { m_server.close(); }
     int served = 0;
 
@@ -544,7 +543,10 @@ private:
     QByteArray m_png;
 };
 
-int LoadedTiles(TfrmMap& map) { return Eval(map, QStringLiteral("document.querySelectorAll('img.leaflet-tile-loaded').length")).toInt(); }
+int LoadedTiles(TfrmMap& map)
+{
+    return Eval(map, QStringLiteral("document.querySelectorAll('img.leaflet-tile-loaded').length")).toInt();
+}
 
 // Files of the web engine's HTTP cache under its folder: one "HASH_0" file per kept
 // response, and the index ("the-real-index"), written again when the cache shuts down.
@@ -559,7 +561,7 @@ QFileInfoList CacheFiles(const QString& folder, const QString& pattern)
     return files;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MapWindowTest, TilesLoadedOnceServeTheNextRunWithoutTheNetwork)
 {
@@ -594,7 +596,8 @@ TEST_F(MapWindowTest, TilesLoadedOnceServeTheNextRunWithoutTheNetwork)
     TfrmMap map(dir.path, texts);
     map.show();
     ASSERT_TRUE(WaitReady(map));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return LoadedTiles(map) >= tiles; }, 10000)) << LoadedTiles(map) << " of " << tiles;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LoadedTiles(map) >= tiles; }, 10000))
+        << LoadedTiles(map) << " of " << tiles;
     EXPECT_FALSE(Eval(map, QStringLiteral("document.getElementById('notice').style.display === 'block'")).toBool())
         << "a tile failed to load";
     map.hide();

@@ -51,19 +51,22 @@ std::vector<int> RowsWith(const TSensorGraph& g, int x, QRgb c, int y0 = 0, int 
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SensorGraphScale, ValueToY)
 {
-    const struct { int v; bool mp4; int y; } cases[] = {
-        {32, false, 5}, {-32, false, 61}, {0, false, 33}, {64, false, -24}, {-64, false, 90},
-        {1, false, 33},  // 57 div 64 = 0
-        {-2, false, 34}, // -114 div 64 = -1 (toward zero)
-        {100, true, 6},  // 89, then 26.7 -> 27
-        {32, true, 25},  // 28 * 0.3 = 8.4 -> 8
-        {-100, true, 60},
-        {10, true, 31},  // 8 * 0.3 = 2.4 -> 2
-        {6, true, 31},   // 5 * 0.3 = 1.5 -> 2 (half to even)
+    const struct {
+        int v;
+        bool mp4;
+        int y;
+    } cases[] = {
+        {32, false, 5},   {-32, false, 61}, {0, false, 33},
+        {64, false, -24}, {-64, false, 90}, {1, false, 33},  // 57 div 64 = 0
+        {-2, false, 34},                                     // -114 div 64 = -1 (toward zero)
+        {100, true, 6},                                      // 89, then 26.7 -> 27
+        {32, true, 25},                                      // 28 * 0.3 = 8.4 -> 8
+        {-100, true, 60}, {10, true, 31},                    // 8 * 0.3 = 2.4 -> 2
+        {6, true, 31},                                       // 5 * 0.3 = 1.5 -> 2 (half to even)
     };
     for (const auto& c : cases) EXPECT_EQ(GraphValueY(c.v, c.mp4), c.y) << c.v << " mp4 " << c.mp4;
 }
@@ -72,8 +75,8 @@ TEST(SensorGraphScale, PointToX)
 {
     EXPECT_EQ(GraphPointX(0, 529), 30);
     EXPECT_EQ(GraphPointX(528, 529), 558);
-    EXPECT_EQ(GraphPointX(1, 1058), 30);  // 0.5 -> 0
-    EXPECT_EQ(GraphPointX(3, 1058), 32);  // 1.5 -> 2
+    EXPECT_EQ(GraphPointX(1, 1058), 30);         // 0.5 -> 0
+    EXPECT_EQ(GraphPointX(3, 1058), 32);         // 1.5 -> 2
     EXPECT_EQ(GraphPointX(150, 300), 30 + 264);  // 264.5 -> 264
 }
 
@@ -84,7 +87,10 @@ TEST(SensorGraph, EmptyGraphAxesLinesAndTexts)
     const QImage& img = g.Image();
     ASSERT_EQ(img.size(), QSize(565, 65));
     // Left axis from 5 to 61 at x 30.
-    EXPECT_EQ(RowsWith(g, 30, kWhite, 1, 64), (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61}));
+    EXPECT_EQ(RowsWith(g, 30, kWhite, 1, 64),
+              (std::vector<int>{5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+                                43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61}));
     // Grid lines from x 25 to 560 at 5, 33 and 61; nothing left of 25 on them outside texts.
     for (int y : {5, 33, 61}) {
         for (int x = 25; x <= 560; ++x) ASSERT_EQ(At(g, x, y), kWhite) << x << "," << y;
@@ -129,9 +135,14 @@ TEST(SensorGraph, ValuesOnTheGridAndCutOff)
     // x: 32 then -32 then 0 then 64, y and z far below, each segment checked at its end column.
     TSensorGraph g;
     g.ClearSensorGraph();
-    g.DrawSensorGraph(Points({{32, -200, -200}, {32, -200, -200}, {-32, -200, -200},
-                              {-32, -200, -200}, {0, -200, -200}, {0, -200, -200},
-                              {64, -200, -200}, {64, -200, -200}}),
+    g.DrawSensorGraph(Points({{32, -200, -200},
+                              {32, -200, -200},
+                              {-32, -200, -200},
+                              {-32, -200, -200},
+                              {0, -200, -200},
+                              {0, -200, -200},
+                              {64, -200, -200},
+                              {64, -200, -200}}),
                       false);
     // 8 points over 529 pixels: x = 30, 96, 162, 228, 295, 361, 427, 493, tail to 559.
     EXPECT_EQ(At(g, 60, 5), kLime);    // between points 0 and 1 on the 2G line
@@ -142,7 +153,7 @@ TEST(SensorGraph, ValuesOnTheGridAndCutOff)
     for (int y = 0; y < 65; ++y) EXPECT_NE(At(g, 520, y), kLime) << y;
     EXPECT_FALSE(RowsWith(g, 390, kLime, 1, 32).empty());  // rising, still inside
     EXPECT_TRUE(RowsWith(g, 410, kLime).empty());          // rising, already above the top
-    EXPECT_EQ(At(g, 559, 5), kWhite);  // tail outside: the 2G line is untouched
+    EXPECT_EQ(At(g, 559, 5), kWhite);                      // tail outside: the 2G line is untouched
 }
 
 TEST(SensorGraph, MP4ScaleFactor)
@@ -194,7 +205,10 @@ TEST(SensorGraph, OnePointIsALevelLine)
 
 TEST(SensorGraph, DrawOrderWhereCurvesCross)
 {
-    const struct { int x, y, z; QRgb top; } cases[] = {
+    const struct {
+        int x, y, z;
+        QRgb top;
+    } cases[] = {
         {8, 8, 8, kYellow},     // z over y over x
         {8, 8, -500, kRed},     // y over x
         {8, -500, 8, kYellow},  // z over x

@@ -27,8 +27,8 @@ struct Fixture {
     TTelemetryDisplay display;
 
     explicit Fixture(TTelemetrySettings s = {})
-        : display(TTelemetryWidgets{lblKMH, lblSpeedUnit, imgSensor, shpLine, lblLR, lblFR, lblUD},
-                  catalogue, nullptr, s)
+        : display(TTelemetryWidgets{lblKMH, lblSpeedUnit, imgSensor, shpLine, lblLR, lblFR, lblUD}, catalogue, nullptr,
+                  s)
     {
         imgSensor->setGeometry(15, 69, 565, 65);
         shpLine->setGeometry(45, 75, 1, 55);
@@ -62,7 +62,7 @@ struct Fixture {
 
 int64_t AtSecond(int s) { return int64_t(s) * 1000000 + 500000; }
 
-} // namespace
+}  // namespace
 
 TEST(TelemetryDisplay, SpeedReadoutFollowsSecondsForwardOnly)
 {
@@ -126,9 +126,12 @@ TEST(TelemetryDisplay, AnUnreadableRecordKeepsItsSecondAndShowsNothing)
 
 TEST(TelemetryDisplay, UnitsCapAndLeadingZeros)
 {
-    const struct { int unit; int stored; int shown; } cases[] = {
-        {0, 5, 5}, {0, 100, 100}, {1, 100, 62}, {2, 100, 54}, {2, 299, 161}, {0, 300, 0},
-        {1, 300, 0}, {2, 300, 0}};
+    const struct {
+        int unit;
+        int stored;
+        int shown;
+    } cases[] = {{0, 5, 5},     {0, 100, 100}, {1, 100, 62}, {2, 100, 54},
+                 {2, 299, 161}, {0, 300, 0},   {1, 300, 0},  {2, 300, 0}};
     for (const auto& c : cases) {
         Fixture f(TTelemetrySettings{c.unit, 0, 0});
         f.Add("/c/a.avi", {c.stored});
@@ -150,9 +153,12 @@ TEST(TelemetryDisplay, UnitsCapAndLeadingZeros)
 TEST(TelemetryDisplay, NoTelemetryCases)
 {
     // Other extension, no GPS samples, second beyond the samples, no record.
-    const struct { const char* path; int samples; int second; int arrIndex; } cases[] = {
-        {"/c/a.mkv", 60, 3, 0}, {"/c/a.MOV", 0, 0, 0}, {"/c/a.MOV", 3, 3, 0},
-        {"/c/a.MOV", 60, 3, -1}};
+    const struct {
+        const char* path;
+        int samples;
+        int second;
+        int arrIndex;
+    } cases[] = {{"/c/a.mkv", 60, 3, 0}, {"/c/a.MOV", 0, 0, 0}, {"/c/a.MOV", 3, 3, 0}, {"/c/a.MOV", 60, 3, -1}};
     for (const auto& c : cases) {
         Fixture f;
         f.Add(c.path, std::vector<int>(static_cast<size_t>(c.samples), 88));

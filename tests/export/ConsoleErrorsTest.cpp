@@ -23,7 +23,7 @@ QString MakeRecording(const QTemporaryDir& dir)
     return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts).value(0);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ConsoleErrors, EachWrongArgumentIsNamedWithWhatIsWrong)
 {
@@ -46,7 +46,8 @@ TEST(ConsoleErrors, EachWrongArgumentIsNamedWithWhatIsWrong)
          "export: --to 2 is the same moment as --from 0:02: the range is empty"},
         {{"export", "FILE", "--quality", "ultra"}, R"(export: --quality: "ultra" is not one of small, standard, high)"},
         {{"export", "FILE", "--unit", "kph"}, R"(export: --unit: "kph" is not one of kmh, mph, knots)"},
-        {{"export", "FILE", "--channels", "sideways"}, R"(export: --channels: "sideways" is not one of front, rear, both)"},
+        {{"export", "FILE", "--channels", "sideways"},
+         R"(export: --channels: "sideways" is not one of front, rear, both)"},
         {{"export", "FILE", "--layout", "grid"}, R"(export: --layout: "grid" is not one of side, pip)"},
         {{"export", "FILE", "--pip-corner", "middle"},
          R"(export: --pip-corner: "middle" is not one of top-left, top-right, bottom-left, bottom-right)"},

@@ -45,4 +45,4 @@ private:
     }
 };
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

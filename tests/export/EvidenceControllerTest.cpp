@@ -2,11 +2,11 @@
 // copy or re-encode note, remembered choices), the queue with its progress
 // panel and Cancel, marks and the I/O/S keys, snapshots and telemetry files,
 // on recordings of the sample card with the real ffmpeg tool.
-#include "EvidenceCard.h"
 #include "EvidenceArguments.h"
+#include "EvidenceCard.h"
 #include "EvidenceController.h"
-#include "EvidenceSource.h"
 #include "EvidenceDialog.h"
+#include "EvidenceSource.h"
 #include "ExportDialogs.h"
 #include "ExportFixture.h"
 #include "ImageButton.h"
@@ -23,9 +23,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -171,8 +171,8 @@ TEST_F(EvidenceControllerTest, MarkedRangeIsExportedAndTheChoicesComeBack)
     // recording, 0.5 s into the export.
     TEvidenceOverlay shown;
     shown.time = shown.speed = true;
-    const QString srt = QString::fromUtf8(
-        RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", output, "-map", "0:s:0", "-f", "srt", "-"}))
+    const QString srt = QString::fromUtf8(RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", output, "-map", "0:s:0",
+                                                             "-f", "srt", "-"}))
                             .replace("\r\n", "\n");
     const QString movText = OverlayText(ReadRecordingGps(Card::Get().mov), 2, shown);
     ASSERT_NE(movText, OverlayText(ReadRecordingGps(Card::Get().mp4Front), 2, shown));
@@ -227,7 +227,8 @@ TEST_F(EvidenceControllerTest, SnapshotKeyWritesTheChosenChannelsIntoTheRemember
     for (int shot = 1; shot <= 2; ++shot) {
         EXPECT_TRUE(ctl->Key(Qt::Key_S));
         ASSERT_TRUE(WaitFor([&] { return saved.count() == shot || !answers->messages.empty(); }));
-        ASSERT_EQ(saved.count(), shot) << (answers->messages.empty() ? "no answer" : answers->messages[0].toStdString());
+        ASSERT_EQ(saved.count(), shot) << (answers->messages.empty() ? "no answer"
+                                                                     : answers->messages[0].toStdString());
     }
     EXPECT_TRUE(answers->messages.empty());
     const QStringList files = QDir(OutFolder()).entryList(QDir::Files, QDir::Name);
@@ -363,5 +364,5 @@ TEST_F(EvidenceControllerTest, ThePackageButtonQueuesAPackageBehindTheExportInTh
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), files);
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -74,15 +74,15 @@ protected:
 
     static QImage Frame(const QString& file, double at)
     {
-        const QByteArray png = RunTool("ffmpeg", {"-v", "error", "-nostdin", "-ss", QString::number(at), "-i",
-                                                  file, "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"});
+        const QByteArray png = RunTool("ffmpeg", {"-v", "error", "-nostdin", "-ss", QString::number(at), "-i", file,
+                                                  "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"});
         return QImage::fromData(png, "PNG");
     }
 
     static double Duration(const QString& file, const QString& stream = "v:0")
     {
-        return RunTool("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "stream=duration",
-                                   "-of", "csv=p=0", file})
+        return RunTool("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "stream=duration", "-of",
+                                   "csv=p=0", file})
             .trimmed()
             .toDouble();
     }
@@ -119,8 +119,8 @@ TEST_F(EvidenceExportTest, SideBySideFromTheMiddleStartsAtTheMarkedFrameAndCarri
     // the recording (the export's start), fix 3 from 3.5 s (1.0 s of the export).
     const std::vector<TGPSDATA> gps = ReadRecordingGps(s.frontFile);
     ASSERT_GE(gps.size(), 8u);
-    const QString srt = QString::fromUtf8(
-        RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", o.output, "-map", "0:s:0", "-f", "srt", "-"}))
+    const QString srt = QString::fromUtf8(RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", o.output, "-map", "0:s:0",
+                                                             "-f", "srt", "-"}))
                             .replace("\r\n", "\n");
     const QString expected = OverlayText(gps, 3, o.overlay);
     ASSERT_FALSE(expected.isEmpty());
@@ -360,11 +360,11 @@ TEST_F(EvidenceExportTest, SnapshotIsTheFullPictureWithTheFixInItsExif)
         EXPECT_EQ(img.size(), sizes[i]);
         EXPECT_EQ(cardgen::DecodeFrameNumber(img), 195);
         EXPECT_EQ(cardgen::DecodeChannelMark(img), i);
-        const QJsonArray info =
-            QJsonDocument::fromJson(RunTool("exiftool", {"-json", "-n", "-GPSLatitude", "-GPSLongitude",
-                                                         "-GPSSpeed", "-GPSSpeedRef", "-DateTimeOriginal",
-                                                         "-GPSDateStamp", shots[i].output}))
-                .array();
+        const QJsonArray info = QJsonDocument::fromJson(
+                                    RunTool("exiftool",
+                                            {"-json", "-n", "-GPSLatitude", "-GPSLongitude", "-GPSSpeed",
+                                             "-GPSSpeedRef", "-DateTimeOriginal", "-GPSDateStamp", shots[i].output}))
+                                    .array();
         ASSERT_EQ(info.size(), 1);
         const QJsonObject o = info[0].toObject();
         const TGPSDATA& fix = gps[6];
@@ -385,8 +385,8 @@ struct Cue {
 
 std::vector<Cue> OverlayCues(const QString& file)
 {
-    const QString srt = QString::fromUtf8(
-        RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-map", "0:s:0", "-f", "srt", "-"}))
+    const QString srt = QString::fromUtf8(RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-map", "0:s:0",
+                                                             "-f", "srt", "-"}))
                             .replace("\r\n", "\n");
     auto ms = [](const QString& t) {  // hh:mm:ss,mmm
         return ((t.mid(0, 2).toInt() * 60 + t.mid(3, 2).toInt()) * 60 + t.mid(6, 2).toInt()) * 1000 +
@@ -434,8 +434,8 @@ TEST_F(EvidenceExportTest, SnapshotCarriesTheFixTheReadoutShowsAtItsMoment)
         job.Start();
         ASSERT_TRUE(WaitFor([&] { return done; }));
         ASSERT_TRUE(ok) << job.ErrorText().toStdString();
-        const QJsonArray info = QJsonDocument::fromJson(RunTool("exiftool", {"-json", "-n", "-GPSLatitude",
-                                                                             "-GPSLongitude", path}))
+        const QJsonArray info = QJsonDocument::fromJson(
+                                    RunTool("exiftool", {"-json", "-n", "-GPSLatitude", "-GPSLongitude", path}))
                                     .array();
         ASSERT_EQ(info.size(), 1);
         EXPECT_NEAR(info[0].toObject()["GPSLatitude"].toDouble(), gps[c.fix].dwLat, 1e-6);
@@ -469,7 +469,8 @@ TEST_F(EvidenceExportTest, OverlayCuesAndTheTrackOfARangeNameTheFixTheReadoutSho
         const int64_t fix = FixIndexAt(std::llround(at * 1e6));
         ASSERT_TRUE(StandsOut(gps, size_t(fix)));
         const int t = int(std::lround((at - o.from) * 1000));
-        const auto cue = std::find_if(cues.begin(), cues.end(), [&](const Cue& c) { return c.start <= t && t < c.end; });
+        const auto cue = std::find_if(cues.begin(), cues.end(),
+                                      [&](const Cue& c) { return c.start <= t && t < c.end; });
         ASSERT_NE(cue, cues.end());
         EXPECT_EQ(cue->text, OverlayText(gps, int(fix), o.overlay));
     }
@@ -539,8 +540,9 @@ TEST(EvidenceCliTest, ExportAndSnapshotFromTheConsole)
     RunTool(cli, {"snapshot", Card::Get().mov}, &code);  // no --at
     EXPECT_EQ(code, 2);
 
-    const QByteArray made = RunTool(cli, {"export", Card::Get().mp4Front, "--from", "0:01", "--to", "3", "--channels",
-                                          "both", "--layout", "pip", "--overlay", "time,speed", "--out", out.path()},
+    const QByteArray made = RunTool(cli,
+                                    {"export", Card::Get().mp4Front, "--from", "0:01", "--to", "3", "--channels",
+                                     "both", "--layout", "pip", "--overlay", "time,speed", "--out", out.path()},
                                     &code);
     ASSERT_EQ(code, 0);
     const QString file = QString::fromUtf8(made).trimmed();
@@ -555,17 +557,17 @@ TEST(EvidenceCliTest, ExportAndSnapshotFromTheConsole)
     const QImage inset = first.copy(640 - 10 - 214, 360 - 10 - 120, 214, 120);
     EXPECT_EQ(cardgen::DecodeChannelMark(inset), 1);
 
-    const QByteArray still =
-        RunTool(cli, {"snapshot", Card::Get().mov, "--at", "2", "--format", "jpg", "--out", out.path()}, &code);
+    const QByteArray still = RunTool(
+        cli, {"snapshot", Card::Get().mov, "--at", "2", "--format", "jpg", "--out", out.path()}, &code);
     ASSERT_EQ(code, 0);
     const QString stillPath = QString::fromUtf8(still).trimmed();
     EXPECT_EQ(cardgen::DecodeFrameNumber(QImage(stillPath)), 2 * kFps);
     // At 2 s the window shows fix 1, and so does the still's EXIF.
     const std::vector<TGPSDATA> gps = ReadRecordingGps(Card::Get().mov);
     ASSERT_TRUE(StandsOut(gps, 1));
-    const QJsonArray info =
-        QJsonDocument::fromJson(RunTool("exiftool", {"-json", "-n", "-GPSLatitude", "-GPSLongitude", stillPath}))
-            .array();
+    const QJsonArray info = QJsonDocument::fromJson(
+                                RunTool("exiftool", {"-json", "-n", "-GPSLatitude", "-GPSLongitude", stillPath}))
+                                .array();
     ASSERT_EQ(info.size(), 1);
     EXPECT_NEAR(info[0].toObject()["GPSLatitude"].toDouble(), gps[1].dwLat, 1e-6);
     EXPECT_NEAR(info[0].toObject()["GPSLongitude"].toDouble(), gps[1].dwLon, 1e-6);
@@ -615,19 +617,22 @@ TEST(EvidenceCliTest, ARecordingNamedWithAByteThatIsNotUtf8IsListedExportedAndSn
     const auto run = [&](const QStringList& arguments) {
         QString escaped = path;
         escaped.replace(QChar(0xDCFF), QStringLiteral("\\0377"));
-        return RunTool("sh", QStringList{"-c", "f=$(printf '%b' \"$1\"); shift 2; exec \"$0\" \"$@\" \"$f\"", cli,
-                                         escaped, "--"} + arguments,
-                       &code);
+        return RunTool(
+            "sh",
+            QStringList{"-c", "f=$(printf '%b' \"$1\"); shift 2; exec \"$0\" \"$@\" \"$f\"", cli, escaped, "--"} +
+                arguments,
+            &code);
     };
     QTemporaryDir out;
     const QString clip = QString::fromUtf8(run({"export", "--out", out.path()})).trimmed();
     ASSERT_EQ(code, 0) << clip.toStdString();
     EXPECT_TRUE(QFileInfo(clip).fileName().startsWith(original.completeBaseName() + QChar(0xFFFD) + "_0000-"));
     EXPECT_TRUE(QFileInfo(clip).isFile());
-    EXPECT_EQ(cardgen::DecodeFrameNumber(QImage::fromData(RunTool(
-                  "ffmpeg", {"-v", "error", "-i", clip, "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"}),
-                                                           "PNG")),
-              0);
+    EXPECT_EQ(
+        cardgen::DecodeFrameNumber(QImage::fromData(
+            RunTool("ffmpeg", {"-v", "error", "-i", clip, "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"}),
+            "PNG")),
+        0);
 
     const QString still = QString::fromUtf8(run({"snapshot", "--at", "1", "--out", out.path()})).trimmed();
     ASSERT_EQ(code, 0) << still.toStdString();
@@ -644,5 +649,5 @@ TEST(EvidenceCliTest, ARecordingNamedWithAByteThatIsNotUtf8IsListedExportedAndSn
     }
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

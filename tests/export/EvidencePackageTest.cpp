@@ -93,9 +93,8 @@ TEST(EvidencePackageTest, TheConsolesPackageHoldsTheRangeAndItsManifestChecks)
     const QString dir = parent.filePath("case-17");
     const QString cli = QStringLiteral(VISTRAK_BIN_DIR) + "/vistrak-cli";
     int code = -1;
-    const QByteArray printed = RunTool(cli, {"report", Card::Get().mp4Front, "--from", "2", "--to", "0:05", "--out",
-                                             dir, "--lang", "eng"},
-                                       &code);
+    const QByteArray printed = RunTool(
+        cli, {"report", Card::Get().mp4Front, "--from", "2", "--to", "0:05", "--out", dir, "--lang", "eng"}, &code);
     ASSERT_EQ(code, 0);
     EXPECT_EQ(QString::fromUtf8(printed).trimmed(), dir);
     EXPECT_EQ(Entries(parent.path()), QStringList{"case-17"}) << "no hidden folder is left beside it";
@@ -132,13 +131,14 @@ TEST(EvidencePackageTest, TheConsolesPackageHoldsTheRangeAndItsManifestChecks)
     QByteArray checked;
     EXPECT_EQ(CheckManifest(dir, &checked), 0) << checked.toStdString();
     EXPECT_EQ(checked.count(": OK\n"), expected.size() - 1) << checked.toStdString();
-    const QStringList lines = QString::fromUtf8(Bytes(QDir(dir).filePath(kManifestName))).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(Bytes(QDir(dir).filePath(kManifestName)))
+                                  .split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), expected.size() - 1);
     for (const QString& line : lines) {
         const QString name = line.mid(66);
         EXPECT_EQ(line.mid(64, 2), "  ");
-        EXPECT_EQ(line.left(64), QCryptographicHash::hash(Bytes(QDir(dir).filePath(name)), QCryptographicHash::Sha256)
-                                     .toHex());
+        EXPECT_EQ(line.left(64),
+                  QCryptographicHash::hash(Bytes(QDir(dir).filePath(name)), QCryptographicHash::Sha256).toHex());
     }
     // A changed byte is found.
     {
@@ -260,7 +260,8 @@ TEST_F(EvidencePackageJobTest, ARefusedOrFailedPackageLeavesNothing)
         const char* why;  // part of the error text
     };
     const Case cases[] = {
-        {"beyond the recording", parent.filePath("late"), 11, TEvidenceChannels::Front, "ffmpeg", "after the recording"},
+        {"beyond the recording", parent.filePath("late"), 11, TEvidenceChannels::Front, "ffmpeg",
+         "after the recording"},
         {"folder there already", taken.filePath("case"), 4, TEvidenceChannels::Front, "ffmpeg", "exists already"},
         {"parent is a file", parent.filePath("a-file/case"), 4, TEvidenceChannels::Front, "ffmpeg", "no folder"},
         // Root may write anywhere on a disk, but not into /proc.
@@ -315,5 +316,5 @@ TEST_F(EvidencePackageJobTest, CancelWhileTheClipIsMadeLeavesNothing)
     EXPECT_TRUE(Entries(parent.path()).isEmpty());
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -68,9 +68,11 @@ TEST(EvidenceSoundTest, TheExportHasSoundExactlyWhenItIsKept)
         {"mov-encode-keep", Card::Get().mov, {}, TEvidenceChannels::Both, true, true, "aac", false},
         {"mov-encode-drop", Card::Get().mov, {}, TEvidenceChannels::Both, true, false, "", false},
         // The MP4's sound is AAC already: copied as it is.
-        {"mp4-copy-keep", Card::Get().mp4Front, Card::Get().mp4Rear, TEvidenceChannels::Front, false, true, "aac", true},
+        {"mp4-copy-keep", Card::Get().mp4Front, Card::Get().mp4Rear, TEvidenceChannels::Front, false, true, "aac",
+         true},
         {"mp4-copy-drop", Card::Get().mp4Front, Card::Get().mp4Rear, TEvidenceChannels::Front, false, false, "", false},
-        {"mp4-encode-keep", Card::Get().mp4Front, Card::Get().mp4Rear, TEvidenceChannels::Both, true, true, "aac", true},
+        {"mp4-encode-keep", Card::Get().mp4Front, Card::Get().mp4Rear, TEvidenceChannels::Both, true, true, "aac",
+         true},
         {"mp4-encode-drop", Card::Get().mp4Front, Card::Get().mp4Rear, TEvidenceChannels::Both, true, false, "", false},
         {"rear-copy-keep", Card::Get().mp4Front, silentRear, TEvidenceChannels::Rear, false, true, "aac", true},
         {"rear-encode-keep", Card::Get().mp4Front, silentRear, TEvidenceChannels::Rear, true, true, "aac", true},
@@ -205,5 +207,5 @@ TEST(EvidenceSoundTest, TheConsoleKeepsTheSoundUnlessToldToDropIt)
     }
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

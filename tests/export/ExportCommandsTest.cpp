@@ -9,8 +9,7 @@ using namespace vistrak;
 TEST(ExportCommands, ClipArgumentsKeepEachPathWhole)
 {
     EXPECT_EQ(ClipArguments("/rec/my X.AVI", kFrontStream, "/out/a;b $(x).AVI"),
-              (QStringList{"-i", "/rec/my X.AVI", "-map", "0:0", "-c", "copy",
-                           "/out/a;b $(x).AVI", "-y"}));
+              (QStringList{"-i", "/rec/my X.AVI", "-map", "0:0", "-c", "copy", "/out/a;b $(x).AVI", "-y"}));
     EXPECT_EQ(ClipArguments("/rec/X.AVI", kRearStream, "/o/R.MOV"),
               (QStringList{"-i", "/rec/X.AVI", "-map", "0:v:1", "-c", "copy", "/o/R.MOV", "-y"}));
 }
@@ -18,9 +17,8 @@ TEST(ExportCommands, ClipArgumentsKeepEachPathWhole)
 TEST(ExportCommands, ImageArgumentsInOrder)
 {
     EXPECT_EQ(ImageArguments("/rec/X.AVI", kFrontStream, "/img", "FRONT_", "X"),
-              (QStringList{"-i", "/rec/X.AVI", "-map", "0:0", "-ss", "1", "-t", "60", "-f",
-                           "image2", "-qscale", "0", "-vcodec", "mjpeg",
-                           "/img/FRONT_X_%03d.jpg", "-y"}));
+              (QStringList{"-i", "/rec/X.AVI", "-map", "0:0", "-ss", "1", "-t", "60", "-f", "image2", "-qscale", "0",
+                           "-vcodec", "mjpeg", "/img/FRONT_X_%03d.jpg", "-y"}));
     // A "%" of the folder or name is written literally by the image writer.
     const QStringList rear = ImageArguments("/r/X.AVI", kRearStream, "/i%d", "REAR_", "a%b");
     EXPECT_EQ(rear[3], "0:v:1");
@@ -34,12 +32,9 @@ TEST(ExportCommands, NamingRules)
         QString path, base, ext, folder;
     };
     const Case cases[] = {
-        {"/rec/X.AVI", "X", ".AVI", "/rec/"},
-        {"/rec/X.Y.AVI", "X", ".AVI", "/rec/"},
-        {"/rec/x.avi", "x", ".avi", "/rec/"},
-        {"/r.d/NoDot", "", "", "/r.d/"},
-        {"/a/b/.hidden.mp4", "", ".mp4", "/a/b/"},
-        {"", "", "", ""},
+        {"/rec/X.AVI", "X", ".AVI", "/rec/"},      {"/rec/X.Y.AVI", "X", ".AVI", "/rec/"},
+        {"/rec/x.avi", "x", ".avi", "/rec/"},      {"/r.d/NoDot", "", "", "/r.d/"},
+        {"/a/b/.hidden.mp4", "", ".mp4", "/a/b/"}, {"", "", "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ImageBaseName(c.path), c.base) << c.path.toStdString();
@@ -51,11 +46,7 @@ TEST(ExportCommands, NamingRules)
 TEST(ExportCommands, CrPairsCollapsePerPiece)
 {
     const std::pair<QByteArray, QByteArray> cases[] = {
-        {"a\r\r\nb", "a\r\nb"},
-        {"\r\r\r", "\r\r"},
-        {"\r\r\r\r", "\r\r"},
-        {"x\ry\r\n", "x\ry\r\n"},
-        {"", ""},
+        {"a\r\r\nb", "a\r\nb"}, {"\r\r\r", "\r\r"}, {"\r\r\r\r", "\r\r"}, {"x\ry\r\n", "x\ry\r\n"}, {"", ""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(CollapseCrPairs(in), out);
 }
@@ -71,8 +62,7 @@ TEST(ExportCommands, ImageBusyTexts)
 {
     EXPECT_EQ(ImageExtractionBusyText("ENG"), "Extract continous images from current movie...");
     EXPECT_EQ(ImageExtractionBusyText("KOR"), QString::fromUtf8("파일에서 이미지 추출중..."));
-    EXPECT_EQ(ImageExtractionBusyText("JAP"),
-              QString::fromUtf8("ビデオファイルからイメージを抽出します。"));
+    EXPECT_EQ(ImageExtractionBusyText("JAP"), QString::fromUtf8("ビデオファイルからイメージを抽出します。"));
     EXPECT_EQ(ImageExtractionBusyText("FRA"), "");
 }
 

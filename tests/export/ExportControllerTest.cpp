@@ -2,22 +2,22 @@
 #include "EvidenceController.h"
 #include "ExportCommands.h"
 #include "ExportController.h"
-#include "MediaGen.h"
 #include "ExportFixture.h"
 #include "FileData.h"
 #include "ImageButton.h"
 #include "IniFile.h"
+#include "MediaGen.h"
 #include "PathBytes.h"
 #include "TextTables.h"
 #include "WaitFor.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -27,8 +27,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace vistrak;
 using namespace vistrak::test;
@@ -102,8 +102,7 @@ private:
         }
         QString twoChannelAvi;
         for (const auto& r : made) {
-            if (r.strContainer == "AVI" && r.bTwoChannel && twoChannelAvi.isEmpty())
-                twoChannelAvi = r.strFront;
+            if (r.strContainer == "AVI" && r.bTwoChannel && twoChannelAvi.isEmpty()) twoChannelAvi = r.strFront;
             if (r.strContainer == "AVI" && !r.bTwoChannel) oneChannelAvi = r.strFront;
             if (r.strContainer == "MP4" && !r.strRear.isEmpty() && mp4A.isEmpty()) {
                 mp4A = r.strFront;
@@ -111,8 +110,7 @@ private:
             }
         }
         avi = dir.path() + "/X.Y.AVI";
-        ok = !twoChannelAvi.isEmpty() && !oneChannelAvi.isEmpty() && !mp4A.isEmpty() &&
-             QFile::copy(twoChannelAvi, avi);
+        ok = !twoChannelAvi.isEmpty() && !oneChannelAvi.isEmpty() && !mp4A.isEmpty() && QFile::copy(twoChannelAvi, avi);
         if (!ok) error = "the card lacks a kind of recording";
     }
     QTemporaryDir dir;
@@ -138,10 +136,8 @@ protected:
         auto d = std::make_unique<ScriptedDialogs>();
         dialogs = d.get();
         controller = new TExportController(
-            {lblMessage, lblDirFile, btnSaveFront, btnSaveRear, btnImgSaveFront, btnImgSaveRear},
-            texts, catalogue, exePath,
-            {[this] { return frontFile; }, [this] { return currentIndex; }}, &window,
-            std::move(d));
+            {lblMessage, lblDirFile, btnSaveFront, btnSaveRear, btnImgSaveFront, btnImgSaveRear}, texts, catalogue,
+            exePath, {[this] { return frontFile; }, [this] { return currentIndex; }}, &window, std::move(d));
         QObject::connect(controller, &TExportController::ExportReported,
                          [this](int n, bool ok) { reports.emplace_back(n, ok); });
     }
@@ -169,8 +165,7 @@ protected:
     QWidget window;
     QLabel* lblMessage = nullptr;
     QLabel* lblDirFile = nullptr;
-    TImageButton *btnSaveFront = nullptr, *btnSaveRear = nullptr, *btnImgSaveFront = nullptr,
-                 *btnImgSaveRear = nullptr;
+    TImageButton *btnSaveFront = nullptr, *btnSaveRear = nullptr, *btnImgSaveFront = nullptr, *btnImgSaveRear = nullptr;
     TTextTables texts;
     TCatalogue catalogue;
     ScriptedDialogs* dialogs = nullptr;
@@ -188,7 +183,7 @@ QString UserClipFolder()
 }
 const QString kFailed = "Saving failed !";
 
-} // namespace
+}  // namespace
 
 TEST_F(ExportControllerTest, FrontClipHoldsTheFrontStreamPacketForPacket)
 {
@@ -324,8 +319,7 @@ TEST_F(ExportControllerTest, Mp4PairFromAFolderSourceUsesThePlayingFiles)
 {
     const Recordings& rec = Recordings::Get();
     // A folder source: the source label is empty, the players hold the A file.
-    TFileData& d = catalogue.Append(QFileInfo(rec.mp4A).fileName().toStdString(),
-                                    rec.mp4A.toStdString());
+    TFileData& d = catalogue.Append(QFileInfo(rec.mp4A).fileName().toStdString(), rec.mp4A.toStdString());
     d.sRearFile = rec.mp4B.toStdString();
     currentIndex = 0;
     frontFile = rec.mp4A;
@@ -344,9 +338,10 @@ TEST_F(ExportControllerTest, Mp4PairFromAFolderSourceUsesThePlayingFiles)
 
 TEST_F(ExportControllerTest, NothingPlayedAsksNothingAndStartsNothing)
 {
-    const std::vector<std::pair<const char*, TImageButton**>> buttons = {
-        {"front", &btnSaveFront}, {"rear", &btnSaveRear},
-        {"img front", &btnImgSaveFront}, {"img rear", &btnImgSaveRear}};
+    const std::vector<std::pair<const char*, TImageButton**>> buttons = {{"front", &btnSaveFront},
+                                                                         {"rear", &btnSaveRear},
+                                                                         {"img front", &btnImgSaveFront},
+                                                                         {"img rear", &btnImgSaveRear}};
     for (const auto& [name, button] : buttons) {
         dialogs->messages.clear();
         (*button)->click();
@@ -407,8 +402,7 @@ TEST_F(ExportControllerTest, ImageExtractionNamesImagesAfterTheFrontFile)
     }
     EXPECT_TRUE(QDir(exePath + "images").isEmpty());
     // The folder dialog starts from the setting once the settings file exists.
-    EXPECT_EQ(dialogs->folderStarts,
-              (std::vector<QString>{"", Out("img0"), Out("img1"), Out("img2")}));
+    EXPECT_EQ(dialogs->folderStarts, (std::vector<QString>{"", Out("img0"), Out("img1"), Out("img2")}));
 }
 
 TEST_F(ExportControllerTest, PathsWithShellCharactersAreJustPaths)
@@ -424,15 +418,13 @@ TEST_F(ExportControllerTest, PathsWithShellCharactersAreJustPaths)
     btnImgSaveRear->click();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(dialogs->messages, (std::vector<QString>{kSaved, kSaved}));
-    QStringList expected{odd + "/" + odd + ".AVI", odd + "/out " + odd + ".AVI",
-                         "prog dir/env/conf.ini"};
+    QStringList expected{odd + "/" + odd + ".AVI", odd + "/out " + odd + ".AVI", "prog dir/env/conf.ini"};
     for (int n = 1; n <= kFps; ++n)
         expected << odd + "/" + odd + "/REAR_" + odd + QString("_%1.jpg").arg(n, 3, 10, QChar('0'));
     expected.sort();
     EXPECT_EQ(FilesBelow(root.path()), expected);
     EXPECT_FALSE(QFile::exists(oldCwd + "/x"));
-    EXPECT_EQ(ProbeStream(srcDir + "/out " + odd + ".AVI", "0:0"),
-              ProbeStream(Recordings::Get().avi, "0:0"));
+    EXPECT_EQ(ProbeStream(srcDir + "/out " + odd + ".AVI", "0:0"), ProbeStream(Recordings::Get().avi, "0:0"));
 }
 
 TEST_F(ExportControllerTest, FailingToolShowsTheFailureWithItsLastLines)
@@ -548,8 +540,8 @@ TEST_F(ExportControllerTest, ClipOfARecordingCutShortFailsWithTheShortfallAndLea
     // it can read and ends well.
     const QString cut = Out("cut.mp4");
     QDir().mkpath(Out(""));
-    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-nostdin", "-i", Recordings::Get().avi, "-map", "0:v:0", "-c",
-                                           "copy", "-movflags", "+faststart", cut}),
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-nostdin", "-i", Recordings::Get().avi, "-map", "0:v:0",
+                                           "-c", "copy", "-movflags", "+faststart", cut}),
               0);
     QFile file(cut);
     ASSERT_TRUE(file.resize(file.size() * 45 / 100));
@@ -630,8 +622,9 @@ TEST_F(ExportControllerTest, CancelledExportIsNotReportedAndLeavesNoPartialClip)
         const QString flag = root.path() + "/" + c.name, output = Out(QString(c.name) + ".part");
         lblMessage->setText("before");
         QPointer<TEvidenceJob> job = controller->StartExport(
-            "sh", {"-c", "echo part > \"$1\"; touch \"$0.started\"; while [ ! -e \"$0\" ]; do sleep 0.02; done",
-                   flag, output},
+            "sh",
+            {"-c", "echo part > \"$1\"; touch \"$0.started\"; while [ ! -e \"$0\" ]; do sleep 0.02; done", flag,
+             output},
             output, "busy", c.removePartial);
         EXPECT_EQ(lblMessage->text(), "busy");
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(flag + ".started"); }));

@@ -48,7 +48,7 @@ std::optional<QString> Answer(const std::function<void(TDialogAnswer)>& ask)
     return chosen;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ExportDialogs, SaveDialogShowsTheRequestAndReturnsTheChoice)
 {
@@ -64,8 +64,7 @@ TEST(ExportDialogs, SaveDialogShowsTheRequestAndReturnsTheChoice)
         static_cast<QDialog*>(d)->accept();
     });
     const auto chosen = Answer([&](TDialogAnswer a) {
-        dialogs.AskSaveFile(nullptr, {"Save your clip", dir.path(), "Movie file (*.avi *.mov *.mp4)", "Front.AVI"},
-                            a);
+        dialogs.AskSaveFile(nullptr, {"Save your clip", dir.path(), "Movie file (*.avi *.mov *.mp4)", "Front.AVI"}, a);
     });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, dir.path() + "/Clip.AVI");

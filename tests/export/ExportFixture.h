@@ -34,4 +34,4 @@ int StreamCount(const QString& file);
 // Every file below a folder, as paths relative to it, sorted.
 QStringList FilesBelow(const QString& folder);
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

@@ -60,10 +60,10 @@ QString Cli() { return QStringLiteral(VISTRAK_BIN_DIR) + "/vistrak-cli"; }
 // Picture n (counted from 0) of a clip.
 QImage FrameNumber(const QString& file, int n)
 {
-    return QImage::fromData(RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-vf",
-                                               QString("select=eq(n\\,%1)").arg(n), "-frames:v", "1", "-f",
-                                               "image2pipe", "-c:v", "png", "-"}),
-                            "PNG");
+    return QImage::fromData(
+        RunTool("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-vf", QString("select=eq(n\\,%1)").arg(n),
+                           "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"}),
+        "PNG");
 }
 
 int FrameCount(const QString& file)
@@ -133,8 +133,9 @@ TEST_F(RangeAcrossRecordingsTest, TheConsoleMakesOneClipFromMarkToMarkOverTheTri
     int code = -1;
     // 2.5 s into the first recording to 1 s into the third: both channels side
     // by side, with the overlay.
-    const QByteArray made = RunTool(Cli(), {"export", Rec(0).strFront, "--from", "2.5", "--to", "9", "--channels", "both",
-                                            "--overlay", "time,speed", "--gpx", "--out", out.path()},
+    const QByteArray made = RunTool(Cli(),
+                                    {"export", Rec(0).strFront, "--from", "2.5", "--to", "9", "--channels", "both",
+                                     "--overlay", "time,speed", "--gpx", "--out", out.path()},
                                     &code);
     ASSERT_EQ(code, 0) << made.toStdString();
     const QString clip = QString::fromUtf8(made).trimmed();
@@ -142,7 +143,8 @@ TEST_F(RangeAcrossRecordingsTest, TheConsoleMakesOneClipFromMarkToMarkOverTheTri
     // 6.5 s: 195 pictures, numbered on from the first mark without a gap or a
     // repeat where one recording hands over to the next.
     ASSERT_EQ(FrameCount(clip), 195);
-    for (const auto& [n, expected] : std::vector<std::pair<int, int>>{{0, 75}, {44, 119}, {45, 120}, {164, 239}, {165, 240}, {194, 269}}) {
+    for (const auto& [n, expected] :
+         std::vector<std::pair<int, int>>{{0, 75}, {44, 119}, {45, 120}, {164, 239}, {165, 240}, {194, 269}}) {
         SCOPED_TRACE(n);
         const QImage frame = FrameNumber(clip, n);
         ASSERT_EQ(frame.size(), QSize(1280, 360));
@@ -154,9 +156,11 @@ TEST_F(RangeAcrossRecordingsTest, TheConsoleMakesOneClipFromMarkToMarkOverTheTri
     // The overlay's cues go on over the seams: each starts where the one before
     // ended, the last ends with the clip, and the cue at 2 s (0.5 s into the
     // second recording) shows that recording's fix.
-    const QString srt = QString::fromUtf8(RunTool("ffmpeg", {"-v", "error", "-i", clip, "-map", "0:s:0", "-f", "srt", "-"}))
+    const QString srt = QString::fromUtf8(
+                            RunTool("ffmpeg", {"-v", "error", "-i", clip, "-map", "0:s:0", "-f", "srt", "-"}))
                             .remove(QLatin1Char('\r'));
-    const QRegularExpression cue(R"((\d\d):(\d\d):(\d\d),(\d\d\d) --> (\d\d):(\d\d):(\d\d),(\d\d\d)\n([^\n]*)\n([^\n]*))");
+    const QRegularExpression cue(
+        R"((\d\d):(\d\d):(\d\d),(\d\d\d) --> (\d\d):(\d\d):(\d\d),(\d\d\d)\n([^\n]*)\n([^\n]*))");
     auto seconds = [](const QRegularExpressionMatch& m, int at) {
         return m.captured(at).toInt() * 3600 + m.captured(at + 1).toInt() * 60 + m.captured(at + 2).toInt() +
                m.captured(at + 3).toInt() / 1000.0;
@@ -190,7 +194,8 @@ TEST_F(RangeAcrossRecordingsTest, TheConsoleMakesOneClipFromMarkToMarkOverTheTri
     EXPECT_EQ(seen.last(), "2024-05-22T12:35:04Z");
 
     // Past the trip's end the console says where the trip ends.
-    const QByteArray said = RunTool("sh", {"-c", "\"$0\" export \"$1\" --from 1 --to 20 2>&1", Cli(), Rec(0).strFront}, &code);
+    const QByteArray said = RunTool("sh", {"-c", "\"$0\" export \"$1\" --from 1 --to 20 2>&1", Cli(), Rec(0).strFront},
+                                    &code);
     EXPECT_EQ(code, 2);
     EXPECT_TRUE(said.contains("--to 20 is beyond the end of the recording's trip (12 s)")) << said.toStdString();
 }
@@ -199,8 +204,8 @@ TEST_F(RangeAcrossRecordingsTest, ThePackageOfARangeOverTwoRecordingsCopiesBoth)
 {
     const QString dir = out.filePath("case");
     int code = -1;
-    const QByteArray said =
-        RunTool(Cli(), {"report", Rec(0).strFront, "--from", "3", "--to", "5", "--out", dir, "--channels", "front"}, &code);
+    const QByteArray said = RunTool(
+        Cli(), {"report", Rec(0).strFront, "--from", "3", "--to", "5", "--out", dir, "--channels", "front"}, &code);
     ASSERT_EQ(code, 0) << said.toStdString();
     QStringList entries = QDir(dir).entryList(QDir::Files, QDir::Name);
     for (const auto* file : {&Rec(0).strFront, &Rec(0).strRear, &Rec(1).strFront, &Rec(1).strRear})
@@ -224,5 +229,5 @@ TEST_F(RangeAcrossRecordingsTest, ThePackageOfARangeOverTwoRecordingsCopiesBoth)
     EXPECT_EQ(FrameCount(QDir(dir).filePath(clip)), 60);
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -25,8 +25,7 @@ struct EventLog {
     std::vector<std::string> order;  // "data", "all", "complete"
     std::function<void(const QByteArray&)> onPiece;
 
-    QPointer<TRunConsoleAndCaptureThread> Start(int number, const QString& program,
-                                                const QStringList& args)
+    QPointer<TRunConsoleAndCaptureThread> Start(int number, const QString& program, const QStringList& args)
     {
         return new TRunConsoleAndCaptureThread(
             number, program, args,
@@ -53,7 +52,7 @@ struct EventLog {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(Runner, CrCrLfInOnePieceArrivesAsCrLf)
 {
@@ -109,9 +108,7 @@ TEST(Runner, NoOutputGivesOnlyCompletion)
                 started = s->Started();
                 succeeded = s->Succeeded();
             },
-            nullptr, [&](TRunConsoleAndCaptureThread*, int n, const QByteArray& d) {
-                log.wholes.emplace_back(n, d);
-            });
+            nullptr, [&](TRunConsoleAndCaptureThread*, int n, const QByteArray& d) { log.wholes.emplace_back(n, d); });
         QPointer<TRunConsoleAndCaptureThread> alive(r);
         // Nothing is reported before the creator gets control back.
         EXPECT_TRUE(log.completions.empty());
@@ -135,8 +132,7 @@ TEST(Runner, ErrorOutputAndExitCodeOfAFailingTool)
             exitCode = s->ExitCode();
             succeeded = s->Succeeded();
         },
-        nullptr,
-        [&](TRunConsoleAndCaptureThread*, int n, const QByteArray& d) { log.wholes.emplace_back(n, d); });
+        nullptr, [&](TRunConsoleAndCaptureThread*, int n, const QByteArray& d) { log.wholes.emplace_back(n, d); });
     ASSERT_TRUE(WaitFor([&] { return !log.completions.empty(); }));
     ASSERT_EQ(log.wholes.size(), 1u);
     EXPECT_EQ(log.wholes[0].second, "out\noops\n");  // standard error merged in order
@@ -161,7 +157,8 @@ TEST(Runner, SeveralRunAtOnce)
     std::vector<QPointer<TRunConsoleAndCaptureThread>> runners;
     // Each child waits for a file that appears only once all three have started.
     for (int n = 1; n <= 3; ++n)
-        runners.push_back(log.Start(n, "sh", {"-c", "while [ ! -e \"$0\" ]; do sleep 0.02; done; echo done $1", go, QString::number(n)}));
+        runners.push_back(log.Start(
+            n, "sh", {"-c", "while [ ! -e \"$0\" ]; do sleep 0.02; done; echo done $1", go, QString::number(n)}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.completions.empty());
     QFile f(go);
@@ -199,7 +196,7 @@ QByteArray CommandName(qint64 pid)
     return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
 }
 
-} // namespace
+}  // namespace
 
 // A program killed while its tool works takes the tool with it: the helper runs
 // ffmpeg on endless work through the runner and, beside it, as a bare QProcess;

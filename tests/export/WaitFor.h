@@ -23,4 +23,4 @@ inline bool WaitFor(const std::function<bool()>& done, int guardMs = 90000)
     return true;
 }
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

@@ -17,7 +17,4 @@ TEST(DebugLog, AppendsLinesWithCrLf)
     EXPECT_EQ(f.readAll(), QByteArray("Thread 1: /a/b.avi\r\nintTotalGPSSize : 32\r\n"));
 }
 
-TEST(DebugLog, UnwritableFileReportsFalse)
-{
-    EXPECT_FALSE(prWriteTextDebug("x", "/nonexistent-folder/DebugFile.txt"));
-}
+TEST(DebugLog, UnwritableFileReportsFalse) { EXPECT_FALSE(prWriteTextDebug("x", "/nonexistent-folder/DebugFile.txt")); }

@@ -6,19 +6,19 @@
 #include "PathBytes.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QUrl>
 #include <QApplication>
-#include <QMessageBox>
-#include <QTest>
+#include <QDir>
 #include <QFile>
-#include <QWidget>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(OpenDialogs, TheWindowHasTheFocusAgainWhenABoxCloses)
 
 TEST(FileNames, MadeNamesKeepTheirTailAndFitOneFolderEntry)
 {
-    const QString kana = QString::fromUtf8("あ");  // three bytes of UTF-8
+    const QString kana = QString::fromUtf8("あ");                 // three bytes of UTF-8
     const QString emoji = QString::fromUtf8("\xF0\x9F\x9A\x97");  // four bytes, a surrogate pair
     const struct {
         QString stem;
@@ -73,8 +73,8 @@ TEST(PathBytes, AnyBytesComeBackAndValidUtf8ReadsAsItAlwaysDid)
     struct Case {
         const char* what;
         std::string bytes;
-        bool valid;        // UTF-8: decodes as QString::fromUtf8
-        const char* shown; // DisplayName as UTF-8 (nullptr: the same as the bytes)
+        bool valid;         // UTF-8: decodes as QString::fromUtf8
+        const char* shown;  // DisplayName as UTF-8 (nullptr: the same as the bytes)
     };
     const Case cases[] = {
         {"ASCII", "/card/FILE240522-123456F.AVI", true, nullptr},
@@ -175,8 +175,8 @@ TEST(PathBytes, ShownNamesUrlsAndRelativePathsFindTheBytesOnDisk)
     const QString missing = DisplayName(PathFromBytes(folder + "/none\xff"));
     EXPECT_EQ(PathOfShownName(missing), missing);
 
-    EXPECT_EQ(PathOfLocalUrl(QUrl::fromEncoded(QByteArray("file://") +
-                                               QByteArray::fromStdString(file).toPercentEncoding("/"))),
+    EXPECT_EQ(PathOfLocalUrl(
+                  QUrl::fromEncoded(QByteArray("file://") + QByteArray::fromStdString(file).toPercentEncoding("/"))),
               onDisk);
     EXPECT_EQ(PathOfLocalUrl(QUrl::fromLocalFile(dir.path())), dir.path());
     EXPECT_TRUE(PathOfLocalUrl(QUrl("https://example.org/a")).isEmpty());
@@ -193,5 +193,5 @@ TEST(PathBytes, ShownNamesUrlsAndRelativePathsFindTheBytesOnDisk)
     EXPECT_EQ(AbsolutePathOf("/a/b"), "/a/b");
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -18,7 +18,7 @@ QString WriteFile(const QTemporaryDir& dir, const QByteArray& text)
     f.write(text);
     return path;
 }
-} // namespace
+}  // namespace
 
 TEST(IniFile, MissingFileGivesDefaults)
 {
@@ -102,8 +102,11 @@ TEST(IniFile, DecimalsRejectGroupSeparators)
         const char* key;
         double expected;  // 0: the default, the text is no number
     } cases[] = {
-        {QLocale::c(), "A", 0},           {QLocale::c(), "B", 0},         {QLocale::c(), "C", 37.123},
-        {QLocale(QLocale::German), "C", 0}, {QLocale(QLocale::German), "D", 0},
+        {QLocale::c(), "A", 0},
+        {QLocale::c(), "B", 0},
+        {QLocale::c(), "C", 37.123},
+        {QLocale(QLocale::German), "C", 0},
+        {QLocale(QLocale::German), "D", 0},
         {QLocale(QLocale::German), "A", 37.123},
     };
     for (const Case& c : cases) {
@@ -177,7 +180,7 @@ QByteArray RandomBytes(qsizetype size)
     }
     return bytes;
 }
-} // namespace
+}  // namespace
 
 // A file that would not come back whole from a rewrite is read as far as it can
 // be and never written: each write is refused with the reason, and the file keeps
@@ -191,7 +194,8 @@ TEST(IniFile, FileThatCannotBeWrittenBackIsLeftAlone)
         const char* why;
         int speed;  // what reads give for CONF/SPEED
     } cases[] = {
-        {"NUL in a comment", QByteArray("[CONF]\nSPEED=2\n; note ") + '\0' + " here\n" + tail, "a NUL byte at offset 22", 2},
+        {"NUL in a comment", QByteArray("[CONF]\nSPEED=2\n; note ") + '\0' + " here\n" + tail,
+         "a NUL byte at offset 22", 2},
         {"random bytes", RandomBytes(10 * 1024 * 1024), "a NUL byte at offset", 0},
         {"not UTF-8", "[CONF]\nSPEED=2\n; caf\xe9 (Latin-1)\n" + tail, "text that is not UTF-8", 2},
         {"a line without =", "[CONF]\nSPEED=2\nTURBO\n" + tail, "lines the settings reader would not keep", 2},
@@ -227,8 +231,8 @@ TEST(IniFile, FileThatCannotBeWrittenBackIsLeftAlone)
 TEST(IniFile, FormattingIsNoReasonToRefuse)
 {
     QTemporaryDir dir;
-    const QString path =
-        WriteFile(dir, "\xEF\xBB\xBF; notes\r\n\r\n[ CONF ]\r\n  SPEED = 1 \r\n\r\n; volume\r\n\r\n[USER]\r\nVOLUME =80\r\n");
+    const QString path = WriteFile(
+        dir, "\xEF\xBB\xBF; notes\r\n\r\n[ CONF ]\r\n  SPEED = 1 \r\n\r\n; volume\r\n\r\n[USER]\r\nVOLUME =80\r\n");
     TIniFile ini(path);
     EXPECT_FALSE(ini.Unreadable());
     ini.WriteString("LANG", "DEFAULT", "ENG");

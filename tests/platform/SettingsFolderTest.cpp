@@ -18,7 +18,7 @@ void Touch(const QString& path)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
 }
 
-} // namespace
+}  // namespace
 
 TEST(ProgramFolders, PortableOrInstalledByTheProgramsFolder)
 {
@@ -27,9 +27,9 @@ TEST(ProgramFolders, PortableOrInstalledByTheProgramsFolder)
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/vistrak/";
     const struct {
         const char* name;
-        QStringList files;   // made under the prefix before the look ("dir/" makes a folder)
+        QStringList files;  // made under the prefix before the look ("dir/" makes a folder)
         bool portable;
-        bool dataInShare;    // the map page is read from share/vistrak/
+        bool dataInShare;  // the map page is read from share/vistrak/
     } cases[] = {
         {"fresh portable copy", {}, true, false},
         {"portable copy with env/", {"bin/env/"}, true, false},

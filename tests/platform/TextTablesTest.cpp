@@ -107,7 +107,7 @@ std::map<int, QString> TagsInSources()
     return tags;
 }
 
-} // namespace
+}  // namespace
 
 // The tags come from the built-in rows; every language's table holds each of
 // them, once, in the rows' order, with a text.
@@ -125,7 +125,8 @@ TEST(TextTables, EveryTableHoldsEveryTagWithItsText)
         for (size_t i = 0; i < rows.size(); ++i) {
             const TextRow& row = rows[i];
             EXPECT_NE(QString::fromUtf8(RowText(row, lang)).trimmed(), QString()) << lang << " " << row.tag;
-            EXPECT_EQ(table[static_cast<qsizetype>(i)], QString::number(row.tag) + "=" + QString::fromUtf8(RowText(row, lang)))
+            EXPECT_EQ(table[static_cast<qsizetype>(i)],
+                      QString::number(row.tag) + "=" + QString::fromUtf8(RowText(row, lang)))
                 << lang << " " << row.tag;
             EXPECT_EQ(t.Text(lang, row.tag), QString::fromUtf8(RowText(row, lang))) << lang << " " << row.tag;
         }
@@ -146,8 +147,8 @@ TEST(TextTables, EveryTagTheProgramUsesHasATextInEachLanguage)
     used.insert(inSources.begin(), inSources.end());
     for (const auto& [tag, where] : used)
         for (const char* lang : kLanguages)
-            EXPECT_FALSE(t.Text(lang, tag).isEmpty()) << lang << " has no text for tag " << tag << " (used in "
-                                                      << where.toStdString() << ")";
+            EXPECT_FALSE(t.Text(lang, tag).isEmpty())
+                << lang << " has no text for tag " << tag << " (used in " << where.toStdString() << ")";
 }
 
 TEST(TextTables, LookupByCurrentLanguage)

@@ -38,7 +38,7 @@ void FocusList(TProgram& p)
     p.Main().Ui().grdFiles->setFocus();
 }
 
-} // namespace
+}  // namespace
 
 TEST(Controls, SpaceAndThePlayButtonShowTheRealState)
 {
@@ -108,8 +108,10 @@ TEST(Controls, TheTimeLabelShowsTheTimelinePosition)
     for (int percent : {30, 65}) {
         bar->setValue(bar->maximum() * percent / 100);
         const int64_t target = TimeForThumb(bar->maximum(), bar->value(), duration);
-        ASSERT_TRUE(WaitFor([&] { return std::llabs(LabelMicros(p.Main().Ui().stxTimeStamp->text()) - target) < 60000; }))
-            << p.Main().Ui().stxTimeStamp->text().toStdString() << " for " << target;
+        ASSERT_TRUE(WaitFor([&] {
+            return std::llabs(LabelMicros(p.Main().Ui().stxTimeStamp->text()) - target) < 60000;
+        })) << p.Main().Ui().stxTimeStamp->text().toStdString()
+            << " for " << target;
         EXPECT_EQ(bar->value(), ThumbForTime(bar->maximum(), LabelMicros(p.Main().Ui().stxTimeStamp->text()), duration))
             << percent;
     }

@@ -4,8 +4,8 @@
 // recordings of a card, and a recording with a very long name.
 #include "CardMaker.h"
 #include "CatalogueController.h"
-#include "ImageButton.h"
 #include "FileData.h"
+#include "ImageButton.h"
 #include "MapWindow.h"
 #include "MediaGen.h"
 #include "PathBytes.h"
@@ -13,21 +13,21 @@
 #include "TelemetryDisplay.h"
 #include "TelemetryText.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QMessageBox>
-#include <QAbstractButton>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -60,7 +60,7 @@ std::vector<cardgen::TCardRecording> MakeDriveCard(const QString& folder, int se
     return made;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FeaturesMeet, TheRearOfATwoStreamFileShowsAfterAHandOverFromAPair)
 {
@@ -239,7 +239,6 @@ TEST(FeaturesMeet, ARecordingWithAVeryLongNameKeepsTheListsColumnsInView)
     EXPECT_TRUE(QToolTip::text().startsWith(original.completeBaseName()));
 }
 
-
 // A recording named with a byte that is not UTF-8 is listed with a replacement
 // character in its name and plays from its own bytes.
 TEST(FeaturesMeet, ARecordingNamedWithAByteThatIsNotUtf8IsListedAndPlays)
@@ -344,4 +343,4 @@ TEST(FeaturesMeet, ACardThatGoesEmptiesTheListOnceAndIsOfferedWhenItComesBack)
     EXPECT_TRUE(p.WaitPlaying(0, made[0].strFront, 15000));
 }
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

@@ -60,7 +60,7 @@ QPoint PagePoint(TfrmMap& map, double lat, double lon)
     return xy.size() == 2 ? QPoint(qRound(xy[0].toDouble()), qRound(xy[1].toDouble())) : QPoint(-1, -1);
 }
 
-} // namespace
+}  // namespace
 
 TEST(MapClick, AClickNearAFixOnTheDrawnTrackSeeksToThatFixsSecond)
 {
@@ -103,7 +103,9 @@ TEST(MapClick, AClickNearAFixOnTheDrawnTrackSeeksToThatFixsSecond)
     for (int k : picks) {
         const TMapTrackPoint fix = track[k];
         // Close in on the fix, as a user would before picking one second of the drive.
-        Eval(map, QStringLiteral("map.setView([%1,%2], 19, {animate:false}); 1").arg(fix.lat, 0, 'g', 12).arg(fix.lon, 0, 'g', 12));
+        Eval(map, QStringLiteral("map.setView([%1,%2], 19, {animate:false}); 1")
+                      .arg(fix.lat, 0, 'g', 12)
+                      .arg(fix.lon, 0, 'g', 12));
         // A couple of pixels beside the fix, nearer to it than to its neighbours.
         const QPoint at = PagePoint(map, fix.lat, fix.lon) + QPoint(2, 1);
         ASSERT_TRUE(map.WebBrowser->rect().contains(at)) << at.x() << "," << at.y();
@@ -193,7 +195,9 @@ TEST(MapClick, TheMapOfATripShowsTheWholeDriveAndAClickPlaysTheRecordingThatHold
     const TMapTrackPoint fix = track[k];
     const int file = fix.index / params.iSeconds;
     p.Parts().now->Pause();
-    Eval(map, QStringLiteral("map.setView([%1,%2], 19, {animate:false}); 1").arg(fix.lat, 0, 'g', 12).arg(fix.lon, 0, 'g', 12));
+    Eval(map, QStringLiteral("map.setView([%1,%2], 19, {animate:false}); 1")
+                  .arg(fix.lat, 0, 'g', 12)
+                  .arg(fix.lon, 0, 'g', 12));
     const QPoint at = PagePoint(map, fix.lat, fix.lon) + QPoint(2, 1);
     ASSERT_TRUE(map.WebBrowser->rect().contains(at));
     QWidget* input = map.WebBrowser->focusProxy() ? map.WebBrowser->focusProxy() : map.WebBrowser;

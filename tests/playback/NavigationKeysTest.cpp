@@ -52,7 +52,7 @@ void PausedAt(TProgram& p, int frame)
     ASSERT_TRUE(BothShow(p, frame)) << p.ShownFrame(0) << " / " << p.ShownFrame(1);
 }
 
-} // namespace
+}  // namespace
 
 TEST(NavigationKeys, FrameStepsShowTheNextAndThePreviousPictureExactly)
 {
@@ -65,7 +65,7 @@ TEST(NavigationKeys, FrameStepsShowTheNextAndThePreviousPictureExactly)
         int expected;
     };
     const Step steps[] = {
-        {Qt::Key_Period, 25}, {Qt::Key_Comma, 24}, {Qt::Key_Comma, 23}, {Qt::Key_Comma, 22},
+        {Qt::Key_Period, 25}, {Qt::Key_Comma, 24},  {Qt::Key_Comma, 23},  {Qt::Key_Comma, 22},
         {Qt::Key_Period, 23}, {Qt::Key_Period, 24}, {Qt::Key_Period, 25},
     };
     for (const Step& s : steps) {
@@ -110,13 +110,10 @@ TEST(NavigationKeys, ArrowKeysJumpBySecondsWithinTheRecording)
         int64_t expectedUs;  // where the front player's clock lands
     };
     const Jump jumps[] = {
-        {Qt::Key_Right, Qt::ShiftModifier, 3000000},
-        {Qt::Key_Left, Qt::ShiftModifier, 2000000},
-        {Qt::Key_Left, Qt::NoModifier, 0},              // 5 s back: the start
-        {Qt::Key_Right, Qt::ShiftModifier, 1000000},
-        {Qt::Key_Left, Qt::ControlModifier, 0},         // 30 s back: the start
-        {Qt::Key_Right, Qt::ShiftModifier, 1000000},
-        {Qt::Key_Home, Qt::NoModifier, 0},
+        {Qt::Key_Right, Qt::ShiftModifier, 3000000}, {Qt::Key_Left, Qt::ShiftModifier, 2000000},
+        {Qt::Key_Left, Qt::NoModifier, 0},                                                    // 5 s back: the start
+        {Qt::Key_Right, Qt::ShiftModifier, 1000000}, {Qt::Key_Left, Qt::ControlModifier, 0},  // 30 s back: the start
+        {Qt::Key_Right, Qt::ShiftModifier, 1000000}, {Qt::Key_Home, Qt::NoModifier, 0},
     };
     for (const Jump& j : jumps) {
         const int64_t before = p.Front().CurrentTime();
@@ -231,7 +228,7 @@ TEST(NavigationKeys, TheHelpListsEveryKeyInEachLanguage)
     }
     // Every key of the table is in the help, no key is in the table twice, and
     // none is one of the window's own keys (which would then do two things).
-    const int windowKeys[] = {Qt::Key_Space, Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F,
+    const int windowKeys[] = {Qt::Key_Space, Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter,       Qt::Key_F,
                               Qt::Key_I,     Qt::Key_O,      Qt::Key_S,      Qt::Key_BracketLeft, Qt::Key_BracketRight};
     for (const TNavKey& row : NavigationKeyTable()) {
         int same = 0;
@@ -242,13 +239,16 @@ TEST(NavigationKeys, TheHelpListsEveryKeyInEachLanguage)
     }
     // The event keys are named in the help and on the event buttons, in every language.
     const auto helpRows = KeyHelpRows();
-    const auto eventRow = std::find_if(helpRows.begin(), helpRows.end(), [](const TKeyHelpRow& r) { return r.tag == 280; });
+    const auto eventRow = std::find_if(helpRows.begin(), helpRows.end(),
+                                       [](const TKeyHelpRow& r) { return r.tag == 280; });
     ASSERT_NE(eventRow, helpRows.end());
     EXPECT_STREQ(eventRow->keys, "Shift + E / E");
     for (void (TfrmMain::*choose)() : {&TfrmMain::mnuKorClick, &TfrmMain::mnuEngClick, &TfrmMain::mnuJapClick}) {
         (p.Main().*choose)();
         SCOPED_TRACE(p.Main().TextTables().gstrDefaultLang.toStdString());
-        EXPECT_TRUE(p.Main().Ui().btnPrevEvent->toolTip().endsWith("(Shift+E)")) << p.Main().Ui().btnPrevEvent->toolTip().toStdString();
-        EXPECT_TRUE(p.Main().Ui().btnNextEvent->toolTip().endsWith("(E)")) << p.Main().Ui().btnNextEvent->toolTip().toStdString();
+        EXPECT_TRUE(p.Main().Ui().btnPrevEvent->toolTip().endsWith("(Shift+E)"))
+            << p.Main().Ui().btnPrevEvent->toolTip().toStdString();
+        EXPECT_TRUE(p.Main().Ui().btnNextEvent->toolTip().endsWith("(E)"))
+            << p.Main().Ui().btnNextEvent->toolTip().toStdString();
     }
 }

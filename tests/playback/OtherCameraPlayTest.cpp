@@ -30,7 +30,7 @@ int RowNamed(QTableView* list, const QString& name)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 TEST(OtherCameraCard, PairAndInteriorChannelPlayFrontAndRear)
 {

@@ -1,8 +1,8 @@
 // Picture adjustments and views on the real window: filter texts, zoom crop,
 // flips, full view with Esc, and swapping the views.
 #include "FilterTexts.h"
-#include "ImageButton.h"
 #include "GradientPanel.h"
+#include "ImageButton.h"
 #include "PlaybackFixture.h"
 #include "VideoView.h"
 
@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ void MoveOver(QWidget* view, QPoint at)
     QApplication::sendEvent(view, &move);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Picture, SlidersWriteTheFilterTextOfBothPlayers)
 {
@@ -162,19 +162,23 @@ TEST(Views, FullViewAndEscRestoreTheRectangles)
             EXPECT_FALSE(maxButton->isEnabled());
             EXPECT_EQ(big->geometry(), p.Parts().layout->FullViewRect());
             EXPECT_TRUE(big->isVisible());
-            for (QWidget* hidden : {other, static_cast<QWidget*>(w.Ui().pnlTaskBar), static_cast<QWidget*>(w.Ui().pnlTop),
-                                    w.Ui().pnlBox, w.Ui().pnlControl, w.Ui().Panel9})
+            for (QWidget* hidden :
+                 {other, static_cast<QWidget*>(w.Ui().pnlTaskBar), static_cast<QWidget*>(w.Ui().pnlTop), w.Ui().pnlBox,
+                  w.Ui().pnlControl, w.Ui().Panel9})
                 EXPECT_FALSE(hidden->isVisible());
             PressKey(w, Qt::Key_Escape);
             EXPECT_FALSE(p.Parts().layout->MaxView());
-            EXPECT_EQ(w.Ui().pnlFront->geometry(), swapped ? p.Parts().layout->RearRect() : p.Parts().layout->FrontRect()) << swapped << channel;
+            EXPECT_EQ(w.Ui().pnlFront->geometry(),
+                      swapped ? p.Parts().layout->RearRect() : p.Parts().layout->FrontRect())
+                << swapped << channel;
             EXPECT_EQ(w.Ui().pnlFront->geometry(), frontBefore);
             EXPECT_EQ(w.Ui().pnlRear->geometry(), rearBefore);
             EXPECT_TRUE(w.Ui().btnMaxFront->isEnabled());
             EXPECT_TRUE(w.Ui().btnMaxRear->isEnabled());
-            for (QWidget* shown : {w.Ui().pnlFront, w.Ui().pnlRear, w.Ui().pnlControl, w.Ui().Panel9}) EXPECT_TRUE(shown->isVisible());
+            for (QWidget* shown : {w.Ui().pnlFront, w.Ui().pnlRear, w.Ui().pnlControl, w.Ui().Panel9})
+                EXPECT_TRUE(shown->isVisible());
             EXPECT_TRUE(p.Front().VideoFilters().isEmpty());  // Esc cleared the flip text
-            EXPECT_TRUE(p.Parts().picture->FlippedFront());      // the flag keeps its state
+            EXPECT_TRUE(p.Parts().picture->FlippedFront());   // the flag keeps its state
             EXPECT_EQ(w.size(), QSize(1200, 620));
         }
     }
@@ -220,8 +224,8 @@ TEST(Views, FullViewCoversTheScreenAndReturnsToThePlace)
     const QRect screen = w.screen()->geometry();
     w.SetLanguage("ENG");
     w.Ui().btnMaxFront->click();
-    EXPECT_TRUE(WaitFor([&] { return w.geometry() == screen; })) << w.geometry().x() << "," << w.geometry().y() << " "
-                                                                  << w.geometry().width() << "x" << w.geometry().height();
+    EXPECT_TRUE(WaitFor([&] { return w.geometry() == screen; }))
+        << w.geometry().x() << "," << w.geometry().y() << " " << w.geometry().width() << "x" << w.geometry().height();
     EXPECT_EQ(p.Parts().layout->FullViewRect(), QRect(QPoint(0, 0), screen.size()));
     EXPECT_EQ(w.Ui().pnlFront->mapTo(&w, QPoint(0, 0)), QPoint(0, 0));
     EXPECT_EQ(w.Ui().pnlFront->size(), screen.size());

@@ -30,7 +30,7 @@ QString MakeSample(const QString& path, bool rear)
     return path;
 }
 
-} // namespace
+}  // namespace
 
 const TSampleCard& TSampleCard::Get()
 {
@@ -106,8 +106,8 @@ int TProgram::ShownFrame(int channel)
 bool TProgram::WaitPlaying(int channel, const QString& file, int ms)
 {
     TFFPlayer& player = Parts().players->ThePlayer(channel);
-    return WaitFor([&] { return player.FileName() == file && player.Stats().iFramesShown > 0 && ShownFrame(channel) >= 0; },
-                   ms);
+    return WaitFor(
+        [&] { return player.FileName() == file && player.Stats().iFramesShown > 0 && ShownFrame(channel) >= 0; }, ms);
 }
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

@@ -59,4 +59,4 @@ private:
     std::unique_ptr<TProgramWindows> m_windows;
 };
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

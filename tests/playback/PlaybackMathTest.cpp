@@ -63,13 +63,10 @@ TEST(FilterTexts, ZoomCropFollowsThePointer)
         int channel, x, y;
         const char* text;
     } cases[] = {
-        {0, 131, 73, "crop=1/3*in_w:1/3*in_h:0:0"},
-        {0, 350, 250, "crop=1/3*in_w:1/3*in_h:534:431"},
+        {0, 131, 73, "crop=1/3*in_w:1/3*in_h:0:0"},    {0, 350, 250, "crop=1/3*in_w:1/3*in_h:534:431"},
         {0, 0, 0, "crop=1/3*in_w:1/3*in_h:-319:-178"},  // -319.64, -178.12 cut toward zero
-        {0, 156, 98, "crop=1/3*in_w:1/3*in_h:61:61"},
-        {1, 91, 51, "crop=1/3*in_w:1/3*in_h:0:0"},
-        {1, 0, 0, "crop=1/3*in_w:1/3*in_h:-212:-119"},
-        {1, 300, 200, "crop=1/3*in_w:1/3*in_h:489:348"},
+        {0, 156, 98, "crop=1/3*in_w:1/3*in_h:61:61"},  {1, 91, 51, "crop=1/3*in_w:1/3*in_h:0:0"},
+        {1, 0, 0, "crop=1/3*in_w:1/3*in_h:-212:-119"}, {1, 300, 200, "crop=1/3*in_w:1/3*in_h:489:348"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZoomCropText(ZoomCropOrigin(c.channel, c.x, c.y)).toStdString(), c.text) << c.x << "," << c.y;
@@ -90,8 +87,8 @@ TEST(ChannelPeaks, EvenAndOddChannels)
         {{-32768, 32767}, -1, 2, 32768, 32767, 100, 100},
         {{3, -7, 5}, -1, 1, 7, 0, 0, 0},
         {{1, 2, 3, 4, -9, 1, 2, 8}, -1, 4, 9, 8, 0, 0},
-        {{10, 20, 30000}, 5, 2, 10, 20, 0, 0},  // the odd byte and the half frame are ignored
-        {{30000}, 2, 2, 0, 0, 0, 0},             // shorter than a frame: both 0
+        {{10, 20, 30000}, 5, 2, 10, 20, 0, 0},        // the odd byte and the half frame are ignored
+        {{30000}, 2, 2, 0, 0, 0, 0},                  // shorter than a frame: both 0
         {{4096, 12288}, -1, 2, 4096, 12288, 12, 38},  // 12.5 and 37.5: halves to even
     };
     for (const auto& c : cases) {
@@ -115,8 +112,11 @@ TEST(TimelineMath, ConversionsAndEnd)
     const struct {
         int64_t apts, old;
         bool crosses;
-    } seconds[] = {{999999, 0, false}, {1000000, 0, true}, {1500000, 1000000, false},
-                   {500000, 2000000, true}, {2000000, 1999999, true}};
+    } seconds[] = {{999999, 0, false},
+                   {1000000, 0, true},
+                   {1500000, 1000000, false},
+                   {500000, 2000000, true},
+                   {2000000, 1999999, true}};
     for (const auto& s : seconds) EXPECT_EQ(EntersAnotherSecond(s.apts, s.old), s.crosses) << s.apts;
 }
 
@@ -131,12 +131,9 @@ TEST(WaveOutDevices, PreferredNameIsAPrefixOfThePlayerDevice)
         QStringList devices;
         QString chosen;
     } cases[] = {
-        {0, player, longName},
-        {1, player, "HDMI Output 2"},  // the first that begins with the name
-        {-1, player, ""},
-        {2, player, ""},
-        {0, {}, ""},
-        {0, {"USB Headset"}, ""},
+        {0, player, longName}, {1, player, "HDMI Output 2"},  // the first that begins with the name
+        {-1, player, ""},      {2, player, ""},
+        {0, {}, ""},           {0, {"USB Headset"}, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ChooseAudioDevice(waveOut, c.preferred, c.devices), c.chosen) << c.preferred;
 }

@@ -112,7 +112,7 @@ int ChannelMarkShown(TProgram& p, int channel)
     return view ? cardgen::DecodeChannelMark(view->CurrentImage()) : -1;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RecordingKinds, AMovWithTwoVideoStreamsShowsItsRearChannelInTheRearView)
 {
@@ -152,8 +152,8 @@ TEST(RecordingKinds, ACardWithBadFilesPlaysThroughToItsLastRow)
     ASSERT_TRUE(p.OpenFile(card.folder));
     ASSERT_EQ(p.Parts().list->Count(), card.rows.size());
     // Every row is reached in turn, the last one plays to its end and holds its last picture.
-    ASSERT_TRUE(WaitFor([&] { return p.Front().FileName() == card.rows.last() && p.Front().Stats().iFramesShown > 0; },
-                        60000))
+    ASSERT_TRUE(
+        WaitFor([&] { return p.Front().FileName() == card.rows.last() && p.Front().Stats().iFramesShown > 0; }, 60000))
         << "stuck at row " << p.Parts().now->CurrentRow();
     ASSERT_TRUE(WaitFor([&] { return p.Parts().now->Phase() == TPlayPhase::Ended; }, 15000));
     watch.stop();
@@ -211,5 +211,6 @@ TEST(RecordingKinds, SpeedFollowsARecordingPastItsFirstMinute)
     const int expected = *SpeedReadoutValue(record.arrGPSDATA[static_cast<size_t>(s)].usSpeed, 0);
     EXPECT_EQ(p.Main().Ui().lblKMH->intValue(), expected) << "second " << s;
     // Not the sample of the same second within the first minute.
-    EXPECT_NE(record.arrGPSDATA[static_cast<size_t>(s)].usSpeed, record.arrGPSDATA[static_cast<size_t>(s % 60)].usSpeed);
+    EXPECT_NE(record.arrGPSDATA[static_cast<size_t>(s)].usSpeed,
+              record.arrGPSDATA[static_cast<size_t>(s % 60)].usSpeed);
 }

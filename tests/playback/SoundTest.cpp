@@ -79,7 +79,8 @@ TEST(Sound, ABlockSetsTheMetersOnTheWindowThread)
             emit p.Front().OnAudioHook(0, c.block.data(), static_cast<int>(c.block.size() * 2), 48000, c.channels);
         });
         audio.join();
-        EXPECT_TRUE(WaitFor([&] { return w.Ui().prbLeft->Position() == c.left && w.Ui().prbRight->Position() == c.right; }, 2000))
+        EXPECT_TRUE(WaitFor(
+            [&] { return w.Ui().prbLeft->Position() == c.left && w.Ui().prbRight->Position() == c.right; }, 2000))
             << w.Ui().prbLeft->Position() << " " << w.Ui().prbRight->Position();
     }
 }
@@ -92,7 +93,11 @@ TEST(Sound, MetersFollowThePlayingRecording)
     ASSERT_TRUE(p.OpenCard());
     ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
     // The sample tones peak at half and a quarter of full scale.
-    EXPECT_TRUE(WaitFor([&] {
-        return std::abs(p.Main().Ui().prbLeft->Position() - 50) <= 2 && std::abs(p.Main().Ui().prbRight->Position() - 25) <= 2;
-    }, 5000)) << p.Main().Ui().prbLeft->Position() << " " << p.Main().Ui().prbRight->Position();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return std::abs(p.Main().Ui().prbLeft->Position() - 50) <= 2 &&
+                   std::abs(p.Main().Ui().prbRight->Position() - 25) <= 2;
+        },
+        5000))
+        << p.Main().Ui().prbLeft->Position() << " " << p.Main().Ui().prbRight->Position();
 }

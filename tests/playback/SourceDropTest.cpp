@@ -36,7 +36,7 @@ bool DropOnto(QWidget& window, const QList<QUrl>& urls)
 
 int ListRows(TProgram& p) { return p.Main().Ui().grdFiles->model()->rowCount(); }
 
-} // namespace
+}  // namespace
 
 TEST(SourceDrop, ADroppedFolderIsListedAndPlaysAndIsRemembered)
 {

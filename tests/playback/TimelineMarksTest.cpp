@@ -168,5 +168,5 @@ TEST(TimelineMarksTest, TheMarkedRangeIsDrawnOverTheBar)
     EXPECT_TRUE(amberColumns().empty());
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -26,7 +26,7 @@ QPoint HandleCenter(QSlider* bar)
     return bar->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, bar).center();
 }
 
-} // namespace
+}  // namespace
 
 TEST(Timeline, SeekShowsTheTargetFrameInBothViews)
 {

@@ -31,9 +31,9 @@ TEST(TripEvents, JoltsDepartFromTheRestingValue)
 {
     // 100 samples over 10 s; gravity on z (16 counts) and a mounting tilt on x.
     std::vector<TGSensorData> s = Resting(100, 3, 0, 16);
-    s[20].y = -13;  // 0.81 g braking: a jolt at 2.0 s
-    s[21].y = -12;  // the same burst
-    s[50].x = 3 + 6;  // 0.375 g: below 0.5 g
+    s[20].y = -13;     // 0.81 g braking: a jolt at 2.0 s
+    s[21].y = -12;     // the same burst
+    s[50].x = 3 + 6;   // 0.375 g: below 0.5 g
     s[80].z = 16 + 9;  // 0.56 g bump at 8.0 s
     EXPECT_EQ(JoltTimesMs(s, 10000, 16, 0.5), (std::vector<int64_t>{2000, 8000}));
     EXPECT_EQ(JoltTimesMs(s, 10000, 16, 0.3), (std::vector<int64_t>{2000, 5000, 8000}));
@@ -44,7 +44,9 @@ TEST(TripEvents, JoltsDepartFromTheRestingValue)
 
 TEST(TripEvents, PreviousAndNext)
 {
-    std::vector<TTripEvent> e = {{9000, TEventKind::Jolt}, {1000, TEventKind::EventRecording}, {5000, TEventKind::Jolt},
+    std::vector<TTripEvent> e = {{9000, TEventKind::Jolt},
+                                 {1000, TEventKind::EventRecording},
+                                 {5000, TEventKind::Jolt},
                                  {5000, TEventKind::Jolt}};
     SortEvents(e);
     ASSERT_EQ(e.size(), 3u);
@@ -60,5 +62,5 @@ TEST(TripEvents, PreviousAndNext)
     }
 }
 
-} // namespace
-} // namespace vistrak
+}  // namespace
+}  // namespace vistrak

@@ -146,7 +146,8 @@ TEST(TripList, TableFollowsEveryNewSourceAndFilterWhileGrouped)
         {"all again", [&] { w.Ui().chkAll->setChecked(true); }, {"2024-05-22 12:34:56 | 0:00:24 | 8"}},
         {"the other card", [&] { ASSERT_TRUE(open(cards.trip)); }, {"2024-05-23 08:00:00 | 0:00:12 | 4"}},
         // Both cards in one folder: two trips, a day apart.
-        {"both cards", [&] { ASSERT_TRUE(open(QFileInfo(cards.trip).path())); },
+        {"both cards",
+         [&] { ASSERT_TRUE(open(QFileInfo(cards.trip).path())); },
          {"2024-05-22 12:34:56 | 0:00:24 | 8", "2024-05-23 08:00:00 | 0:00:12 | 4"}},
     };
     for (const TStep& s : steps) {
@@ -174,11 +175,13 @@ TEST(TripList, DistancesFillInOnceTheTelemetryIsRead)
     TCatalogue& catalogue = w.Catalogue();
     for (int i = 0; i < catalogue.Count(); ++i)
         if (!catalogue[i].IsComplete()) w.Loader().Start(catalogue[i].Dir, i, "");
-    ASSERT_TRUE(WaitFor([&] {
-        for (int i = 0; i < catalogue.Count(); ++i)
-            if (!catalogue[i].IsComplete()) return false;
-        return true;
-    }, 20000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (int i = 0; i < catalogue.Count(); ++i)
+                if (!catalogue[i].IsComplete()) return false;
+            return true;
+        },
+        20000));
     std::vector<TGPSDATA> track;
     for (const cardgen::TCardRecording& r : cards.tripMade) {
         const int index = catalogue.FindFileDataIndex(r.strFront.toStdString());
@@ -238,8 +241,9 @@ TEST(ListLanguage, TypeValuesAndCaptionsFollowTheLanguageMenu)
         void (TfrmMain::*choose)();
         const char* code;
     };
-    for (const TLanguage& l : {TLanguage{&TfrmMain::mnuKorClick, kLangKOR}, TLanguage{&TfrmMain::mnuJapClick, kLangJAP},
-                               TLanguage{&TfrmMain::mnuEngClick, kLangENG}, TLanguage{&TfrmMain::mnuKorClick, kLangKOR}}) {
+    for (const TLanguage& l :
+         {TLanguage{&TfrmMain::mnuKorClick, kLangKOR}, TLanguage{&TfrmMain::mnuJapClick, kLangJAP},
+          TLanguage{&TfrmMain::mnuEngClick, kLangENG}, TLanguage{&TfrmMain::mnuKorClick, kLangKOR}}) {
         const QString lang = QString::fromLatin1(l.code);
         SCOPED_TRACE(l.code);
         (w.*l.choose)();
@@ -247,7 +251,8 @@ TEST(ListLanguage, TypeValuesAndCaptionsFollowTheLanguageMenu)
         for (const cardgen::TCardRecording& r : cards.mixedMade) expected << w.TextTables().Text(lang, TypeTag(r));
         EXPECT_EQ(types(), expected) << types().join(", ").toStdString();
         EXPECT_EQ(files->headerData(colType, Qt::Horizontal).toString(), TfrmMain::ColumnCaptions(lang).value(3));
-        EXPECT_EQ(trips->headerData(TTripListModel::colLength, Qt::Horizontal).toString(), w.TextTables().Text(lang, 255));
+        EXPECT_EQ(trips->headerData(TTripListModel::colLength, Qt::Horizontal).toString(),
+                  w.TextTables().Text(lang, 255));
         // A filter change lists the rows again, in the language chosen.
         w.Ui().chkNormal->setChecked(true);
         w.Ui().chkAll->setChecked(true);
@@ -255,5 +260,5 @@ TEST(ListLanguage, TypeValuesAndCaptionsFollowTheLanguageMenu)
     }
 }
 
-} // namespace
-} // namespace vistrak::test
+}  // namespace
+}  // namespace vistrak::test

@@ -5,8 +5,8 @@
 #include "EvidenceController.h"
 #include "EvidenceDialog.h"
 #include "FFPlayer.h"
-#include "MediaGen.h"
 #include "ImageButton.h"
+#include "MediaGen.h"
 #include "PlaybackFixture.h"
 #include "RecordingListModel.h"
 #include "TripBar.h"
@@ -81,7 +81,8 @@ TEST(Trip, RecordingsOfOneDriveFormTheTripShownOnTheBar)
     EXPECT_EQ(p.Main().Ui().tripBar->FileStarts().size(), size_t(kTripFiles));
     // The distance comes from the GPS fixes once the trip's telemetry is read
     // (12 s at 20 to 60 km/h, a stop in it: some 100 m).
-    EXPECT_TRUE(WaitFor([&] { return p.Parts().now->Trip().dDistanceM > 50 && p.Parts().now->Trip().dDistanceM < 250; }, 10000))
+    EXPECT_TRUE(
+        WaitFor([&] { return p.Parts().now->Trip().dDistanceM > 50 && p.Parts().now->Trip().dDistanceM < 250; }, 10000))
         << p.Parts().now->Trip().dDistanceM;
 }
 
@@ -112,10 +113,10 @@ TEST(Trip, NextRecordingFollowsWithoutAPauseFrontAndRear)
     int opens = 0;
     QObject::connect(&front, &TFFPlayer::OnFileOpen, &p.Main(), [&] { ++opens; });
     // The end of the last row holds its last picture, as at the end of any list.
-    ASSERT_TRUE(WaitFor([&] { return p.Parts().now->CurrentRow() == kTripFiles - 1 && p.Parts().now->Phase() == TPlayPhase::Ended; },
-                        kTripFiles * kTripSeconds * 1000 + 15000))
-        << front.FileName().toStdString() << " state " << front.PlayState() << " row "
-        << p.Parts().now->CurrentRow();
+    ASSERT_TRUE(WaitFor(
+        [&] { return p.Parts().now->CurrentRow() == kTripFiles - 1 && p.Parts().now->Phase() == TPlayPhase::Ended; },
+        kTripFiles * kTripSeconds * 1000 + 15000))
+        << front.FileName().toStdString() << " state " << front.PlayState() << " row " << p.Parts().now->CurrentRow();
     EXPECT_EQ(opens, 0) << "the recordings after the first are not opened by the play run";
     EXPECT_EQ(p.Parts().now->CurrentRow(), kTripFiles - 1);
     EXPECT_EQ(p.Parts().now->RearFile(), card.made.back().strRear);
@@ -135,8 +136,7 @@ TEST(Trip, NextRecordingFollowsWithoutAPauseFrontAndRear)
     // happened inside a file anyway). The player's own test holds it to one frame time.
     int64_t worstInside = 0;
     for (size_t i = 1; i < shown.size(); ++i)
-        if (shown[i].file == shown[i - 1].file)
-            worstInside = std::max(worstInside, shown[i].wall - shown[i - 1].wall);
+        if (shown[i].file == shown[i - 1].file) worstInside = std::max(worstInside, shown[i].wall - shown[i - 1].wall);
     int boundaries = 0;
     for (size_t i = 1; i < shown.size(); ++i) {
         if (shown[i].file == shown[i - 1].file) continue;
@@ -268,5 +268,5 @@ TEST(Trip, MarksInTwoRecordingsOfTheTripExportOneClipBetweenThem)
     EXPECT_EQ(now.Marks().out, now.Marks().duration);
 }
 
-} // namespace
-} // namespace vistrak::test
+}  // namespace
+}  // namespace vistrak::test

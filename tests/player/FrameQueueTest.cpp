@@ -24,4 +24,4 @@ TEST(FrameQueue, DropBeforeKeepsFramesOfTheNewSerial)
     EXPECT_EQ(q.Peek()->serial, 2);
 }
 
-} // namespace
+}  // namespace

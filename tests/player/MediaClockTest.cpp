@@ -42,22 +42,20 @@ TEST(MediaClock, LaterStartHoldsTheValueUntilThen)
         {"after the hold", [](TMediaClock&) {}, T0 + 300000, 2200000, false},
         {"speed change keeps the start", [](TMediaClock& c) { c.SetSpeed(2.0, T0 + 20000); }, T0 + 300000, 2400000,
          false},
-        {"pause inside the hold", [](TMediaClock& c) { c.SetPaused(true, T0 + 20000); }, T0 + 300000, 2000000,
-         false},
+        {"pause inside the hold", [](TMediaClock& c) { c.SetPaused(true, T0 + 20000); }, T0 + 300000, 2000000, false},
         {"pause and resume inside the hold keep the start",
          [](TMediaClock& c) {
              c.SetPaused(true, T0 + 20000);
              c.SetPaused(false, T0 + 30000);
          },
          T0 + 300000, 2200000, false},
-        {"an earlier start for its serial", [](TMediaClock& c) { c.StartEarlier(1, T0 + 50000); }, T0 + 300000,
-         2250000, false},
-        {"an earlier start ends the hold", [](TMediaClock& c) { c.StartEarlier(1, T0 + 50000); }, T0 + 60000,
-         2010000, false},
+        {"an earlier start for its serial", [](TMediaClock& c) { c.StartEarlier(1, T0 + 50000); }, T0 + 300000, 2250000,
+         false},
+        {"an earlier start ends the hold", [](TMediaClock& c) { c.StartEarlier(1, T0 + 50000); }, T0 + 60000, 2010000,
+         false},
         {"a later start is no earlier one", [](TMediaClock& c) { c.StartEarlier(1, T0 + 200000); }, T0 + 300000,
          2200000, false},
-        {"another serial's start", [](TMediaClock& c) { c.StartEarlier(2, T0 + 50000); }, T0 + 300000, 2200000,
-         false},
+        {"another serial's start", [](TMediaClock& c) { c.StartEarlier(2, T0 + 50000); }, T0 + 300000, 2200000, false},
     };
     for (const Case& k : cases) {
         TMediaClock c;
@@ -68,4 +66,4 @@ TEST(MediaClock, LaterStartHoldsTheValueUntilThen)
     }
 }
 
-} // namespace
+}  // namespace

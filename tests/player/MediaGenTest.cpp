@@ -52,12 +52,11 @@ TEST_P(MediaGenLayout, StreamOrderFrontAudioRear)
     EXPECT_EQ(Probe(path).toStdString(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Containers, MediaGenLayout,
-    ::testing::Values(LayoutCase{"two.avi", {160, 96}, "video,320,180;audio;video,160,96"},
-                      LayoutCase{"two.mov", {160, 96}, "video,320,180;audio;video,160,96"},
-                      LayoutCase{"one.avi", {}, "video,320,180;audio"},
-                      LayoutCase{"one.mp4", {}, "video,320,180;audio"}));
+INSTANTIATE_TEST_SUITE_P(Containers, MediaGenLayout,
+                         ::testing::Values(LayoutCase{"two.avi", {160, 96}, "video,320,180;audio;video,160,96"},
+                                           LayoutCase{"two.mov", {160, 96}, "video,320,180;audio;video,160,96"},
+                                           LayoutCase{"one.avi", {}, "video,320,180;audio"},
+                                           LayoutCase{"one.mp4", {}, "video,320,180;audio"}));
 
 TEST(MediaGen, FrameNumbersReadBackAtFullAndQuarterSize)
 {
@@ -68,7 +67,9 @@ TEST(MediaGen, FrameNumbersReadBackAtFullAndQuarterSize)
     params.szRear = {320, 180};
     const QString path = dir.filePath("n.avi");
     ASSERT_TRUE(MakeMediaFile(path, params));
-    struct { int stream, w, h; } views[] = {{0, 640, 360}, {0, 160, 90}, {2, 320, 180}, {2, 80, 45}};
+    struct {
+        int stream, w, h;
+    } views[] = {{0, 640, 360}, {0, 160, 90}, {2, 320, 180}, {2, 80, 45}};
     for (const auto& v : views) {
         const QByteArray raw = RawFrames(path, v.stream, v.w, v.h);
         const int frameBytes = v.w * v.h * 3;
@@ -135,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
     Channels, MediaGenCodecs,
     ::testing::Values(CodecCase{"hevc_h264.mov", "libx265", "libx264",
                                 "hevc,video,hvc1,320,180;pcm_s16le,audio,sowt;h264,video,avc1,160,96"},
-                      CodecCase{"hevc_hevc.mov", "libx265", "",
-                                "hevc,video,hvc1,320,180;pcm_s16le,audio,sowt"},
+                      CodecCase{"hevc_hevc.mov", "libx265", "", "hevc,video,hvc1,320,180;pcm_s16le,audio,sowt"},
                       CodecCase{"hevcA.mp4", "libx265", "", "hevc,video,hvc1,320,180;aac,audio,mp4a"},
                       CodecCase{"h264_hevc.mov", "libx264", "libx265",
                                 "h264,video,avc1,320,180;pcm_s16le,audio,sowt;hevc,video,hvc1,160,96"}));
@@ -205,4 +205,4 @@ TEST(MediaGen, RejectsRearInMp4AndUnknownContainers)
     EXPECT_TRUE(MediaFileArguments("/tmp/x.mkv", TMediaSpec{}, &err).isEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -9,10 +9,7 @@ namespace {
 using vistrak::player::TPacketItem;
 using vistrak::player::TPacketQueue;
 
-TPacketItem Item(int serial = 1)
-{
-    return TPacketItem{vistrak::av::MakePacket(), serial, 0};
-}
+TPacketItem Item(int serial = 1) { return TPacketItem{vistrak::av::MakePacket(), serial, 0}; }
 
 TEST(PacketQueue, CallsBackOnceAQuarterOfTheQueueIsTaken)
 {
@@ -55,4 +52,4 @@ TEST(PacketQueue, FlushAndAnEmptyQueueLeaveNoWish)
     EXPECT_EQ(calls, 0);
 }
 
-} // namespace
+}  // namespace

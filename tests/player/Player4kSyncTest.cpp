@@ -23,9 +23,9 @@ int FrameAt(qint64 pts) { return static_cast<int>(pts * kFps / 1000000); }
 // the fastest preset.
 struct T4kSamples {
     QTemporaryDir dir;
-    QString strMov;        // 3840x2160 HEVC front, sound, 1920x1080 H.264 rear
-    QString strFrontMp4;   // 3840x2160 HEVC with sound
-    QString strRearMp4;    // 1920x1080 HEVC with sound
+    QString strMov;       // 3840x2160 HEVC front, sound, 1920x1080 H.264 rear
+    QString strFrontMp4;  // 3840x2160 HEVC with sound
+    QString strRearMp4;   // 1920x1080 HEVC with sound
     QString strError;
 };
 
@@ -119,11 +119,14 @@ TEST_P(Player4kSync, FrontAndRearWithinOneFrameAfterOpenAndSeeks)
     for (qint64 target : {qint64(2100000), qint64(400000)}) {
         front.Seek(target);
         rear.Seek(target);
-        ASSERT_TRUE(WaitUntil([&] {
-            const int f = ShownFrame(front), r = ShownFrame(rear);
-            return f >= FrameAt(target) && f < FrameAt(target) + 10 && r >= FrameAt(target) &&
-                   r < FrameAt(target) + 10;
-        }, 8000)) << "seek to " << target << ": front " << ShownFrame(front) << ", rear " << ShownFrame(rear);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const int f = ShownFrame(front), r = ShownFrame(rear);
+                return f >= FrameAt(target) && f < FrameAt(target) + 10 && r >= FrameAt(target) &&
+                       r < FrameAt(target) + 10;
+            },
+            8000))
+            << "seek to " << target << ": front " << ShownFrame(front) << ", rear " << ShownFrame(rear);
         check(1500);
     }
     EXPECT_GT(samples, 40);
@@ -135,4 +138,4 @@ INSTANTIATE_TEST_SUITE_P(Recordings, Player4kSync,
                                            SyncCase{"hevc_4k_mp4_pair_hevc_rear", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

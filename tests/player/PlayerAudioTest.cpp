@@ -58,8 +58,8 @@ struct HookMeter {
     }
 };
 
-constexpr int kLeft = 16383;   // 0.5 of full scale
-constexpr int kRight = 8191;   // 0.25
+constexpr int kLeft = 16383;  // 0.5 of full scale
+constexpr int kRight = 8191;  // 0.25
 
 TEST(PlayerAudio, HookPeaksFollowToneVolumeAndMute)
 {
@@ -74,9 +74,9 @@ TEST(PlayerAudio, HookPeaksFollowToneVolumeAndMute)
         int volume;
         bool mute;
         int left, right;
-    } steps[] = {{128, false, kLeft, kRight}, {64, false, kLeft / 2, kRight / 2},
-                 {32, false, kLeft / 4, kRight / 4}, {64, true, 0, 0}, {64, false, kLeft / 2, kRight / 2},
-                 {0, false, 0, 0}};
+    } steps[] = {{128, false, kLeft, kRight},        {64, false, kLeft / 2, kRight / 2},
+                 {32, false, kLeft / 4, kRight / 4}, {64, true, 0, 0},
+                 {64, false, kLeft / 2, kRight / 2}, {0, false, 0, 0}};
     for (const Step& s : steps) {
         player.SetAudioVolume(s.volume);
         player.SetMute(s.mute);
@@ -181,4 +181,4 @@ TEST(PlayerAudio, VolumeScalingOfSamples)
     }
 }
 
-} // namespace
+}  // namespace

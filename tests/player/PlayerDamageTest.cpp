@@ -75,11 +75,8 @@ QString MakeCase(const DamageCase& c)
     QString error;
     bool ok = true;
     switch (c.rear && c.damage == TDamage::TimeJump ? TDamage::None : c.damage) {
-    case TDamage::None:
-        return source;
-    case TDamage::Cut:
-        ok = cardgen::WriteCutCopy(source, path, 0.5, &error);
-        break;
+    case TDamage::None: return source;
+    case TDamage::Cut: ok = cardgen::WriteCutCopy(source, path, 0.5, &error); break;
     case TDamage::Overwritten: {
         cardgen::TDamageParams params;
         params.dFrom = 0.25;
@@ -88,9 +85,7 @@ QString MakeCase(const DamageCase& c)
         ok = cardgen::WriteOverwrittenCopy(source, path, params, &error);
         break;
     }
-    case TDamage::TimeJump:
-        ok = cardgen::WriteTimeJumpCopy(source, path, kJumpAt, 600, &error);
-        break;
+    case TDamage::TimeJump: ok = cardgen::WriteTimeJumpCopy(source, path, kJumpAt, 600, &error); break;
     }
     if (!ok) ADD_FAILURE() << error.toStdString();
     return path;
@@ -247,4 +242,4 @@ TEST(PlayerDataStall, WatchdogEndsAFileWhoseDataStopsComing)
     player.Stop(true);
 }
 
-} // namespace
+}  // namespace

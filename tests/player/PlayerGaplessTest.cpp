@@ -166,4 +166,4 @@ TEST(PlayerGaplessEdges, PreloadIsReadyAndDroppedByStopAndOpen)
     EXPECT_EQ(nexts, 0);
 }
 
-} // namespace
+}  // namespace

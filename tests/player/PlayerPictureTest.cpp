@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kW = 320;
 constexpr int kH = 180;
-constexpr int kFrame = 75;                 // its number pattern is not symmetric
-constexpr qint64 kFramePts = 2500000;      // start of frame 75
+constexpr int kFrame = 75;             // its number pattern is not symmetric
+constexpr qint64 kFramePts = 2500000;  // start of frame 75
 
 // A paused player on frame 75 of the front stream.
 struct PausedPlayer {
@@ -46,8 +46,7 @@ QImage Reference(const QString& filters, int stream = 0, const QString& file = S
     QImage img;
     if (file == Samples().strTwoAvi && stream == 0 && kFrontTexts.contains(filters))
         img = front[kFrontTexts.indexOf(filters)];
-    else
-        img = ReferenceFrame(file, stream, kFrame, kW, kH, filters);
+    else img = ReferenceFrame(file, stream, kFrame, kW, kH, filters);
     EXPECT_FALSE(img.isNull()) << filters.toStdString();
     return img;
 }
@@ -92,8 +91,7 @@ TEST_P(PlayerFilters, ShowTheFilteredFrame)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PlayerFilters,
-    ::testing::Values(FilterCase{"hflip", "hflip", false, "hflip"},
-                      FilterCase{"vflip", "", true, "vflip"},
+    ::testing::Values(FilterCase{"hflip", "hflip", false, "hflip"}, FilterCase{"vflip", "", true, "vflip"},
                       FilterCase{"hflip_and_vflip", "hflip", true, "hflip,vflip"},
                       FilterCase{"crop", "crop=1/3*in_w:1/3*in_h:0:0", false, "crop=1/3*in_w:1/3*in_h:0:0"},
                       FilterCase{"crop_moved_inside", "crop=1/3*in_w:1/3*in_h:534:431", false,
@@ -234,4 +232,4 @@ TEST(PlayerStreams, FileWithoutSoundShowsStreamOne)
     ASSERT_TRUE(p.Shows(Reference(QString(), 1, Samples().strNoAudioAvi)));
 }
 
-} // namespace
+}  // namespace

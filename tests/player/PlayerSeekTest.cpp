@@ -35,10 +35,8 @@ TEST_P(PlayerSeekPaused, ShowsTheFrameAtTheTarget)
     const int expected = std::min(FrameAt(target), 359);
     ASSERT_TRUE(WaitUntil([&] { return ShownFrame(player) == expected; }, 3000))
         << "shown " << ShownFrame(player) << ", expected " << expected;
-    if (target >= 11990000)
-        EXPECT_TRUE(WaitUntil([&] { return player.PlayState() == psEnd; }, 2000));
-    else
-        EXPECT_EQ(player.PlayState(), psPause);
+    if (target >= 11990000) EXPECT_TRUE(WaitUntil([&] { return player.PlayState() == psEnd; }, 2000));
+    else EXPECT_EQ(player.PlayState(), psPause);
     if (expected > 0) {
         EXPECT_EQ(reported, FrameStart(expected));
     }
@@ -137,10 +135,12 @@ TEST(PlayerSync, TwoPlayersOnOneFileStayWithinOneFrame)
     for (qint64 target : targets) {
         p.front.Seek(target);
         p.rear.Seek(target);
-        ASSERT_TRUE(WaitUntil([&] {
-            return ShownFrame(p.front) >= FrameAt(target) && ShownFrame(p.front) < FrameAt(target) + 30 &&
-                   ShownFrame(p.rear) >= FrameAt(target) && ShownFrame(p.rear) < FrameAt(target) + 30;
-        }, 3000));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return ShownFrame(p.front) >= FrameAt(target) && ShownFrame(p.front) < FrameAt(target) + 30 &&
+                       ShownFrame(p.rear) >= FrameAt(target) && ShownFrame(p.rear) < FrameAt(target) + 30;
+            },
+            3000));
         check(3000);
     }
     EXPECT_GT(samples, 100);
@@ -161,4 +161,4 @@ TEST(PlayerSync, RearStreamChosenBeforeOpenIsUsedAtOpen)
     EXPECT_LT(MeanAbsDiff(shown, own) * 3, MeanAbsDiff(shown, other));
 }
 
-} // namespace
+}  // namespace

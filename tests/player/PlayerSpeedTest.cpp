@@ -53,17 +53,15 @@ TEST_P(PlayerSpeed, PositionFollowsWallClockTimesSpeed)
     EXPECT_NEAR(player.CurrentTime(), f1 * 1000000.0 / 30, 70000 * std::max(1.0, c.speed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, PlayerSpeed,
-                         ::testing::Values(SpeedCase{"external_0_1", stExternal, 0.1, 2500},
-                                           SpeedCase{"external_0_7", stExternal, 0.7, 1200},
-                                           SpeedCase{"external_1_3", stExternal, 1.3, 1200},
-                                           SpeedCase{"external_2_0", stExternal, 2.0, 1200},
-                                           SpeedCase{"audio_0_1", stAudio, 0.1, 2500},
-                                           SpeedCase{"audio_0_7", stAudio, 0.7, 1200},
-                                           SpeedCase{"audio_1_3", stAudio, 1.3, 1200},
-                                           SpeedCase{"audio_2_0", stAudio, 2.0, 1200},
-                                           SpeedCase{"video_1_3", stVideo, 1.3, 1200}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, PlayerSpeed,
+    ::testing::Values(SpeedCase{"external_0_1", stExternal, 0.1, 2500},
+                      SpeedCase{"external_0_7", stExternal, 0.7, 1200},
+                      SpeedCase{"external_1_3", stExternal, 1.3, 1200},
+                      SpeedCase{"external_2_0", stExternal, 2.0, 1200}, SpeedCase{"audio_0_1", stAudio, 0.1, 2500},
+                      SpeedCase{"audio_0_7", stAudio, 0.7, 1200}, SpeedCase{"audio_1_3", stAudio, 1.3, 1200},
+                      SpeedCase{"audio_2_0", stAudio, 2.0, 1200}, SpeedCase{"video_1_3", stVideo, 1.3, 1200}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayerSpeedLimits, ClampedAndKeptForLaterOpens)
 {
@@ -152,8 +150,8 @@ TEST(PlayerScale, TwoTapsOnlyWhenShrunkPastHalfBothWays)
                  {1920, 1080, 1920, 1080, "bilinear"},    {640, 360, 1280, 720, "bilinear"},
                  {3840, 2160, 1920, 300, "bilinear"},     {3840, 2160, 0, 0, "bilinear"}};
     for (const auto& c : cases)
-        EXPECT_STREQ(player::ViewScaleFlags(c.iw, c.ih, c.ow, c.oh), c.flags) << c.iw << "x" << c.ih << " to " << c.ow
-                                                                                 << "x" << c.oh;
+        EXPECT_STREQ(player::ViewScaleFlags(c.iw, c.ih, c.ow, c.oh), c.flags)
+            << c.iw << "x" << c.ih << " to " << c.ow << "x" << c.oh;
 }
 
 TEST(PlayerScale, ScaledWidthIsTheNextEvenOne)
@@ -162,4 +160,4 @@ TEST(PlayerScale, ScaledWidthIsTheNextEvenOne)
     for (const auto& c : cases) EXPECT_EQ(player::ScaledWidth(c[0]), c[1]) << c[0];
 }
 
-} // namespace
+}  // namespace

@@ -18,11 +18,12 @@ QString Make(const QString& dir, const QString& name, const cardgen::TMediaSpec&
 {
     const QString path = dir + "/" + name;
     QString error;
-    if (!cardgen::MakeMediaFile(path, params, &error)) ADD_FAILURE() << "sample " << name.toStdString() << ": " << error.toStdString();
+    if (!cardgen::MakeMediaFile(path, params, &error))
+        ADD_FAILURE() << "sample " << name.toStdString() << ": " << error.toStdString();
     return path;
 }
 
-} // namespace
+}  // namespace
 
 const TSamples& Samples()
 {
@@ -124,8 +125,12 @@ QList<QImage> ReferenceFrames(const QString& file, int stream, int index, int w,
     }
     args << "-filter_complex" << graph;
     for (int i = 0; i < filters.size(); ++i)
-        args << "-map" << QString("[o%1]").arg(i) << "-frames:v" << "1" << "-f" << "rawvideo" << "-pix_fmt" << "rgb24"
-             << out.filePath(QString("%1.rgb").arg(i));
+        args << "-map" << QString("[o%1]").arg(i) << "-frames:v"
+             << "1"
+             << "-f"
+             << "rawvideo"
+             << "-pix_fmt"
+             << "rgb24" << out.filePath(QString("%1.rgb").arg(i));
     QProcess::execute("ffmpeg", args);
     QList<QImage> images;
     for (int i = 0; i < filters.size(); ++i) {
@@ -155,4 +160,4 @@ double MeanAbsDiff(const QImage& a, const QImage& b)
     return sum / (double(x.width()) * x.height() * 3);
 }
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

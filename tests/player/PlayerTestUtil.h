@@ -16,10 +16,10 @@ namespace vistrak::test {
 
 // Sample files (made on first use, removed at exit).
 struct TSamples {
-    QString strTwoAvi;     // 12 s, 640x360 front, audio (L 0.5 / R 0.25), 320x180 rear
-    QString strMov;        // 4 s, two video streams and audio
-    QString strMp4;        // 4 s, one 320x180 stream and audio
-    QString strNoAudioAvi; // 4 s, two video streams, no audio
+    QString strTwoAvi;      // 12 s, 640x360 front, audio (L 0.5 / R 0.25), 320x180 rear
+    QString strMov;         // 4 s, two video streams and audio
+    QString strMp4;         // 4 s, one 320x180 stream and audio
+    QString strNoAudioAvi;  // 4 s, two video streams, no audio
     QString strDir;
 };
 const TSamples& Samples();
@@ -46,4 +46,4 @@ QList<QImage> ReferenceFrames(const QString& file, int stream, int index, int w,
 // Mean absolute difference of the RGB channels of two same-sized pictures (0..255).
 double MeanAbsDiff(const QImage& a, const QImage& b);
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

@@ -140,4 +140,4 @@ TEST(PlayerTransport, HundredQuickOpenStopCycles)
     ASSERT_TRUE(OpenAndWait(player, Samples().strMp4, panel.get()));
 }
 
-} // namespace
+}  // namespace

@@ -29,7 +29,7 @@ TEST(StartGate, StartsHeldPlayersTogetherOnceEachHasItsPicture)
         std::function<void(TStartGate&, TFakeMember&, TFakeMember&)> events;
         int frontSerial;  // -1: not started
         int rearSerial;
-        int64_t at;       // when both that started start
+        int64_t at;  // when both that started start
     };
     const Case cases[] = {
         {"the slower picture sets the start for both",
@@ -118,4 +118,4 @@ TEST(StartGate, StartsHeldPlayersTogetherOnceEachHasItsPicture)
     }
 }
 
-} // namespace
+}  // namespace

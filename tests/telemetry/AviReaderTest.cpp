@@ -21,7 +21,10 @@ Bytes Records(int n)
     return b;
 }
 
-Bytes Avi(const Bytes& body) { return "RIFF" + LE32(static_cast<int32_t>(body.size() + 4)) + "AVI " + Filler(500) + body; }
+Bytes Avi(const Bytes& body)
+{
+    return "RIFF" + LE32(static_cast<int32_t>(body.size() + 4)) + "AVI " + Filler(500) + body;
+}
 
 struct Read {
     TempDir dir;
@@ -38,7 +41,7 @@ struct Read {
     std::string Log() const { return dir.Read("DebugFile.txt"); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(AviReader, SignatureMustBeRiff)
 {
@@ -62,11 +65,17 @@ TEST(AviReader, GpsSizes)
         int present;
         size_t samples;
     };
-    const Case cases[] = {{32, 1, 1}, {31, 1, 0}, {9632, 301, 301}, {0, 0, 0},
+    const Case cases[] = {{32, 1, 1},
+                          {31, 1, 0},
+                          {9632, 301, 301},
+                          {0, 0, 0},
                           // Beyond the file: only the records it holds. Negative: none.
-                          {0x7FFFFFFF, 2, 2}, {-32, 1, 0}, {-1000000, 1, 0}};
+                          {0x7FFFFFFF, 2, 2},
+                          {-32, 1, 0},
+                          {-1000000, 1, 0}};
     for (const Case& c : cases) {
-        Read r(Avi(Chunk("gpsa", 4, "\x01\x20\0\0") + Chunk("gps0", c.size, Records(c.present)) + Chunk("gsen", 6, Hex({1, 2, 3, 4, 5, 6}))));
+        Read r(Avi(Chunk("gpsa", 4, "\x01\x20\0\0") + Chunk("gps0", c.size, Records(c.present)) +
+                   Chunk("gsen", 6, Hex({1, 2, 3, 4, 5, 6}))));
         EXPECT_TRUE(r.result);
         EXPECT_EQ(r.rec.arrGPSDATA.size(), c.samples) << c.size;
         EXPECT_EQ(CountLines(r.Log(), "intTotalGPSSize : " + std::to_string(c.samples)), 1) << r.Log();
@@ -113,7 +122,8 @@ TEST(AviReader, SamePayloadAsMovGivesSameValues)
     TempDir dir;
     TFileData mov;
     TReaderEnv env;
-    ReadMovTelemetry(dir.Write("m.MOV", BE32(104) + "gps0" + records + BE32(8 + 12) + "gsen" + Bytes(4, '\0') + samples), mov, env);
+    ReadMovTelemetry(
+        dir.Write("m.MOV", BE32(104) + "gps0" + records + BE32(8 + 12) + "gsen" + Bytes(4, '\0') + samples), mov, env);
 
     ASSERT_EQ(avi.rec.arrGPSDATA.size(), 3u);
     ASSERT_EQ(mov.arrGPSDATA.size(), 3u);

@@ -70,7 +70,7 @@ QStringList StreamTypes(const QString& path)
     return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Card, LayoutNamesAndStreams)
 {
@@ -85,7 +85,8 @@ TEST_F(Card, LayoutNamesAndStreams)
         const QString name = QFileInfo(r.strFront).fileName();
         ++types[r.strType];
         if (r.strContainer == "MP4") {
-            EXPECT_TRUE(QRegularExpression("^\\d{4}_\\d{4}_\\d{6}_\\d{3}A\\.MP4$").match(name).hasMatch()) << name.toStdString();
+            EXPECT_TRUE(QRegularExpression("^\\d{4}_\\d{4}_\\d{6}_\\d{3}A\\.MP4$").match(name).hasMatch())
+                << name.toStdString();
             const QString folder = QFileInfo(r.strFront).dir().dirName();
             EXPECT_TRUE(folder == "Movie_Front" || folder == "RO_Front");
             // The rear file: the next sequence number, 0 to 2 seconds later, in the sibling folder.
@@ -100,7 +101,8 @@ TEST_F(Card, LayoutNamesAndStreams)
             EXPECT_LE(front.secsTo(back), 2);
             EXPECT_EQ(StreamTypes(r.strFront), QStringList({"video", "audio"}));
         } else {
-            EXPECT_TRUE(QRegularExpression("^(FILE|EMER|MANU|PARK)\\d{6}-\\d{6}\\.(AVI|MOV)$").match(name).hasMatch()) << name.toStdString();
+            EXPECT_TRUE(QRegularExpression("^(FILE|EMER|MANU|PARK)\\d{6}-\\d{6}\\.(AVI|MOV)$").match(name).hasMatch())
+                << name.toStdString();
             EXPECT_TRUE(name.startsWith(r.strType));
             const QStringList streams = StreamTypes(r.strFront);
             if (r.bTwoChannel) {
@@ -149,7 +151,8 @@ TEST_F(Card, ExifToolFindsTheSamePositions)
     for (const TCardRecording& r : *s_made) {
         const auto recPtr = Read(r);
         const TFileData& rec = *recPtr;
-        const ToolRun run = RunTool("exiftool", {"-ee", "-n", "-G3", "-j", "-GPSLatitude", "-GPSLongitude", "-GPSSpeed", r.strFront});
+        const ToolRun run = RunTool(
+            "exiftool", {"-ee", "-n", "-G3", "-j", "-GPSLatitude", "-GPSLongitude", "-GPSSpeed", r.strFront});
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
         const QJsonObject o = QJsonDocument::fromJson(run.out).array().at(0).toObject();
         std::map<int, std::array<double, 3>> docs;  // document number: lat, lon, speed
@@ -193,7 +196,8 @@ TEST_F(Card, TelemetryCommandFormats)
                           "month", "day", "hour", "minute", "second"})
         EXPECT_TRUE(fix.contains(k)) << k;
     EXPECT_DOUBLE_EQ(fix["lat"].toDouble(), rec.arrGPSDATA[1].dwLat);
-    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(fix["utc"].toString()).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(fix["utc"].toString()).hasMatch());
     EXPECT_EQ(o["gsensor"].toArray().size(), kSeconds * 10);
     EXPECT_EQ(o["graph"].toArray().at(3).toArray().at(1).toInt(), rec.arrGSENGraph[3].y);
 
@@ -229,13 +233,12 @@ TEST(MakeCardCommand, RejectsBadArguments)
 {
     const QString cli = Cli();
     QTemporaryDir dir;
-    for (const QStringList& args : {QStringList{"make-card"}, QStringList{"make-card", dir.path(), "--front", "12x"},
-                                    QStringList{"make-card", dir.path(), "--seconds", "0"},
-                                    QStringList{"make-card", dir.path(), "--bogus"},
-                                    QStringList{"make-card", dir.path(), "--codec", "vp9"},
-                                    QStringList{"make-card", dir.path(), "--rear-codec"},
-                                    QStringList{"make-card", dir.path(), "--fps", "0"},
-                                    QStringList{"make-card", dir.path(), "--preset", "placebo"}})
+    for (const QStringList& args :
+         {QStringList{"make-card"}, QStringList{"make-card", dir.path(), "--front", "12x"},
+          QStringList{"make-card", dir.path(), "--seconds", "0"}, QStringList{"make-card", dir.path(), "--bogus"},
+          QStringList{"make-card", dir.path(), "--codec", "vp9"}, QStringList{"make-card", dir.path(), "--rear-codec"},
+          QStringList{"make-card", dir.path(), "--fps", "0"},
+          QStringList{"make-card", dir.path(), "--preset", "placebo"}})
         EXPECT_EQ(RunTool(cli, args).code, 2) << args.join(' ').toStdString();
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }

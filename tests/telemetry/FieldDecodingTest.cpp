@@ -25,7 +25,7 @@ TDateTime At(int y, int mo, int d, int h, int mi, int s)
     return t;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BytesToHexText, Cases)
 {
@@ -49,9 +49,12 @@ TEST(HexToSingle, Cases)
         double value;
     };
     const Case cases[] = {
-        {"42C80000", 100.0},  {"C2480000", -50.0},       {"45695800", 3733.5},
-        {"3F800000", 1.0},    {"00000000", std::ldexp(1.0, -127)},  // exponent 0 is not special
-        {"7F800000", std::ldexp(1.0, 128)},                       // nor all ones
+        {"42C80000", 100.0},
+        {"C2480000", -50.0},
+        {"45695800", 3733.5},
+        {"3F800000", 1.0},
+        {"00000000", std::ldexp(1.0, -127)},  // exponent 0 is not special
+        {"7F800000", std::ldexp(1.0, 128)},   // nor all ones
         {"42c80000", 100.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(HexToSingle(c.text), c.value) << c.text;

@@ -39,7 +39,8 @@ using TUntime = std::function<bool(QByteArray& file)>;
 void EveryOther(QByteArray& file, qsizetype first, qsizetype size, qsizetype count,
                 const std::function<void(char* record)>& mark)
 {
-    for (qsizetype k = 1; k < count && first + (k + 1) * size <= file.size(); k += 2) mark(file.data() + first + k * size);
+    for (qsizetype k = 1; k < count && first + (k + 1) * size <= file.size(); k += 2)
+        mark(file.data() + first + k * size);
 }
 
 // MOV and AVI: the 32-byte records after "gps0" (found after "gpsa"); year byte FF.
@@ -158,7 +159,10 @@ void CheckOutputs(const QString& file, const std::vector<TWant>& want, const std
     const QString geo = RunCli({"telemetry", file, "--format", "geojson"}, what);
     QStringList geoTimes;
     for (const QJsonValue& v : QJsonDocument::fromJson(geo.toUtf8())
-                                   .object()["features"].toArray()[0].toObject()["properties"].toObject()["times"]
+                                   .object()["features"]
+                                   .toArray()[0]
+                                   .toObject()["properties"]
+                                   .toObject()["times"]
                                    .toArray())
         geoTimes << (v.isNull() ? QString() : v.toString());
     EXPECT_EQ(geoTimes, all) << what << " GeoJSON";
@@ -197,7 +201,7 @@ void CheckSnapshot(const QString& file, const QString& dir, int k, const TWant& 
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(FixTimes, EveryLayoutEveryOutputGivesTheRecordedTimeOrNone)
 {
@@ -255,6 +259,7 @@ TEST(FixTimes, EveryLayoutEveryOutputGivesTheRecordedTimeOrNone)
         for (int i = 0; i < fixes; ++i)
             if ((first + i) % 2 == 1) want[static_cast<size_t>(i)].time.reset();
         CheckOutputs(rec->strFront, want, what + " (every other record without a time)");
-        for (int k : {1, 2}) CheckSnapshot(rec->strFront, dir.path(), k, want[static_cast<size_t>(k)], what + " untimed");
+        for (int k : {1, 2})
+            CheckSnapshot(rec->strFront, dir.path(), k, want[static_cast<size_t>(k)], what + " untimed");
     }
 }

@@ -146,4 +146,4 @@ inline int CountLines(const std::string& text, const std::string& line)
     return n;
 }
 
-} // namespace vistrak::test
+}  // namespace vistrak::test

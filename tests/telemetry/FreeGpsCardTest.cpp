@@ -43,7 +43,7 @@ std::vector<Fix> ExifToolFixes(const QString& file)
     return fixes;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FreeGpsCard, EveryPositionAgreesWithExifTool)
 {
@@ -62,10 +62,10 @@ TEST(FreeGpsCard, EveryPositionAgreesWithExifTool)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.lat) + "," + std::to_string(c.lon));
         QTemporaryDir dir;
-        const ToolRun made = RunTool(Cli(), {"make-card", dir.path(), "--seconds", QString::number(kSeconds), "--recordings",
-                                             QString::number(kRecordings), "--front", "160x90", "--rear", "96x54",
-                                             "--telemetry", c.layout, "--start",
-                                             QString("%1,%2").arg(c.lat).arg(c.lon)});
+        const ToolRun made = RunTool(
+            Cli(), {"make-card", dir.path(), "--seconds", QString::number(kSeconds), "--recordings",
+                    QString::number(kRecordings), "--front", "160x90", "--rear", "96x54", "--telemetry", c.layout,
+                    "--start", QString("%1,%2").arg(c.lat).arg(c.lon)});
         ASSERT_EQ(made.code, 0) << made.err.toStdString();
         QStringList fronts;
         for (const QString& line : QString::fromUtf8(made.out).split('\n', Qt::SkipEmptyParts))
@@ -106,8 +106,9 @@ TEST(FreeGpsCard, MakeCardRefusesUnknownLayoutsAndPlaces)
 {
     QTemporaryDir dir;
     for (const QStringList& args :
-         {QStringList{"make-card", dir.path(), "--telemetry", "mp4-unknown"}, QStringList{"make-card", dir.path(), "--telemetry"},
-          QStringList{"make-card", dir.path(), "--start", "95,2"}, QStringList{"make-card", dir.path(), "--start", "48.85"},
+         {QStringList{"make-card", dir.path(), "--telemetry", "mp4-unknown"},
+          QStringList{"make-card", dir.path(), "--telemetry"}, QStringList{"make-card", dir.path(), "--start", "95,2"},
+          QStringList{"make-card", dir.path(), "--start", "48.85"},
           QStringList{"make-card", dir.path(), "--start", "48.85;2.35"}})
         EXPECT_EQ(RunTool(Cli(), args).code, 2) << args.join(' ').toStdString();
     EXPECT_TRUE(QDir(dir.path()).isEmpty());

@@ -14,7 +14,10 @@ using namespace vistrak::test;
 namespace {
 
 // Records in boxes of their own between filler, as a camera writes them.
-Bytes Box(const Bytes& record, size_t boxSize = 0x200) { return BE32(static_cast<int32_t>(boxSize)) + record + Filler(boxSize - 4 - record.size(), '\0'); }
+Bytes Box(const Bytes& record, size_t boxSize = 0x200)
+{
+    return BE32(static_cast<int32_t>(boxSize)) + record + Filler(boxSize - 4 - record.size(), '\0');
+}
 
 struct Read {
     TFileData rec;
@@ -28,7 +31,7 @@ struct Read {
 
 Bytes Head() { return BE32(24) + "ftypisom" + Filler(12, '\0') + Filler(100); }
 
-} // namespace
+}  // namespace
 
 TEST(FreeGpsLetters, LettersDecideFixAndHemispheres)
 {
@@ -41,15 +44,15 @@ TEST(FreeGpsLetters, LettersDecideFixAndHemispheres)
     // ddmm.mm: 4851 is 48.85 degrees, 221 is 2.35 degrees (Paris), 3354 and
     // 15112 are 33.9 and 151.2 (Sydney).
     const Case cases[] = {
-        {"ANE", 4851, 221, true, 48.85, 2.35},          // within +-50 degrees of longitude: kept
+        {"ANE", 4851, 221, true, 48.85, 2.35},  // within +-50 degrees of longitude: kept
         {"ASE", 3354, 15112, true, -33.9, 151.2},
         {"ANW", 4042.5f, 7400.5f, true, 40.708333, -74.008333},
         {"ASW", 3436, 5822, true, -34.6, -58.366667},
-        {"VNE", 4851, 221, false, 0, 0},                 // no fix: no position
+        {"VNE", 4851, 221, false, 0, 0},  // no fix: no position
         {"VSW", 3436, 5822, false, 0, 0},
-        {"", 4851, 221, false, 0, 0},                    // no letters: the +-50 degree rule
+        {"", 4851, 221, false, 0, 0},  // no letters: the +-50 degree rule
         {"", 3733.5f, 12700.25f, true, 37.558333, 127.004167},
-        {"XNE", 4851, 221, false, 0, 0},                 // no status letter: as without letters
+        {"XNE", 4851, 221, false, 0, 0},  // no status letter: as without letters
         {"ANX", 4851, 221, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -74,8 +77,8 @@ TEST(FreeGpsLetters, ShortYearsCountFrom2000WhereLettersStand)
         const char* letters;
         int32_t year, want;
     };
-    const Case cases[] = {{"ANE", 24, 2024}, {"ANE", 0, 2000}, {"ANE", 99, 2099}, {"ANE", 2019, 2019},
-                          {"ANE", 100, 100}, {"", 24, 24}};
+    const Case cases[] = {{"ANE", 24, 2024},   {"ANE", 0, 2000},  {"ANE", 99, 2099},
+                          {"ANE", 2019, 2019}, {"ANE", 100, 100}, {"", 24, 24}};
     for (const Case& c : cases) {
         Mp4Rec m;
         m.letters = c.letters;

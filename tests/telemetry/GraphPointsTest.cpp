@@ -24,7 +24,7 @@ std::vector<int> Xs(const std::vector<TGSensorData>& g)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GraphPoints, MovAviRule)
 {

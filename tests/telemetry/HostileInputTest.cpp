@@ -50,7 +50,7 @@ constexpr size_t kTenMiB = 10u << 20;
 
 ToolRun RunCli(const QStringList& args) { return RunTool(Cli(), args, 60000); }
 
-} // namespace
+}  // namespace
 
 TEST(PackedTags, WholeRecordsBackToBackAreAllReadInOnePass)
 {
@@ -104,10 +104,8 @@ TEST(PackedTags, TheSampleCapEndsALoopOfRecordsThatDoNotDecode)
         const Bytes tagLike = (avi ? "RIFF" : "") + Repeat("gsan", kTenMiB);
         CountingSource s(tagLike);
         TFileData r;
-        if (avi)
-            EXPECT_TRUE(ReadAviTelemetryFrom(s, r, TReaderEnv{}));
-        else
-            EXPECT_TRUE(ReadMovTelemetryFrom(s, r, TReaderEnv{}));
+        if (avi) EXPECT_TRUE(ReadAviTelemetryFrom(s, r, TReaderEnv{}));
+        else EXPECT_TRUE(ReadMovTelemetryFrom(s, r, TReaderEnv{}));
         EXPECT_TRUE(r.arrGPSDATA.empty());
         EXPECT_LE(s.read(), tagLike.size() + 8);
     }
@@ -145,8 +143,8 @@ TEST(UndecodableGpsRecord, KeepsItsPlaceAsTheEmptyFix)
         const char* format;
         const char* perFix;
     };
-    for (const Case& c : {Case{"gpx", "<trkpt "}, Case{"kml", "<gx:coord>"}, Case{"kml", "<when>"},
-                          Case{"csv", "\n"}}) {
+    for (const Case& c :
+         {Case{"gpx", "<trkpt "}, Case{"kml", "<gx:coord>"}, Case{"kml", "<when>"}, Case{"csv", "\n"}}) {
         const ToolRun r = RunCli({"telemetry", QString::fromStdString(avi), "--format", c.format});
         ASSERT_EQ(r.code, 0) << c.format;
         const int header = std::string(c.format) == "csv" ? 1 : 0;

@@ -1,11 +1,11 @@
 // The ISO box walker and the box and track layout readers on crafted bytes:
 // sizes that lie, limits, damaged records among good ones, the G-sensor scale
 // per container, and the camera's own files left to the camera's readers.
+#include "ByteSearch.h"
 #include "IsoBoxes.h"
 #include "IsoLayouts.h"
 #include "IsoTrackWriter.h"
 #include "Nmea.h"
-#include "ByteSearch.h"
 #include "TelemetryReaders.h"
 
 #include <gtest/gtest.h>
@@ -116,8 +116,8 @@ class TempFile {
 public:
     explicit TempFile(const std::string& bytes, const char* ext = ".MP4")
     {
-        m_path = std::filesystem::temp_directory_path() / ("isobox_" + std::to_string(::getpid()) + "_" +
-                                                          std::to_string(s_next++) + ext);
+        m_path = std::filesystem::temp_directory_path() /
+                 ("isobox_" + std::to_string(::getpid()) + "_" + std::to_string(s_next++) + ext);
         std::ofstream(m_path, std::ios::binary) << bytes;
     }
     ~TempFile() { std::filesystem::remove(m_path); }
@@ -154,15 +154,16 @@ std::string UuidRecord(uint32_t lat, uint32_t lon, uint16_t mph)
 
 std::string UuidBox(const std::string& records)
 {
-    return IsoBox("uuid", std::string(reinterpret_cast<const char*>(layout::kUuidGps), 16) + std::string(17, '\0') + records);
+    return IsoBox("uuid",
+                  std::string(reinterpret_cast<const char*>(layout::kUuidGps), 16) + std::string(17, '\0') + records);
 }
 
 TEST(IsoLayoutReaders, UuidRecordWithoutFixKeepsItsPlace)
 {
     const uint32_t q = 0x20000000;  // 45 degrees
-    const std::string file = IsoBox("ftyp", "isom") +
-                             IsoBox("moov", UuidBox(UuidRecord(q, ~q + 1, 10) + UuidRecord(0x80000000u, 0x80000000u, 0) +
-                                                    UuidRecord(q / 2, q, 100)));
+    const std::string file = IsoBox("ftyp", "isom") + IsoBox("moov", UuidBox(UuidRecord(q, ~q + 1, 10) +
+                                                                             UuidRecord(0x80000000u, 0x80000000u, 0) +
+                                                                             UuidRecord(q / 2, q, 100)));
     Read r(file);
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.rec.sLayout, kLayoutUuidGps);
@@ -178,14 +179,15 @@ TEST(IsoLayoutReaders, UuidRecordWithoutFixKeepsItsPlace)
 
 std::string GpsBoxRecord(char latRef, uint32_t lat, char lonRef, uint32_t lon, uint32_t valid = 1)
 {
-    return LE32(1) + LE32(valid) + LE32(5) + LE32(50000) + latRef + LE32(lat) + lonRef + LE32(lon) + std::string(10, '\0');
+    return LE32(1) + LE32(valid) + LE32(5) + LE32(50000) + latRef + LE32(lat) + lonRef + LE32(lon) +
+           std::string(10, '\0');
 }
 
 TEST(IsoLayoutReaders, GpsBoxRecordsWithLettersAndPadding)
 {
     const std::string records = GpsBoxRecord('S', 3330000, 'W', 15130000) + std::string(36, '\0') +
-                                GpsBoxRecord('X', 3330000, 'E', 15130000) + GpsBoxRecord('N', 3330000, 'E', 15130000, 0) +
-                                GpsBoxRecord('N', 100000, 'E', 200000);
+                                GpsBoxRecord('X', 3330000, 'E', 15130000) +
+                                GpsBoxRecord('N', 3330000, 'E', 15130000, 0) + GpsBoxRecord('N', 100000, 'E', 200000);
     // In the movie box, as the layout is described, and at the top level, where the camera writes it.
     for (const std::string& file : {IsoBox("ftyp", "isom") + IsoBox("moov", IsoBox("GPS ", records)),
                                     IsoBox("ftyp", "isom") + IsoBox("GPS ", records)}) {
@@ -217,16 +219,19 @@ TEST(IsoLayoutReaders, FreeBoxNmeaAndAccelerations)
     std::string bad = Sentence("GPRMC,101502.00,A,4807.03800,N,01131.00000,E,10.0,0.0,020624,,,A");
     bad[20] = '9';  // checksum no longer matches
     const std::string text = "[1000]" + Sentence("GPRMC,101501.00,A,4807.03800,N,01131.00000,W,10.0,0.0,020624,,,A") +
-                             "[1000]" + Sentence("GPGGA,101501.00,4807.03800,N,01131.00000,W,1,08,0.9,545.4,M,46.9,M,,") +
+                             "[1000]" +
+                             Sentence("GPGGA,101501.00,4807.03800,N,01131.00000,W,1,08,0.9,545.4,M,46.9,M,,") +
                              "[2000]" + bad + "[3000]" +
                              Sentence("GPRMC,101503.00,V,4807.03800,N,01131.00000,E,10.0,0.0,020624,,,N") + "[4000]" +
                              Sentence("GPRMC,101504.00,A,0007.50000,S,00031.00000,E,0.0,0.0,020624,,,A");
     std::string accel;
     for (int16_t v : {128, -64, 32}) {  // time, up-down, left-right, front-rear
         accel += BE32(0);
-        for (int16_t a : {v, static_cast<int16_t>(v / 2), static_cast<int16_t>(-v)}) PutBE16(accel, static_cast<uint16_t>(a));
+        for (int16_t a : {v, static_cast<int16_t>(v / 2), static_cast<int16_t>(-v)})
+            PutBE16(accel, static_cast<uint16_t>(a));
     }
-    const std::string file = IsoBox("ftyp", "isom") + IsoBox("free", IsoBox("gps ", text + std::string(8, '\0')) + IsoBox("3gf ", accel));
+    const std::string file = IsoBox("ftyp", "isom") +
+                             IsoBox("free", IsoBox("gps ", text + std::string(8, '\0')) + IsoBox("3gf ", accel));
     Read mp4(file);
     ASSERT_TRUE(mp4.found);
     EXPECT_EQ(mp4.rec.sLayout, kLayoutFreeNmea);
@@ -267,8 +272,11 @@ std::string Gps5Sample(int32_t lat, int32_t lon, int fix = 3)
 {
     const std::string strm = Klv("GPSF", 'L', 4, 1, BE32(static_cast<uint32_t>(fix))) +
                              Klv("GPSU", 'U', 16, 1, "240602101501.000") +
-                             Klv("SCAL", 'l', 4, 5, BE32(10000000) + BE32(10000000) + BE32(1000) + BE32(1000) + BE32(100)) +
-                             Klv("GPS5", 'l', 20, 1, BE32(static_cast<uint32_t>(lat)) + BE32(static_cast<uint32_t>(lon)) + BE32(0) + BE32(10000) + BE32(0));
+                             Klv("SCAL", 'l', 4, 5,
+                                 BE32(10000000) + BE32(10000000) + BE32(1000) + BE32(1000) + BE32(100)) +
+                             Klv("GPS5", 'l', 20, 1,
+                                 BE32(static_cast<uint32_t>(lat)) + BE32(static_cast<uint32_t>(lon)) + BE32(0) +
+                                     BE32(10000) + BE32(0));
     std::string accl;
     for (int16_t v : {-418, 0, 418}) PutBE16(accl, static_cast<uint16_t>(v));
     std::string scal;
@@ -287,8 +295,8 @@ TEST(IsoLayoutReaders, GpmfTrackKeepsSamplesAfterADamagedOne)
     cardgen::TTrackSpec t;
     t.handler = "meta";
     t.sampleEntry = IsoBox("gpmd", std::string(6, '\0') + "\x00\x01" + std::string(4, '\0'));
-    t.samples = {Gps5Sample(-338600000, 1512000000), damaged, Gps5Sample(515000000, -1200000, 0), Gps5Sample(515000000, -1200000),
-                 Gps5Sample(515000000, -1200000, -1)};
+    t.samples = {Gps5Sample(-338600000, 1512000000), damaged, Gps5Sample(515000000, -1200000, 0),
+                 Gps5Sample(515000000, -1200000), Gps5Sample(515000000, -1200000, -1)};
     t.durations = {1000, 1000, 1000, 1000, 1000};
     std::string error;
     ASSERT_TRUE(cardgen::AddTrack(f.Path(), t, 1717322100, &error)) << error;
@@ -318,7 +326,8 @@ TEST(IsoLayoutReaders, GpmfKeepsTheFirstFixOfEachSample)
 {
     const std::string scale5 = BE32(10000000) + BE32(10000000) + BE32(1000) + BE32(1000) + BE32(100);
     std::string many;
-    for (int i = 0; i < 18; ++i) many += BE32(static_cast<uint32_t>(100000000 + i)) + BE32(200000000) + BE32(0) + BE32(0) + BE32(0);
+    for (int i = 0; i < 18; ++i)
+        many += BE32(static_cast<uint32_t>(100000000 + i)) + BE32(200000000) + BE32(0) + BE32(0) + BE32(0);
     const std::string s5 = Klv("SCAL", 'l', 4, 5, scale5) + Klv("GPS5", 'l', 20, 18, many);
     auto gps9 = [](int32_t lat, uint16_t fix) {
         std::string rec = BE32(static_cast<uint32_t>(lat)) + BE32(200000000) + BE32(5000) + BE32(2000) + BE32(0) +
@@ -326,8 +335,9 @@ TEST(IsoLayoutReaders, GpmfKeepsTheFirstFixOfEachSample)
         PutBE16(rec, 100);
         PutBE16(rec, fix);
         const std::string strm = Klv("TYPE", 'c', 9, 1, "lllllllSS") +
-                                 Klv("SCAL", 'l', 4, 9, BE32(10000000) + BE32(10000000) + BE32(1000) + BE32(1000) + BE32(100) +
-                                                            BE32(1) + BE32(1000) + BE32(100) + BE32(1)) +
+                                 Klv("SCAL", 'l', 4, 9,
+                                     BE32(10000000) + BE32(10000000) + BE32(1000) + BE32(1000) + BE32(100) + BE32(1) +
+                                         BE32(1000) + BE32(100) + BE32(1)) +
                                  Klv("GPS9", '?', 32, 1, rec);
         return Klv("STRM", '\0', 4, static_cast<int>(strm.size() / 4), strm);
     };
@@ -375,10 +385,12 @@ TEST(IsoLayoutReaders, TextTrackWithSentencesAndSensorLines)
 {
     TempFile f(MinimalMovie());
     std::string error;
-    ASSERT_TRUE(cardgen::AddTrack(f.Path(), TextTrack({Sentence("GNRMC,000001,A,3300.0000,S,07000.0000,W,0,0,010125,,") +
-                                                           "$BEGINGSENSOR:+0.500:-0.250:+1.000\r\n",
-                                                       "garbage", Sentence("GNRMC,000002,A,3300.6000,S,07000.0000,W,0,0,010125,,")}),
-                                  0, &error))
+    ASSERT_TRUE(
+        cardgen::AddTrack(f.Path(),
+                          TextTrack({Sentence("GNRMC,000001,A,3300.0000,S,07000.0000,W,0,0,010125,,") +
+                                         "$BEGINGSENSOR:+0.500:-0.250:+1.000\r\n",
+                                     "garbage", Sentence("GNRMC,000002,A,3300.6000,S,07000.0000,W,0,0,010125,,")}),
+                          0, &error))
         << error;
     Read r(f.Bytes());
     ASSERT_TRUE(r.found);
@@ -420,7 +432,8 @@ TEST(IsoLayoutDispatch, PlainSubtitlesGoToTheCameraReader)
 TEST(IsoLayoutDispatch, CameraRecordAtomsAreNotAnotherLayout)
 {
     std::string atom = "GPS " + std::string(0x8000 - 12, '\0');
-    const std::string file = IsoBox("ftyp", "isom") + IsoBox("free", atom) + IsoBox("moov", IsoBox("gps ", BE32(0)) + IsoBox("free", atom));
+    const std::string file = IsoBox("ftyp", "isom") + IsoBox("free", atom) +
+                             IsoBox("moov", IsoBox("gps ", BE32(0)) + IsoBox("free", atom));
     TMemorySource src(file.data(), file.size());
     EXPECT_EQ(layout::Probe(src).layout, layout::TIsoLayout::None);
 }
@@ -430,9 +443,10 @@ TEST(IsoLayoutReaders, SampleTablesAreBoundedByTheirBoxes)
     // stsz claims four billion samples in a box of three; stco one chunk beyond the file.
     TempFile f(MinimalMovie());
     std::string error;
-    ASSERT_TRUE(cardgen::AddTrack(f.Path(), TextTrack({Sentence("GPRMC,000001,A,1000.0000,N,01000.0000,E,0,0,010125,,"),
-                                                       Sentence("GPRMC,000002,A,1000.0000,N,01000.0000,E,0,0,010125,,"),
-                                                       Sentence("GPRMC,000003,A,1000.0000,N,01000.0000,E,0,0,010125,,")}),
+    ASSERT_TRUE(cardgen::AddTrack(f.Path(),
+                                  TextTrack({Sentence("GPRMC,000001,A,1000.0000,N,01000.0000,E,0,0,010125,,"),
+                                             Sentence("GPRMC,000002,A,1000.0000,N,01000.0000,E,0,0,010125,,"),
+                                             Sentence("GPRMC,000003,A,1000.0000,N,01000.0000,E,0,0,010125,,")}),
                                   0, &error))
         << error;
     std::string bytes = f.Bytes();
@@ -466,10 +480,14 @@ TEST(Nmea, Coordinates)
         bool ok;
         double degrees;
     } cases[] = {
-        {"4807.038", "N", true, 48.1173},    {"01131.000", "W", true, -11.516666666666667},
-        {"0000.000", "S", true, 0},          {"12.5", "N", false, 0},
-        {"4860.000", "N", false, 0},         {"48a7.038", "N", false, 0},
-        {"4807.038", "Q", false, 0},         {"", "N", false, 0},
+        {"4807.038", "N", true, 48.1173},
+        {"01131.000", "W", true, -11.516666666666667},
+        {"0000.000", "S", true, 0},
+        {"12.5", "N", false, 0},
+        {"4860.000", "N", false, 0},
+        {"48a7.038", "N", false, 0},
+        {"4807.038", "Q", false, 0},
+        {"", "N", false, 0},
         {"100.5", "E", true, 1.0083333333333333},
     };
     for (const auto& c : cases) {
@@ -481,4 +499,4 @@ TEST(Nmea, Coordinates)
     }
 }
 
-} // namespace
+}  // namespace

@@ -26,8 +26,8 @@ constexpr int kSeconds = 4;
 // The files make-card wrote (one a line).
 QStringList MakeCard(const QString& dir, const QString& layout, const QString& hemispheres)
 {
-    const ToolRun r = RunTool(Cli(), {"make-card", dir, "--telemetry", layout, "--hemispheres", hemispheres, "--seconds",
-                                      QString::number(kSeconds), "--recordings", "2", "--front", "96x54"});
+    const ToolRun r = RunTool(Cli(), {"make-card", dir, "--telemetry", layout, "--hemispheres", hemispheres,
+                                      "--seconds", QString::number(kSeconds), "--recordings", "2", "--front", "96x54"});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
 }
@@ -118,17 +118,17 @@ TEST_P(IsoLayoutCard, AgreesWithExifToolOnEveryFix)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, IsoLayoutCard,
-                         ::testing::Values(TLayoutCase{"iso-free-gps-3gf", "NE", 10}, TLayoutCase{"iso-free-gps-3gf", "SW", 10},
-                                           TLayoutCase{"iso-uuid-semicircles", "NW", 0},
-                                           TLayoutCase{"iso-uuid-semicircles", "SE", 0}, TLayoutCase{"iso-gps-box", "SW", 0},
-                                           TLayoutCase{"iso-gps-box", "NE", 0}, TLayoutCase{"iso-gpmd-track", "SE", 10},
-                                           TLayoutCase{"iso-gpmd-track", "NW", 10}, TLayoutCase{"iso-text-nmea", "SW", 5},
-                                           TLayoutCase{"iso-text-nmea", "NE", 5}),
-                         [](const auto& info) {
-                             QString n = QString(info.param.layout) + "_" + info.param.hemispheres;
-                             return n.replace('-', '_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, IsoLayoutCard,
+    ::testing::Values(TLayoutCase{"iso-free-gps-3gf", "NE", 10}, TLayoutCase{"iso-free-gps-3gf", "SW", 10},
+                      TLayoutCase{"iso-uuid-semicircles", "NW", 0}, TLayoutCase{"iso-uuid-semicircles", "SE", 0},
+                      TLayoutCase{"iso-gps-box", "SW", 0}, TLayoutCase{"iso-gps-box", "NE", 0},
+                      TLayoutCase{"iso-gpmd-track", "SE", 10}, TLayoutCase{"iso-gpmd-track", "NW", 10},
+                      TLayoutCase{"iso-text-nmea", "SW", 5}, TLayoutCase{"iso-text-nmea", "NE", 5}),
+    [](const auto& info) {
+        QString n = QString(info.param.layout) + "_" + info.param.hemispheres;
+        return n.replace('-', '_').toStdString();
+    });
 
 // ExifTool 12.57 does not decode GPS9; the same drive written as GPS9 and as
 // GPS5 (checked against ExifTool above) reads back to the same fixes and times.
@@ -168,8 +168,8 @@ TEST(IsoLayoutCardTracks, FfprobeSeesTheTracks)
         QTemporaryDir dir;
         const QStringList files = MakeCard(dir.path(), c.layout, "NE");
         ASSERT_FALSE(files.isEmpty());
-        const ToolRun r = RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_tag_string", "-of",
-                                              "csv=p=0", files[0]});
+        const ToolRun r = RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_tag_string",
+                                              "-of", "csv=p=0", files[0]});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         const QString types = QString::fromUtf8(r.out).replace(',', ':');
         EXPECT_TRUE(types.contains("video:avc1")) << types.toStdString();
@@ -188,15 +188,16 @@ TEST(IsoLayoutCardTracks, ReadTheSameAfterFfmpegRemuxes)
         const QStringList files = MakeCard(dir.path(), layout, "SE");
         ASSERT_EQ(files.size(), 2);
         const QString remux = dir.path() + "/remux.mp4";
-        const ToolRun ff = RunTool("ffmpeg", {"-v", "error", "-y", "-i", files[1], "-map", "0", "-c", "copy", "-movflags",
-                                              "+faststart", remux});
+        const ToolRun ff = RunTool("ffmpeg", {"-v", "error", "-y", "-i", files[1], "-map", "0", "-c", "copy",
+                                              "-movflags", "+faststart", remux});
         ASSERT_EQ(ff.code, 0) << ff.err.toStdString();
         for (const char* format : {"csv", "json"}) {
             const ToolRun a = RunTool(Cli(), {"telemetry", files[1], "--format", format});
             const ToolRun b = RunTool(Cli(), {"telemetry", remux, "--format", format});
             ASSERT_EQ(a.code, 0);
             ASSERT_EQ(b.code, 0);
-            EXPECT_EQ(QString::fromUtf8(a.out).replace(files[1], "F"), QString::fromUtf8(b.out).replace(remux, "F")) << format;
+            EXPECT_EQ(QString::fromUtf8(a.out).replace(files[1], "F"), QString::fromUtf8(b.out).replace(remux, "F"))
+                << format;
             EXPECT_TRUE(b.err.contains("layout: iso-"));
         }
     }
@@ -211,4 +212,4 @@ TEST(IsoLayoutCardCommand, RejectsAnUnknownLayout)
     EXPECT_EQ(h.code, 2);
 }
 
-} // namespace
+}  // namespace

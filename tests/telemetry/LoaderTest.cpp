@@ -48,7 +48,7 @@ struct Card {
     const TFileData& operator[](int i) const { return catalogue[i]; }
 };
 
-} // namespace
+}  // namespace
 
 TEST(Loader, CurrentMp4ThenNextMov)
 {

@@ -32,7 +32,11 @@ Bytes GsenPayload(std::initializer_list<int> xs)
 }
 
 // ftyp-like lead-in, the telemetry boxes, and a tail that stands for the rest.
-Bytes MovFile(const Bytes& gps, const Bytes& gsen) { return Box("ftyp", 16, "qt  \0\0\0\0") + Filler(3000) + Box("gpsa", 12, "\x01\x20\0\0") + gps + Box("gsea", 12, Bytes(4, '\5')) + gsen + Filler(100, 'z'); }
+Bytes MovFile(const Bytes& gps, const Bytes& gsen)
+{
+    return Box("ftyp", 16, "qt  \0\0\0\0") + Filler(3000) + Box("gpsa", 12, "\x01\x20\0\0") + gps +
+           Box("gsea", 12, Bytes(4, '\5')) + gsen + Filler(100, 'z');
+}
 
 struct Read {
     TFileData rec;
@@ -45,7 +49,7 @@ struct Read {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(MovReader, GpsBoxSizes)
 {
@@ -55,10 +59,12 @@ TEST(MovReader, GpsBoxSizes)
         bool result;
         size_t samples;
     };
-    const Case cases[] = {{8, 0, true, 0}, {40, 1, true, 1}, {9608, 300, true, 300}, {9609, 300, false, 0}, {7, 0, true, 0}, {-100, 0, true, 0}};
+    const Case cases[] = {{8, 0, true, 0},       {40, 1, true, 1}, {9608, 300, true, 300},
+                          {9609, 300, false, 0}, {7, 0, true, 0},  {-100, 0, true, 0}};
     for (const Case& c : cases) {
         TempDir dir;
-        const std::string path = dir.Write("a.MOV", MovFile(Box("gps0", c.size, GpsRecords(c.records)), Box("gsen", 14, GsenPayload({1, 2}))));
+        const std::string path = dir.Write(
+            "a.MOV", MovFile(Box("gps0", c.size, GpsRecords(c.records)), Box("gsen", 14, GsenPayload({1, 2}))));
         Read r(path);
         EXPECT_EQ(r.result, c.result) << c.size;
         EXPECT_EQ(r.rec.arrGPSDATA.size(), c.samples) << c.size;
@@ -70,7 +76,8 @@ TEST(MovReader, GpsBoxSizes)
 TEST(MovReader, DecodesRecordsAndSamples)
 {
     TempDir dir;
-    const std::string path = dir.Write("a.mov", MovFile(Box("gps0", 8 + 64, GpsRecords(2)), Box("gsen", 8 + 4 + 12, GsenPayload({0, 4, 10, 12}))));
+    const std::string path = dir.Write(
+        "a.mov", MovFile(Box("gps0", 8 + 64, GpsRecords(2)), Box("gsen", 8 + 4 + 12, GsenPayload({0, 4, 10, 12}))));
     Read r(path);
     ASSERT_TRUE(r.result);
     ASSERT_EQ(r.rec.arrGPSDATA.size(), 2u);
@@ -105,7 +112,8 @@ TEST(MovReader, GSensorBoxSizes)
     const Case cases[] = {{20, 4}, {6, 0}, {10, 0}, {11, 1}, {5, 0}, {0, 0}, {-300, 0}};
     for (const Case& c : cases) {
         TempDir dir;
-        const std::string path = dir.Write("a.MOV", MovFile(Box("gps0", 40, GpsRecords(1)), Box("gsen", c.size, GsenPayload({3, 4, 5, 6}))));
+        const std::string path = dir.Write(
+            "a.MOV", MovFile(Box("gps0", 40, GpsRecords(1)), Box("gsen", c.size, GsenPayload({3, 4, 5, 6}))));
         Read r(path);
         EXPECT_TRUE(r.result);
         EXPECT_EQ(r.rec.arrGSENDATA.size(), static_cast<size_t>(c.samples)) << c.size;
@@ -193,7 +201,8 @@ TEST(MovReader, OpenFailureLeavesTheRecordAlone)
 TEST(MovReader, CancelledReadStillCompletes)
 {
     TempDir dir;
-    const std::string path = dir.Write("c.MOV", MovFile(Box("gps0", 40, GpsRecords(1)), Box("gsen", 14, GsenPayload({1, 2}))));
+    const std::string path = dir.Write("c.MOV",
+                                       MovFile(Box("gps0", 40, GpsRecords(1)), Box("gsen", 14, GsenPayload({1, 2}))));
     TFileData rec;
     std::atomic<bool> stop{true};
     TReaderEnv env{"", &stop, nullptr};

@@ -34,7 +34,7 @@ struct Read {
     std::string Trace() const { return dir.Read("temp/ZOBRIK_" + name + ".txt"); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(Mp4Reader, DecodesRecords)
 {

@@ -23,7 +23,7 @@ Bytes PatternAt(size_t size, size_t at, const Bytes& pattern, char fill = '.')
     return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FindBytesInStream, Cases)
 {
@@ -35,7 +35,7 @@ TEST(FindBytesInStream, Cases)
         int64_t len;
         int64_t expected;
     };
-    const Bytes twice = PatternAt(100, 10, "gps0") .replace(60, 4, "gps0");
+    const Bytes twice = PatternAt(100, 10, "gps0").replace(60, 4, "gps0");
     const Case cases[] = {
         {"at offset 0", PatternAt(50, 0, "gps0"), "gps0", 0, 4, 0},
         {"first of two", twice, "gps0", 0, 4, 10},
@@ -66,7 +66,8 @@ TEST(FindBytesInStream, FindsPatternsAcrossBlockBoundaries)
         for (int shift = -3; shift <= 1; ++shift) {
             const size_t at = boundary + shift;
             const Bytes data = PatternAt(boundary + 4096, at, "freeGPS");
-            EXPECT_EQ(Find(data, "freeGPS", 0), static_cast<int64_t>(at)) << "boundary " << boundary << " shift " << shift;
+            EXPECT_EQ(Find(data, "freeGPS", 0), static_cast<int64_t>(at))
+                << "boundary " << boundary << " shift " << shift;
             EXPECT_EQ(Find(data, "freeGPS", 5), static_cast<int64_t>(at));
         }
     }
@@ -84,8 +85,7 @@ TEST(FindBytesInStream, AgreesWithPlainSearchOnRandomData)
         const int64_t start = static_cast<int64_t>(pos(rng)) - 1000;
         const size_t from = start < 0 ? 0 : static_cast<size_t>(start);
         const size_t expected = data.find(pattern, from);
-        EXPECT_EQ(Find(data, pattern, start),
-                  expected == Bytes::npos ? -1 : static_cast<int64_t>(expected));
+        EXPECT_EQ(Find(data, pattern, start), expected == Bytes::npos ? -1 : static_cast<int64_t>(expected));
     }
 }
 

@@ -48,8 +48,7 @@ std::vector<TPlanned> LettersPlan(const QDateTime& t0, int step)
 std::vector<TPlanned> PrefixedPlan(const QDateTime& t0, int step)
 {
     auto n = [&](int k, const char* prefix, const char* channel) {
-        return prefix + Stamp(t0.addSecs(qint64(k) * step), "yyyyMMdd-hhmmss") + "-" + Seq(k + 1, 6) + channel +
-               ".MP4";
+        return prefix + Stamp(t0.addSecs(qint64(k) * step), "yyyyMMdd-hhmmss") + "-" + Seq(k + 1, 6) + channel + ".MP4";
     };
     return {
         {{"Normal/Front/" + n(0, "NO", "F")}, {"Normal/Back/" + n(0, "NO", "B")}},
@@ -61,8 +60,8 @@ std::vector<TPlanned> PrefixedPlan(const QDateTime& t0, int step)
 std::vector<TPlanned> RecPlan(const QDateTime& t0, int step)
 {
     auto n = [&](int k, const char* folder, const char* prefix, const char* channel) {
-        return QString(folder) + "/" + prefix + "_" + Stamp(t0.addSecs(qint64(k) * step), "yyyy_MM_dd_hh_mm_ss") +
-               "_" + channel + ".MP4";
+        return QString(folder) + "/" + prefix + "_" + Stamp(t0.addSecs(qint64(k) * step), "yyyy_MM_dd_hh_mm_ss") + "_" +
+               channel + ".MP4";
     };
     return {
         {{n(0, "cont_rec", "REC", "F")}, {n(0, "cont_rec", "REC", "R")}},
@@ -100,7 +99,7 @@ bool Fail(QString* error, const QString& why)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 QStringList FamilyNames() { return {"sequence", "letters", "prefixed", "rec", "channels", "counter"}; }
 
@@ -144,7 +143,8 @@ bool MakeFamilyCard(const QString& dir, const QString& family, const TCardSpec& 
 
     QString frontCopy, rearCopy;  // the first file written of each channel
     for (const TFamilyFile& f : files) {
-        if (!QDir().mkpath(QFileInfo(f.strPath).absolutePath())) return Fail(error, "cannot make the folder of " + f.strPath);
+        if (!QDir().mkpath(QFileInfo(f.strPath).absolutePath()))
+            return Fail(error, "cannot make the folder of " + f.strPath);
         QFile::remove(f.strPath);
         QString& copy = f.bRear ? rearCopy : frontCopy;
         QString why;
@@ -169,4 +169,4 @@ bool MakeFamilyCard(const QString& dir, const QString& family, const TCardSpec& 
     return true;
 }
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

@@ -29,9 +29,9 @@ QStringList FamilyNames();
 bool IsFamilyName(const QString& name);
 
 struct TFamilyFile {
-    QString strPath;  // full path
-    bool bRear = false;  // written from the rear recording
-    QDateTime dtStart;   // start of its recording (also the creation time of a counter name)
+    QString strPath;             // full path
+    bool bRear = false;          // written from the rear recording
+    QDateTime dtStart;           // start of its recording (also the creation time of a counter name)
     bool bCreationTime = false;  // the container carries dtStart as its creation time
 };
 
@@ -43,4 +43,4 @@ std::vector<TFamilyFile> PlanFamily(const QString& dir, const QString& family, c
 bool MakeFamilyCard(const QString& dir, const QString& family, const TCardSpec& params, QString* error = nullptr,
                     std::vector<TFamilyFile>* made = nullptr);
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

@@ -9,8 +9,8 @@
 
 #include <QDir>
 
-#include <algorithm>
 #include <QFile>
+#include <algorithm>
 
 #include <cmath>
 
@@ -45,10 +45,7 @@ QString RearFolder(const QString& frontFolder)
     return frontFolder == "RO_Front" ? QString("RO_Rear") : QString("Movie_Rear");
 }
 
-TClock WallClock(const QDateTime& local)
-{
-    return QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch();
-}
+TClock WallClock(const QDateTime& local) { return QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch(); }
 
 // A layout of ISO boxes or tracks: a card of single-channel MP4 files.
 bool IsBoxLayout(const std::string& name)
@@ -63,7 +60,7 @@ bool Fail(QString* error, const QString& why)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool KnownTelemetryLayout(const std::string& name)
 {
@@ -107,7 +104,8 @@ std::vector<TCardRecording> PlanCard(const QString& dir, const TCardSpec& params
             r.strFront = root + slot.folder + "/" + front;
             r.strRear = root + RearFolder(slot.folder) + "/" + rear;
         } else {
-            r.strFront = root + slot.folder + "/" + r.strType + r.dtStart.toString("yyMMdd-hhmmss") + "." + r.strContainer;
+            r.strFront = root + slot.folder + "/" + r.strType + r.dtStart.toString("yyMMdd-hhmmss") + "." +
+                         r.strContainer;
         }
         plan.push_back(r);
     }
@@ -178,9 +176,9 @@ bool MakeCard(const QString& dir, const TCardSpec& params, QString* error, std::
             std::vector<std::string> atoms;
             for (int k = 0; k < params.iSeconds; ++k) {
                 if (otherCamera)
-                    atoms.push_back(EncodeFreeGpsLayoutAtom(otherLayout, drive, r.dDriveStart + k, clock + k, !firstRecord));
-                else
-                    atoms.push_back(EncodeFreeGpsAtom(drive, r.dDriveStart + k, clock + k));
+                    atoms.push_back(
+                        EncodeFreeGpsLayoutAtom(otherLayout, drive, r.dDriveStart + k, clock + k, !firstRecord));
+                else atoms.push_back(EncodeFreeGpsAtom(drive, r.dDriveStart + k, clock + k));
                 firstRecord = false;
             }
             ok = AddMp4Telemetry(r.strFront.toStdString(), atoms, r.mp4Layout, &failure);
@@ -214,4 +212,4 @@ bool MakeCard(const QString& dir, const TCardSpec& params, QString* error, std::
     return true;
 }
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

@@ -26,7 +26,7 @@ struct TCardSpec {
     // or rear file). AVI recordings are always H.264: AVI holds no HEVC.
     QString strFrontCodec = "libx264";
     QString strRearCodec = "libx264";
-    QString strPreset = "veryfast";     // encoder preset; 4K HEVC wants "ultrafast" on small machines
+    QString strPreset = "veryfast";  // encoder preset; 4K HEVC wants "ultrafast" on small machines
     // One trip: every recording an MP4 front/rear pair of the normal type, each
     // starting where the one before ended, the frame numbers going on from file to
     // file (the drive's hard braking, a jolt, falls as in the mixed pattern).
@@ -48,16 +48,16 @@ struct TCardSpec {
 };
 
 struct TCardRecording {
-    QString strContainer;  // "AVI", "MOV" or "MP4"
+    QString strContainer;      // "AVI", "MOV" or "MP4"
     std::string strTelemetry;  // the other camera layout of its telemetry, else empty
-    QString strType;       // "FILE", "EMER", "MANU", "PARK"; MP4: "FILE" (Movie_) or "EMER" (RO_)
-    QString strFront;      // full path of the (front) file
-    QString strRear;       // full path of the rear MP4 file, else empty
+    QString strType;           // "FILE", "EMER", "MANU", "PARK"; MP4: "FILE" (Movie_) or "EMER" (RO_)
+    QString strFront;          // full path of the (front) file
+    QString strRear;           // full path of the rear MP4 file, else empty
     bool bTwoChannel = true;
     bool bHardBraking = false;  // the drive's emergency stop falls in this recording
     TMp4Layout mp4Layout = TMp4Layout::IndexAfterMvhd;
-    QDateTime dtStart;          // wall clock at its first frame
-    double dDriveStart = 0;     // seconds into the simulated drive
+    QDateTime dtStart;       // wall clock at its first frame
+    double dDriveStart = 0;  // seconds into the simulated drive
 };
 
 // The recordings a card of this params holds, oldest first (the first is a
@@ -72,4 +72,4 @@ bool KnownTelemetryLayout(const std::string& name);
 bool MakeCard(const QString& dir, const TCardSpec& params, QString* error = nullptr,
               std::vector<TCardRecording>* made = nullptr);
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

@@ -114,7 +114,7 @@ bool AviMoviRange(const QByteArray& file, int64_t* begin, int64_t* end)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool MediaDataRange(const QByteArray& file, int64_t* begin, int64_t* end)
 {
@@ -133,8 +133,8 @@ bool WriteCutCopy(const QString& source, const QString& target, double fraction,
     if (fraction <= 0 || fraction >= 1) return Fail(error, "the part kept must lie between 0 and 1");
     QByteArray data;
     if (IsIsoBmff(source)) {
-        if (!RunFfmpeg({"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", source, "-map", "0", "-c",
-                        "copy", "-movflags", "+faststart", target},
+        if (!RunFfmpeg({"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", source, "-map", "0", "-c", "copy",
+                        "-movflags", "+faststart", target},
                        error))
             return false;
         if (!ReadAll(target, &data, error)) return false;
@@ -179,9 +179,8 @@ bool WriteTimeJumpCopy(const QString& source, const QString& target, double atSe
     if (atSeconds < 0 || jumpSeconds <= 0) return Fail(error, "bad time jump");
     // Timestamp expressions of the setts bitstream filter; commas inside are escaped
     // for the option parser.
-    const QString shift = QString(R"(if(gte(PTS*TB\,%1)\,%2/TB\,0))")
-                              .arg(atSeconds, 0, 'g', 10)
-                              .arg(jumpSeconds, 0, 'g', 10);
+    const QString shift =
+        QString(R"(if(gte(PTS*TB\,%1)\,%2/TB\,0))").arg(atSeconds, 0, 'g', 10).arg(jumpSeconds, 0, 'g', 10);
     const QString filter = QString("setts=pts=PTS+%1:dts=DTS+%1").arg(shift);
     return RunFfmpeg({"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", source, "-map", "0", "-c", "copy",
                       "-bsf:v:0", filter, target},
@@ -224,4 +223,4 @@ bool MakeSoundOnlyFile(const QString& path, double seconds, QString* error)
     return RunFfmpeg(args, error);
 }
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

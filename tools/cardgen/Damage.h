@@ -30,11 +30,11 @@ bool MediaDataRange(const QByteArray& file, int64_t* begin, int64_t* end);
 bool WriteCutCopy(const QString& source, const QString& target, double fraction, QString* error = nullptr);
 
 struct TDamageParams {
-    double dFrom = 0.3;      // first damaged byte at this fraction of the media data (0..1)
-    int iRanges = 12;        // number of ranges overwritten, spread over the rest
-    int iMinBytes = 256;     // length of each range
+    double dFrom = 0.3;   // first damaged byte at this fraction of the media data (0..1)
+    int iRanges = 12;     // number of ranges overwritten, spread over the rest
+    int iMinBytes = 256;  // length of each range
     int iMaxBytes = 8192;
-    uint32_t iSeed = 1;      // the same seed gives the same damage
+    uint32_t iSeed = 1;  // the same seed gives the same damage
 };
 
 // A copy with byte ranges of the media data overwritten by random bytes.
@@ -54,4 +54,4 @@ bool WriteCopyWithoutIndex(const QString& source, const QString& target, QString
 // extension names (.mov, .mp4: AAC; .avi: PCM).
 bool MakeSoundOnlyFile(const QString& path, double seconds, QString* error = nullptr);
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

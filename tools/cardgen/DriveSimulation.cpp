@@ -69,7 +69,7 @@ double AngleDiff(double a, double b)
     return d;
 }
 
-} // namespace
+}  // namespace
 
 TDriveSimulation::TDriveSimulation(double totalSeconds, double brakeAtSeconds)
     : TDriveSimulation(totalSeconds, brakeAtSeconds, kRoute[0].lat, kRoute[0].lon)
@@ -85,8 +85,8 @@ TDriveSimulation::TDriveSimulation(double totalSeconds, double brakeAtSeconds, d
     for (const LatLon& p : kRoute) route.push_back({p.lat + dLat, p.lon + dLon});
     const size_t count = static_cast<size_t>(std::max(0.0, totalSeconds) / kStep) + 2;
     m_states.resize(count);
-    double v = 0;           // m/s
-    double s = 0;           // metres along the route
+    double v = 0;  // m/s
+    double s = 0;  // metres along the route
     double stoppedUntil = -1;
     bool braking = false;
     double prevHeading = 0;
@@ -138,4 +138,4 @@ const TDriveState& TDriveSimulation::At(double t) const
     return m_states[static_cast<size_t>(std::lround(clamped / kStep))];
 }
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

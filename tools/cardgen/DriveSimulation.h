@@ -11,10 +11,10 @@ struct TDriveState {
     double dLat = 0, dLon = 0;  // decimal degrees
     double dAltitude = 0;       // metres
     double dSpeedKmh = 0;
-    double dHeadingDeg = 0;     // 0 north, clockwise
-    double dAccLongG = 0;       // forward acceleration, G (braking negative)
-    double dAccLatG = 0;        // sideways acceleration, G (left turn negative)
-    double dAccUpG = 1;         // vertical, G (gravity plus road bumps)
+    double dHeadingDeg = 0;  // 0 north, clockwise
+    double dAccLongG = 0;    // forward acceleration, G (braking negative)
+    double dAccLatG = 0;     // sideways acceleration, G (left turn negative)
+    double dAccUpG = 1;      // vertical, G (gravity plus road bumps)
 };
 
 class TDriveSimulation {
@@ -37,4 +37,4 @@ private:
     double m_brakeAt;
 };
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

@@ -90,7 +90,7 @@ std::string CompactAtom(const TDriveSimulation& sim, double t, TClock clock, boo
     return b;
 }
 
-} // namespace
+}  // namespace
 
 bool FreeGpsWriteLayoutNamed(const std::string& name, TFreeGpsWriteLayout& layout)
 {
@@ -111,4 +111,4 @@ std::string EncodeFreeGpsLayoutAtom(TFreeGpsWriteLayout layout, const TDriveSimu
     return layout == TFreeGpsWriteLayout::Compact ? CompactAtom(sim, t, clock, fix) : LongAtom(sim, t, clock, fix);
 }
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

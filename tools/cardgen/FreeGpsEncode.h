@@ -25,4 +25,4 @@ bool FreeGpsWriteLayoutNamed(const std::string& name, TFreeGpsWriteLayout& layou
 std::string EncodeFreeGpsLayoutAtom(TFreeGpsWriteLayout layout, const TDriveSimulation& sim, double t, TClock clock,
                                     bool fix);
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

@@ -97,7 +97,7 @@ std::string Matrix()
     return m;
 }
 
-} // namespace
+}  // namespace
 
 void PutBE16(std::string& b, uint16_t v)
 {
@@ -216,12 +216,14 @@ bool AddTrack(const std::string& path, const TTrackSpec& t, int64_t utcSeconds, 
     std::string dref;
     PutBE32u(dref, 1);
     dref += IsoFullBox("url ", 0, 1, "");
-    const std::string minf = IsoBox("minf", IsoFullBox("nmhd", 0, 0, "") + IsoBox("dinf", IsoFullBox("dref", 0, 0, dref)) +
-                                                IsoBox("stbl", IsoFullBox("stsd", 0, 0, stsd) + IsoFullBox("stts", 0, 0, stts) +
-                                                                   IsoFullBox("stsc", 0, 0, stsc) + IsoFullBox("stsz", 0, 0, stsz) +
-                                                                   IsoFullBox("stco", 0, 0, stcoPlaceholder)));
-    std::string trak = IsoBox("trak", IsoFullBox("tkhd", 0, 3, tkhd) +
-                                          IsoBox("mdia", IsoFullBox("mdhd", 0, 0, mdhd) + IsoFullBox("hdlr", 0, 0, hdlr) + minf));
+    const std::string minf = IsoBox(
+        "minf", IsoFullBox("nmhd", 0, 0, "") + IsoBox("dinf", IsoFullBox("dref", 0, 0, dref)) +
+                    IsoBox("stbl", IsoFullBox("stsd", 0, 0, stsd) + IsoFullBox("stts", 0, 0, stts) +
+                                       IsoFullBox("stsc", 0, 0, stsc) + IsoFullBox("stsz", 0, 0, stsz) +
+                                       IsoFullBox("stco", 0, 0, stcoPlaceholder)));
+    std::string trak = IsoBox(
+        "trak", IsoFullBox("tkhd", 0, 3, tkhd) +
+                    IsoBox("mdia", IsoFullBox("mdhd", 0, 0, mdhd) + IsoFullBox("hdlr", 0, 0, hdlr) + minf));
     const size_t stcoAt = moov.size() + trak.size() - stcoPlaceholder.size();
     moov += trak;
     Set32(moov, 0, static_cast<uint32_t>(moov.size()));
@@ -240,4 +242,4 @@ bool AddTrack(const std::string& path, const TTrackSpec& t, int64_t utcSeconds, 
     return WriteTail(path, offset, moov + IsoBox("mdat", data), error);
 }
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

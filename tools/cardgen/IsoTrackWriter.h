@@ -40,4 +40,4 @@ bool InsertBeforeMovie(const std::string& path, const std::string& box, int64_t 
 // movie's creation time as AddMovieChild does.
 bool AddTrack(const std::string& path, const TTrackSpec& track, int64_t utcSeconds, std::string* error);
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

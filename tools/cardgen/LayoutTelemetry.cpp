@@ -23,7 +23,8 @@ struct TPoint {
 TPoint PointAt(const TDriveSimulation& drive, const TLayoutWrite& w, int k)
 {
     const TDriveState& s = drive.At(w.dDriveStart + k);
-    return {w.bSouth ? -s.dLat : s.dLat, w.bWest ? -s.dLon : s.dLon, s.dSpeedKmh, s.dHeadingDeg, s.dAltitude, w.clock + k};
+    return {
+        w.bSouth ? -s.dLat : s.dLat, w.bWest ? -s.dLon : s.dLon, s.dSpeedKmh, s.dHeadingDeg, s.dAltitude, w.clock + k};
 }
 
 const TDriveState& StateAt(const TDriveSimulation& drive, const TLayoutWrite& w, int k, int sub)
@@ -70,17 +71,18 @@ std::string Sentence(const std::string& body)
 std::string Rmc(const TPoint& p)
 {
     const std::tm t = Utc(p.clock);
-    return Sentence(Printf("GPRMC,%02d%02d%02d.00,A,%s,%c,%s,%c,%.2f,%.1f,%02d%02d%02d,,,A", t.tm_hour, t.tm_min, t.tm_sec,
-                           DegMin(p.lat, 2).c_str(), p.lat < 0 ? 'S' : 'N', DegMin(p.lon, 3).c_str(), p.lon < 0 ? 'W' : 'E',
-                           p.kmh * kKnotsPerKmh, p.heading, t.tm_mday, t.tm_mon + 1, t.tm_year % 100));
+    return Sentence(Printf("GPRMC,%02d%02d%02d.00,A,%s,%c,%s,%c,%.2f,%.1f,%02d%02d%02d,,,A", t.tm_hour, t.tm_min,
+                           t.tm_sec, DegMin(p.lat, 2).c_str(), p.lat < 0 ? 'S' : 'N', DegMin(p.lon, 3).c_str(),
+                           p.lon < 0 ? 'W' : 'E', p.kmh * kKnotsPerKmh, p.heading, t.tm_mday, t.tm_mon + 1,
+                           t.tm_year % 100));
 }
 
 std::string Gga(const TPoint& p)
 {
     const std::tm t = Utc(p.clock);
     return Sentence(Printf("GPGGA,%02d%02d%02d.00,%s,%c,%s,%c,1,08,0.9,%.1f,M,0.0,M,,", t.tm_hour, t.tm_min, t.tm_sec,
-                           DegMin(p.lat, 2).c_str(), p.lat < 0 ? 'S' : 'N', DegMin(p.lon, 3).c_str(), p.lon < 0 ? 'W' : 'E',
-                           p.alt));
+                           DegMin(p.lat, 2).c_str(), p.lat < 0 ? 'S' : 'N', DegMin(p.lon, 3).c_str(),
+                           p.lon < 0 ? 'W' : 'E', p.alt));
 }
 
 int16_t Clamp16(double v) { return static_cast<int16_t>(std::lround(std::fmax(-32768, std::fmin(32767, v)))); }
@@ -177,7 +179,10 @@ std::string Klv(const char* key, char type, int size, int repeat, const std::str
     return b;
 }
 
-std::string Nest(const char* key, const std::string& inner) { return Klv(key, '\0', 4, static_cast<int>(inner.size() / 4), inner); }
+std::string Nest(const char* key, const std::string& inner)
+{
+    return Klv(key, '\0', 4, static_cast<int>(inner.size() / 4), inner);
+}
 
 std::string Longs(std::initializer_list<int64_t> values)
 {
@@ -186,7 +191,8 @@ std::string Longs(std::initializer_list<int64_t> values)
     return b;
 }
 
-bool WriteGpmf(const std::string& path, const TDriveSimulation& drive, const TLayoutWrite& w, bool gps9, std::string* error)
+bool WriteGpmf(const std::string& path, const TDriveSimulation& drive, const TLayoutWrite& w, bool gps9,
+               std::string* error)
 {
     TTrackSpec t;
     t.handler = "meta";
@@ -200,12 +206,13 @@ bool WriteGpmf(const std::string& path, const TDriveSimulation& drive, const TLa
         for (int i = 0; i < kAccelPerSecond; ++i) {
             const TDriveState& s = StateAt(drive, w, k, i);
             // Up-down, left-right, front-rear in m/s^2, 418 counts each.
-            for (double g : {s.dAccUpG, s.dAccLatG, s.dAccLongG}) PutBE16(accl, static_cast<uint16_t>(Clamp16(g * kGravity * 418)));
+            for (double g : {s.dAccUpG, s.dAccLatG, s.dAccLongG})
+                PutBE16(accl, static_cast<uint16_t>(Clamp16(g * kGravity * 418)));
         }
         std::string scal16;
         PutBE16(scal16, 418);
-        const std::string accelStream =
-            Nest("STRM", Klv("SIUN", 'c', 4, 1, "m/s2") + Klv("SCAL", 's', 2, 1, scal16) + Klv("ACCL", 's', 6, kAccelPerSecond, accl));
+        const std::string accelStream = Nest("STRM", Klv("SIUN", 'c', 4, 1, "m/s2") + Klv("SCAL", 's', 2, 1, scal16) +
+                                                         Klv("ACCL", 's', 6, kAccelPerSecond, accl));
         const std::tm u = Utc(p.clock);
         std::string gpsStream;
         if (gps9) {
@@ -215,18 +222,20 @@ bool WriteGpmf(const std::string& path, const TDriveSimulation& drive, const TLa
                                      std::llround(p.kmh / 3.6 * 1000), std::llround(p.kmh / 3.6 * 100), days, msOfDay});
             PutBE16(rec, 150);  // DOP x 100
             PutBE16(rec, 3);    // 3-D fix
-            gpsStream = Nest("STRM", Klv("TYPE", 'c', 9, 1, "lllllllSS") +
-                                         Klv("SCAL", 'l', 4, 9, Longs({10000000, 10000000, 1000, 1000, 100, 1, 1000, 100, 1})) +
-                                         Klv("GPS9", '?', 32, 1, rec));
+            gpsStream = Nest("STRM",
+                             Klv("TYPE", 'c', 9, 1, "lllllllSS") +
+                                 Klv("SCAL", 'l', 4, 9, Longs({10000000, 10000000, 1000, 1000, 100, 1, 1000, 100, 1})) +
+                                 Klv("GPS9", '?', 32, 1, rec));
         } else {
-            gpsStream = Nest("STRM", Klv("GPSF", 'L', 4, 1, Longs({3})) +
-                                         Klv("GPSU", 'U', 16, 1,
-                                             Printf("%02d%02d%02d%02d%02d%02d.000", u.tm_year % 100, u.tm_mon + 1, u.tm_mday,
-                                                    u.tm_hour, u.tm_min, u.tm_sec)) +
-                                         Klv("SCAL", 'l', 4, 5, Longs({10000000, 10000000, 1000, 1000, 100})) +
-                                         Klv("GPS5", 'l', 20, 1,
-                                             Longs({std::llround(p.lat * 1e7), std::llround(p.lon * 1e7), std::llround(p.alt * 1000),
-                                                    std::llround(p.kmh / 3.6 * 1000), std::llround(p.kmh / 3.6 * 100)})));
+            gpsStream = Nest(
+                "STRM", Klv("GPSF", 'L', 4, 1, Longs({3})) +
+                            Klv("GPSU", 'U', 16, 1,
+                                Printf("%02d%02d%02d%02d%02d%02d.000", u.tm_year % 100, u.tm_mon + 1, u.tm_mday,
+                                       u.tm_hour, u.tm_min, u.tm_sec)) +
+                            Klv("SCAL", 'l', 4, 5, Longs({10000000, 10000000, 1000, 1000, 100})) +
+                            Klv("GPS5", 'l', 20, 1,
+                                Longs({std::llround(p.lat * 1e7), std::llround(p.lon * 1e7), std::llround(p.alt * 1000),
+                                       std::llround(p.kmh / 3.6 * 1000), std::llround(p.kmh / 3.6 * 100)})));
         }
         std::string devc = Klv("DVID", 'L', 4, 1, Longs({1}));
         devc += Klv("DVNM", 'c', 6, 1, "Camera");
@@ -243,10 +252,10 @@ bool WriteTextNmea(const std::string& path, const TDriveSimulation& drive, const
     TTrackSpec t;
     t.handler = "text";
     std::string entry(6, '\0');
-    PutBE16(entry, 1);        // data reference index
-    PutBE32u(entry, 0);       // display flags
-    entry += "\x01\xff";      // justification
-    PutBE32u(entry, 0);       // background colour
+    PutBE16(entry, 1);              // data reference index
+    PutBE32u(entry, 0);             // display flags
+    entry += "\x01\xff";            // justification
+    PutBE32u(entry, 0);             // background colour
     entry += std::string(8, '\0');  // text box
     entry += std::string(4, '\0') + std::string("\0\x01\0\x12", 4) + std::string("\xff\xff\xff\xff", 4);  // style
     std::string ftab;
@@ -270,16 +279,17 @@ bool WriteTextNmea(const std::string& path, const TDriveSimulation& drive, const
     return AddTrack(path, t, w.clock, error);
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<std::string>& TelemetryLayoutNames()
 {
     static const std::vector<std::string> names = {"iso-free-gps-3gf", "iso-uuid-semicircles", "iso-gps-box",
-                                                   "iso-gpmd-track", "iso-gpmd-track-gps9", "iso-text-nmea"};
+                                                   "iso-gpmd-track",   "iso-gpmd-track-gps9",  "iso-text-nmea"};
     return names;
 }
 
-bool AddLayoutTelemetry(const std::string& path, const TDriveSimulation& drive, const TLayoutWrite& w, std::string* error)
+bool AddLayoutTelemetry(const std::string& path, const TDriveSimulation& drive, const TLayoutWrite& w,
+                        std::string* error)
 {
     const std::string& l = w.strLayout;
     if (l == "iso-free-gps-3gf") return WriteFreeNmea(path, drive, w, error);
@@ -292,4 +302,4 @@ bool AddLayoutTelemetry(const std::string& path, const TDriveSimulation& drive, 
     return false;
 }
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

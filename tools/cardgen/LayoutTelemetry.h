@@ -22,7 +22,7 @@ struct TLayoutWrite {
     std::string strLayout;
     double dDriveStart = 0;  // seconds into the drive
     int iSeconds = 1;
-    TClock clock = 0;        // UTC at the first second
+    TClock clock = 0;  // UTC at the first second
     // Hemispheres: the drive's position mirrored to the south and/or west.
     bool bSouth = false;
     bool bWest = false;
@@ -30,6 +30,7 @@ struct TLayoutWrite {
 
 // Adds the layout's telemetry to the MP4 at path (movie box last). False with a
 // reason for an unknown layout or a file that cannot be edited.
-bool AddLayoutTelemetry(const std::string& path, const TDriveSimulation& drive, const TLayoutWrite& w, std::string* error);
+bool AddLayoutTelemetry(const std::string& path, const TDriveSimulation& drive, const TLayoutWrite& w,
+                        std::string* error);
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

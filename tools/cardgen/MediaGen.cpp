@@ -44,8 +44,7 @@ QString ChannelFilter(const QString& in, const QString& out, const QString& name
                      .arg(firstFrame);
     }
     if (QFileInfo::exists(kFontFile)) {
-        const QString clock =
-            QString(R"(%{pts\:gmtime\:%1\:%Y-%m-%d %H\\\:%M\\\:%S})").arg(clockStart);
+        const QString clock = QString(R"(%{pts\:gmtime\:%1\:%Y-%m-%d %H\\\:%M\\\:%S})").arg(clockStart);
         chain << QString("drawtext=fontfile=%1:text='%2 %3':x=10:y=h/10+10:fontsize=h/12:"
                          "fontcolor=white:box=1:boxcolor=black")
                      .arg(kFontFile, SafeName(name), clock);
@@ -123,7 +122,7 @@ private:
     QImage m_image;
 };
 
-} // namespace
+}  // namespace
 
 QString FfmpegProgram()
 {
@@ -152,7 +151,9 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QS
     QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
     // The rear picture comes from another pattern, so the channels look different.
     auto source = [&](const char* pattern, const QSize& s) {
-        a << "-f" << "lavfi" << "-i"
+        a << "-f"
+          << "lavfi"
+          << "-i"
           << QString("%1=s=%2x%3:r=%4:d=%5").arg(pattern).arg(s.width()).arg(s.height()).arg(params.iFps).arg(dur);
     };
     source("testsrc2", params.szFront);
@@ -167,7 +168,9 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QS
         QStringList expr;
         for (int c = 0; c < params.iAudioChannels; ++c)
             expr << QString("%1*sin(2*PI*%2*t)").arg(Num(params.dToneLevel[c]), Num(params.dToneHz[c]));
-        a << "-f" << "lavfi" << "-i"
+        a << "-f"
+          << "lavfi"
+          << "-i"
           << QString("aevalsrc=%1:s=%2:d=%3:c=%4")
                  .arg(expr.join('|'))
                  .arg(params.iSampleRate)
@@ -180,7 +183,7 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QS
                            params.iFirstFrame);
     if (rear)
         graph << ChannelFilter(QString("[%1:v]").arg(rearInput), "[vr]", params.strRearName, params.iClockStart, 1,
-                           params.iFirstFrame);
+                               params.iFirstFrame);
     a << "-filter_complex" << graph.join(';');
 
     // clang-format off
@@ -207,10 +210,8 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QS
             a << "-x265-params" + stream << QString("keyint=%1:min-keyint=%1:scenecut=0:log-level=error").arg(gop);
             if (ext != "avi") a << "-tag" + stream << "hvc1";
         }
-        if (params.iBitrateKbps > 0)
-            a << "-b" + stream << QString("%1k").arg(params.iBitrateKbps);
-        else if (codec != "libx264" && codec != "libx265")
-            a << "-q" + stream << "4";
+        if (params.iBitrateKbps > 0) a << "-b" + stream << QString("%1k").arg(params.iBitrateKbps);
+        else if (codec != "libx264" && codec != "libx265") a << "-q" + stream << "4";
     }
     // clang-format off
     if (audioInput >= 0) {
@@ -275,4 +276,4 @@ int DecodeFrameNumber(const QImage& image)
     return FrameNumberOf(TImagePixels(image), image.width(), image.height());
 }
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

@@ -68,4 +68,4 @@ int DecodeChannelMark(const QImage& image);
 // The same on packed 8-bit RGB (3 bytes a pixel, rows `stride` bytes apart).
 int DecodeFrameNumberRgb(const uint8_t* rgb, int width, int height, int stride);
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

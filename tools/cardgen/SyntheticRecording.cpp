@@ -108,7 +108,7 @@ bool Fail(std::string* error, const std::string& why)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool WriteSyntheticRecording(const std::string& path, const TSyntheticSpec& params, std::string* error)
 {
@@ -192,7 +192,7 @@ bool WriteSyntheticRecording(const std::string& path, const TSyntheticSpec& para
     const std::string gps = GpsRecords(drive, 0, seconds, clock0);
     const std::string gsen = GSensorSamples(drive, 0, seconds);
     return params.strContainer == "MOV" ? AppendMovTelemetry(path, gps, gsen, error)
-                                      : AppendAviTelemetry(path, gps, gsen, error);
+                                        : AppendAviTelemetry(path, gps, gsen, error);
 }
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

@@ -23,4 +23,4 @@ struct TSyntheticSpec {
 // spread evenly through its media data.
 bool WriteSyntheticRecording(const std::string& path, const TSyntheticSpec& params, std::string* error = nullptr);
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

@@ -40,7 +40,7 @@ std::tm Utc(TClock clock)
 
 int8_t Counts8(double g) { return static_cast<int8_t>(std::clamp(std::lround(g * kMovAviCountsPerG), -128L, 127L)); }
 
-} // namespace
+}  // namespace
 
 double DegreesToDegMin(double degrees)
 {
@@ -65,8 +65,8 @@ std::string EncodeGpsRecord(const TDriveState& st, TClock clock)
     b.push_back(static_cast<char>(tm.tm_min));
     b.push_back(static_cast<char>(tm.tm_sec));
     b.push_back(static_cast<char>(static_cast<int>(st.dHeadingDeg / 2) & 0xFF));  // direction in 2-degree steps
-    b.push_back(1);  // valid fix
-    b.push_back(1);  // version
+    b.push_back(1);                                                               // valid fix
+    b.push_back(1);                                                               // version
     b.push_back(0);
     return b;
 }
@@ -124,4 +124,4 @@ std::string EncodeFreeGpsAtom(const TDriveSimulation& sim, double t, TClock cloc
     return b;
 }
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

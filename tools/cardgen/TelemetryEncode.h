@@ -34,4 +34,4 @@ std::string EncodeFreeGpsAtom(const TDriveSimulation& sim, double t, TClock cloc
 // Degrees to the camera's ddmm.mmmm form (sign kept).
 double DegreesToDegMin(double degrees);
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

@@ -22,8 +22,14 @@ void PutLE32(std::string& b, uint32_t v)
 {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
-uint32_t BE32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint32_t LE32(const unsigned char* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+uint32_t BE32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint32_t LE32(const unsigned char* p)
+{
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
 uint64_t BE64(const unsigned char* p) { return uint64_t(BE32(p)) << 32 | BE32(p + 4); }
 
 bool ReadAt(std::fstream& f, uint64_t off, void* dst, size_t n)
@@ -79,7 +85,7 @@ std::vector<TopBox> TopLevelBoxes(std::fstream& f, uint64_t fileSize)
     return boxes;
 }
 
-} // namespace
+}  // namespace
 
 bool AppendMovTelemetry(const std::string& path, const std::string& gpsRecords, const std::string& gsensorSamples,
                         std::string* error)
@@ -113,7 +119,9 @@ bool AppendAviTelemetry(const std::string& path, const std::string& gpsRecords, 
     if (formEnd != fileSize) return Fail(error, "unexpected data after the last RIFF form: " + path);
 
     const std::string chunks = Chunk("gpsa", std::string("\x01\x20\x00\x00", 4)) + Chunk("gps0", gpsRecords) +
-                               Chunk("gsea", std::string("\x04\x08\x02\x00\x20\x02\x00\x00\x1f\x03\x00\x00\x01\x00\x00\x00", 16)) +
+                               Chunk("gsea",
+                                     std::string("\x04\x08\x02\x00\x20\x02\x00\x00\x1f\x03\x00\x00\x01\x00\x00\x00",
+                                                 16)) +
                                Chunk("gsen", gsensorSamples);
     f.clear();
     f.seekp(static_cast<std::streamoff>(fileSize));
@@ -144,7 +152,8 @@ bool AddMp4Telemetry(const std::string& path, const std::vector<std::string>& re
 
     std::string tail;
     if (layout == TMp4Layout::InsideMdat) {
-        if (mdat.header != 8 || mdat.size + atoms.size() > UINT32_MAX) return Fail(error, "media data too large: " + path);
+        if (mdat.header != 8 || mdat.size + atoms.size() > UINT32_MAX)
+            return Fail(error, "media data too large: " + path);
         tail = atoms + moov;
         std::string size;
         PutBE32(size, static_cast<uint32_t>(mdat.size + atoms.size()));
@@ -177,4 +186,4 @@ bool AddMp4Telemetry(const std::string& path, const std::vector<std::string>& re
     return f.good() || Fail(error, "cannot write " + path);
 }
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

@@ -27,4 +27,4 @@ enum class TMp4Layout {
 bool AddMp4Telemetry(const std::string& path, const std::vector<std::string>& recordAtoms, TMp4Layout layout,
                      std::string* error);
 
-} // namespace vistrak::cardgen
+}  // namespace vistrak::cardgen

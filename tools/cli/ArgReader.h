@@ -51,7 +51,8 @@ public:
         return true;
     }
     template <class T, size_t N>
-    bool Choice(const QString& option, const T (&values)[N], QString (*name)(T), bool (*parse)(const QString&, T*), T* v)
+    bool Choice(const QString& option, const T (&values)[N], QString (*name)(T), bool (*parse)(const QString&, T*),
+                T* v)
     {
         QString text;
         if (!Value(option, &text)) return false;
@@ -74,8 +75,8 @@ public:
     // Prints "<command>: <problem>" and where the options are explained; exit code 2.
     int Report() const
     {
-        std::fprintf(stderr, "%s: %s\nTry \"vistrak-cli help %s\" for the options.\n", m_command,
-                     qPrintable(m_problem), m_command);
+        std::fprintf(stderr, "%s: %s\nTry \"vistrak-cli help %s\" for the options.\n", m_command, qPrintable(m_problem),
+                     m_command);
         return 2;
     }
 
@@ -86,4 +87,4 @@ private:
     QString m_problem;
 };
 
-} // namespace vistrak::cli
+}  // namespace vistrak::cli

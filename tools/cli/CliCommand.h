@@ -28,4 +28,4 @@ struct CommandEntry {
 
 std::map<std::string, CommandEntry>& Commands();
 
-} // namespace vistrak::cli
+}  // namespace vistrak::cli

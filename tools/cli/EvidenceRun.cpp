@@ -22,9 +22,8 @@ QString RearFileOf(const QString& file, const QString& given)
     if (!given.isEmpty()) return given;
     const QFileInfo info(file);
     if (!IsFrontMp4Name(PathToBytes(info.fileName())))
-        return PathFromBytes(OtherCameraRearFile(PathToBytes(info.absoluteFilePath()), [](const std::string& p) {
-            return IsFileAt(PathFromBytes(p));
-        }));
+        return PathFromBytes(OtherCameraRearFile(PathToBytes(info.absoluteFilePath()),
+                                                 [](const std::string& p) { return IsFileAt(PathFromBytes(p)); }));
     const std::string folder = WithTrailingSep(PathToBytes(info.absolutePath()));
     return PathFromBytes(RearFileFor(DisplayNameForScan(PathToBytes(info.fileName())), folder));
 }
@@ -78,4 +77,4 @@ int RunEvidenceJob(const char* command, TEvidenceJob& job)
     return 0;
 }
 
-} // namespace vistrak::cli
+}  // namespace vistrak::cli

@@ -31,4 +31,4 @@ double LengthOf(const std::vector<TEvidenceSource>& recordings);
 // Prints the file made and returns 0, or prints "COMMAND: reason" and returns 1.
 int RunEvidenceJob(const char* command, TEvidenceJob& job);
 
-} // namespace vistrak::cli
+}  // namespace vistrak::cli

@@ -2,8 +2,8 @@
 // and vistrak-cli snapshot FILE --at T ...: a still with its position.
 #include "ArgReader.h"
 #include "CliCommand.h"
-#include "EvidenceRun.h"
 #include "EvidenceJob.h"
+#include "EvidenceRun.h"
 #include "EvidenceSource.h"
 #include "PathBytes.h"
 #include "Snapshot.h"
@@ -56,10 +56,7 @@ const int kAllUnits[] = {0, 1, 2};
 QString Seconds(double s) { return QString::number(std::round(s * 10) / 10) + " s"; }
 
 // The ffmpeg tool beside the program (env/ffmpeg) or on the PATH.
-QString Tool()
-{
-    return FFmpegToolPath(QCoreApplication::applicationDirPath() + "/");
-}
+QString Tool() { return FFmpegToolPath(QCoreApplication::applicationDirPath() + "/"); }
 
 int RunExport(const std::vector<std::string>& args)
 {
@@ -84,7 +81,8 @@ int RunExport(const std::vector<std::string>& args)
             if (in.Value(a, &v) && !ParseOverlayItems(v, &o.overlay))
                 in.Fail(a + ": \"" + v + "\" is not a list of time, speed, position (comma-separated)");
         } else if (a == "--sound") {
-            if (in.Value(a, &v) && !ParseSound(v, &o.keepSound)) in.Fail(a + ": \"" + v + "\" is not one of keep, drop");
+            if (in.Value(a, &v) && !ParseSound(v, &o.keepSound))
+                in.Fail(a + ": \"" + v + "\" is not one of keep, drop");
         } else if (a == "--rear") in.Value(a, &rear);
         else if (a == "--out") in.Value(a, &out);
         else in.Recording(a, &file);
@@ -138,7 +136,8 @@ int RunSnapshot(const std::vector<std::string>& args)
     while (!in.AtEnd()) {
         const QString a = in.Next();
         if (a == "--at") in.Time(a, &at, &atText);
-        else if (a == "--channel" || a == "--channels") in.Choice(a, kAllChannels, &ChannelsName, &ParseChannels, &channels);
+        else if (a == "--channel" || a == "--channels")
+            in.Choice(a, kAllChannels, &ChannelsName, &ParseChannels, &channels);
         else if (a == "--format") {
             if (in.Value(a, &format) && (format = format.toLower()) != "png" && format != "jpg")
                 in.Fail(a + ": \"" + format + "\" is not one of png, jpg");
@@ -171,7 +170,8 @@ int RunSnapshot(const std::vector<std::string>& args)
         QString path;
         if (!out.isEmpty() && !QFileInfo(out).isDir() && channels != TEvidenceChannels::Both) path = out;
         else  // a name of its own never replaces an earlier still
-            path = FreePath(QDir(out.isEmpty() ? QDir::currentPath() : out).filePath(SnapshotName(file, at, r, format)));
+            path = FreePath(
+                QDir(out.isEmpty() ? QDir::currentPath() : out).filePath(SnapshotName(file, at, r, format)));
         shots << TSnapshotJob::TShot{r, QFileInfo(path).absoluteFilePath()};
     }
     TSnapshotJob job(Tool(), source, at, shots, ReadRecordingGps(file));
@@ -242,4 +242,4 @@ constexpr const char* kSnapshotHelp =
 vistrak::cli::CliCommand exportCommand{"export", kExportUsage, &RunExport, kExportHelp};
 vistrak::cli::CliCommand snapshotCommand{"snapshot", kSnapshotUsage, &RunSnapshot, kSnapshotHelp};
 
-} // namespace
+}  // namespace

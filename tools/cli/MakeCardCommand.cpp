@@ -58,12 +58,9 @@ bool ParseFamilies(const std::string& text, QStringList& families)
 // "h264" or "hevc" to the ffmpeg encoder that writes it.
 bool ParseCodec(const std::string& text, QString& encoder)
 {
-    if (text == "h264")
-        encoder = "libx264";
-    else if (text == "hevc" || text == "h265")
-        encoder = "libx265";
-    else
-        return false;
+    if (text == "h264") encoder = "libx264";
+    else if (text == "hevc" || text == "h265") encoder = "libx265";
+    else return false;
     return true;
 }
 
@@ -88,16 +85,11 @@ int RunMakeCard(const std::vector<std::string>& args)
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         bool ok = true;
-        if (a == "--seconds" && hasValue)
-            ok = ParseCount(args[++i], params.iSeconds, 1, 3600);
-        else if (a == "--recordings" && hasValue)
-            ok = ParseCount(args[++i], params.iRecordings, 1, 500);
-        else if (a == "--trip")
-            params.bTrip = true;
-        else if (a == "--front" && hasValue)
-            ok = ParseSize(args[++i], params.szFront);
-        else if (a == "--rear" && hasValue)
-            ok = ParseSize(args[++i], params.szRear);
+        if (a == "--seconds" && hasValue) ok = ParseCount(args[++i], params.iSeconds, 1, 3600);
+        else if (a == "--recordings" && hasValue) ok = ParseCount(args[++i], params.iRecordings, 1, 500);
+        else if (a == "--trip") params.bTrip = true;
+        else if (a == "--front" && hasValue) ok = ParseSize(args[++i], params.szFront);
+        else if (a == "--rear" && hasValue) ok = ParseSize(args[++i], params.szRear);
         else if (a == "--telemetry" && hasValue) {
             params.strTelemetry = args[++i];
             ok = !params.strTelemetry.empty() && vistrak::cardgen::KnownTelemetryLayout(params.strTelemetry);
@@ -106,12 +98,9 @@ int RunMakeCard(const std::vector<std::string>& args)
             ok = h == "NE" || h == "NW" || h == "SE" || h == "SW";
             params.bSouth = h[0] == 'S';
             params.bWest = h.size() == 2 && h[1] == 'W';
-        } else if (a == "--start" && hasValue)
-            ok = ParsePlace(args[++i], params.ptDriveStart);
-        else if (a == "--family" && hasValue)
-            ok = ParseFamilies(args[++i], families);
-        else if (a == "--fps" && hasValue)
-            ok = ParseCount(args[++i], params.iFps, 1, 120);
+        } else if (a == "--start" && hasValue) ok = ParsePlace(args[++i], params.ptDriveStart);
+        else if (a == "--family" && hasValue) ok = ParseFamilies(args[++i], families);
+        else if (a == "--fps" && hasValue) ok = ParseCount(args[++i], params.iFps, 1, 120);
         else if (a == "--codec" && hasValue) {
             // The rear follows the front unless it is named on its own.
             ok = ParseCodec(args[++i], params.strFrontCodec);
@@ -119,12 +108,9 @@ int RunMakeCard(const std::vector<std::string>& args)
         } else if (a == "--rear-codec" && hasValue) {
             ok = ParseCodec(args[++i], params.strRearCodec);
             rearCodecGiven = true;
-        } else if (a == "--preset" && hasValue)
-            ok = ParsePreset(args[++i], params.strPreset);
-        else if (!a.empty() && a[0] != '-' && dir.empty())
-            dir = a;
-        else
-            ok = false;
+        } else if (a == "--preset" && hasValue) ok = ParsePreset(args[++i], params.strPreset);
+        else if (!a.empty() && a[0] != '-' && dir.empty()) dir = a;
+        else ok = false;
         if (!ok) {
             std::fprintf(stderr, "make-card: bad argument '%s'\n", a.c_str());
             return 2;
@@ -192,4 +178,4 @@ vistrak::cli::CliCommand makeCardCommand{
     "  --trip          one drive: front/rear MP4 pairs that follow each other, the\n"
     "                  frame numbers going on from file to file"};
 
-} // namespace
+}  // namespace

@@ -2,8 +2,8 @@
 // package of a range (TEvidencePackageJob) without a window.
 #include "ArgReader.h"
 #include "CliCommand.h"
-#include "EvidenceRun.h"
 #include "EvidencePackage.h"
+#include "EvidenceRun.h"
 #include "EvidenceSource.h"
 #include "PathBytes.h"
 #include "TextTables.h"
@@ -67,7 +67,8 @@ int RunReport(const std::vector<std::string>& args)
     if (!in.Failed() && from < 0) in.Fail("--from is missing: the start of the range (seconds or hh:mm:ss)");
     if (!in.Failed() && to < 0) in.Fail("--to is missing: the end of the range (seconds or hh:mm:ss)");
     if (!in.Failed() && out.isEmpty()) in.Fail("--out is missing: the new folder of the package");
-    if (!in.Failed() && to <= from) in.Fail("--to " + toText + " is not after --from " + fromText + ": the range is empty");
+    if (!in.Failed() && to <= from)
+        in.Fail("--to " + toText + " is not after --from " + fromText + ": the range is empty");
     if (in.Failed()) return in.Report();
     if (!IsFileAt(file)) {
         std::fprintf(stderr, "report: no file '%s'\n", qPrintable(DisplayName(file)));
@@ -90,12 +91,11 @@ int RunReport(const std::vector<std::string>& args)
         return 1;
     }
 
-    TEvidencePackageJob job(FFmpegToolPath(QCoreApplication::applicationDirPath() + "/"), std::move(parts), o,
-                            lang);
+    TEvidencePackageJob job(FFmpegToolPath(QCoreApplication::applicationDirPath() + "/"), std::move(parts), o, lang);
     return cli::RunEvidenceJob("report", job);
 }
 
 // Draws a PDF: needs Qt's fonts.
 vistrak::cli::CliCommand reportCommand{"report", kReportUsage, &RunReport, kReportHelp, true};
 
-} // namespace
+}  // namespace

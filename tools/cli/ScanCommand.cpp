@@ -2,10 +2,10 @@
 #include "CliCommand.h"
 #include "FileData.h"
 #include "FolderScan.h"
+#include "PathBytes.h"
 #include "RecordingListModel.h"
 #include "TextTables.h"
 #include "TypeFilter.h"
-#include "PathBytes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,9 +36,8 @@ std::string Field(const QString& text)
 int ScanUsage(const char* problem)
 {
     std::fprintf(stderr, "vistrak-cli scan: %s\n", problem);
-    std::fprintf(stderr,
-                 "usage: vistrak-cli scan (--drive|--file|--folder) PATH [--lang KOR|ENG|JAP] "
-                 "[--filter ALL|FILE|EMER|MANU|PARK]\n");
+    std::fprintf(stderr, "usage: vistrak-cli scan (--drive|--file|--folder) PATH [--lang KOR|ENG|JAP] "
+                         "[--filter ALL|FILE|EMER|MANU|PARK]\n");
     return 2;
 }
 
@@ -78,12 +77,9 @@ int RunScan(const std::vector<std::string>& args)
     TCatalogue catalogue;
     TFolderScanner scanner(catalogue, texts);
     TScanResult result;
-    if (kind == "drive")
-        result = scanner.ScanFolderAllMasks(path);
-    else if (kind == "folder")
-        result = scanner.ScanSourceFolder(path);
-    else
-        result = scanner.ScanSingleFile(path);
+    if (kind == "drive") result = scanner.ScanFolderAllMasks(path);
+    else if (kind == "folder") result = scanner.ScanSourceFolder(path);
+    else result = scanner.ScanSingleFile(path);
     if (!result.ok) {
         std::fprintf(stderr, "vistrak-cli scan: %s: cannot read: %s\n", path.c_str(), result.errorText.c_str());
         return 1;
@@ -103,21 +99,20 @@ int RunScan(const std::vector<std::string>& args)
     return 0;
 }
 
-CliCommand scanCommand{"scan",
-                       "scan (--drive|--file|--folder) PATH [--lang KOR|ENG|JAP] [--filter ALL|FILE|EMER|MANU|PARK]",
-                       &RunScan,
-                       "Lists a source as the viewer's recording list shows it.\n"
-                       "\n"
-                       "  --drive PATH    a card drive (its root folder)\n"
-                       "  --file PATH     one recording\n"
-                       "  --folder PATH   a folder of recordings\n"
-                       "  --lang CODE     language of the list's texts: KOR, ENG or JAP\n"
-                       "  --filter CODE   recordings shown: ALL, FILE, EMER, MANU or PARK\n"
-                       "\n"
-                       "One line a recording, oldest first, with six fields separated by tabs: name,\n"
-                       "date and time, size, type, front file, rear file (empty when none). In a\n"
-                       "field a backslash is written \\\\, a tab \\t, a line feed \\n and a carriage\n"
-                       "return \\r."};
+CliCommand scanCommand{
+    "scan", "scan (--drive|--file|--folder) PATH [--lang KOR|ENG|JAP] [--filter ALL|FILE|EMER|MANU|PARK]", &RunScan,
+    "Lists a source as the viewer's recording list shows it.\n"
+    "\n"
+    "  --drive PATH    a card drive (its root folder)\n"
+    "  --file PATH     one recording\n"
+    "  --folder PATH   a folder of recordings\n"
+    "  --lang CODE     language of the list's texts: KOR, ENG or JAP\n"
+    "  --filter CODE   recordings shown: ALL, FILE, EMER, MANU or PARK\n"
+    "\n"
+    "One line a recording, oldest first, with six fields separated by tabs: name,\n"
+    "date and time, size, type, front file, rear file (empty when none). In a\n"
+    "field a backslash is written \\\\, a tab \\t, a line feed \\n and a carriage\n"
+    "return \\r."};
 
-} // namespace
-} // namespace vistrak::cli
+}  // namespace
+}  // namespace vistrak::cli

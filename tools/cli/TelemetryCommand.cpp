@@ -22,8 +22,8 @@ int RunTelemetry(const std::vector<std::string>& args)
             return 2;
         }
     }
-    if (file.empty() || (format != "json" && format != "csv" && format != "gpx" && format != "kml" &&
-                          format != "geojson")) {
+    if (file.empty() ||
+        (format != "json" && format != "csv" && format != "gpx" && format != "kml" && format != "geojson")) {
         std::fprintf(stderr, "usage: vistrak-cli telemetry FILE [--format json|csv|gpx|kml|geojson]\n");
         return 2;
     }
@@ -46,7 +46,8 @@ int RunTelemetry(const std::vector<std::string>& args)
     return 0;
 }
 
-vistrak::cli::CliCommand telemetryCommand{"telemetry", "telemetry FILE [--format json|csv|gpx|kml|geojson]", &RunTelemetry,
+vistrak::cli::CliCommand telemetryCommand{
+    "telemetry", "telemetry FILE [--format json|csv|gpx|kml|geojson]", &RunTelemetry,
     "Reads one recording's telemetry (speed, position, G-sensor) with the reader its\n"
     "extension selects (for MP4 and MOV, after a look at the file's boxes for other\n"
     "cameras' layouts) and prints it to stdout; the layout it found (\"none\" when\n"
@@ -54,4 +55,4 @@ vistrak::cli::CliCommand telemetryCommand{"telemetry", "telemetry FILE [--format
     "\n"
     "  --format NAME   json (the default), csv, gpx, kml or geojson"};
 
-} // namespace
+}  // namespace

@@ -23,7 +23,7 @@ CliCommand::CliCommand(const char* name, const char* usage, CommandFn fn, const 
     Commands()[name] = CommandEntry{usage, fn, help, draws};
 }
 
-} // namespace vistrak::cli
+}  // namespace vistrak::cli
 
 namespace {
 
@@ -34,7 +34,8 @@ void PrintUsage(FILE* out)
     std::fprintf(out, "Usage: vistrak-cli COMMAND [ARGUMENT]...\n"
                       "       vistrak-cli help [COMMAND]\n"
                       "Command-line companion of the Vistrak viewer.\n\nCommands:\n");
-    for (const auto& [name, entry] : vistrak::cli::Commands()) std::fprintf(out, "  vistrak-cli %s\n", entry.usage.c_str());
+    for (const auto& [name, entry] : vistrak::cli::Commands())
+        std::fprintf(out, "  vistrak-cli %s\n", entry.usage.c_str());
     std::fprintf(out, "\nOptions:\n"
                       "  -h, --help     show this help and exit\n"
                       "  -V, --version  show the version and exit\n"
@@ -58,7 +59,7 @@ int CommandHelp(const std::string& name)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -9,10 +9,10 @@
 #include "ImageButton.h"
 #include "MapWindow.h"
 #include "MediaSelectDialog.h"
+#include "PlaybackParts.h"
 #include "ProgramWindows.h"
 #include "Version.h"
 #include "WebEngineEnvironment.h"
-#include "PlaybackParts.h"
 #include "uMain.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ void Shot(const QString& name)
     std::printf("%s\n", qPrintable(file));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -15,4 +15,4 @@ bool prWriteTextDebug(const std::string& str, const std::string& sFileName)
     return ok;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -11,4 +11,4 @@ bool prWriteTextDebug(const std::string& str, const std::string& sFileName);
 
 inline constexpr const char* kDebugLogName = "DebugFile.txt";
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -74,4 +74,4 @@ std::string ValidUtf8(const std::string& bytes)
     return out;
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -14,4 +14,4 @@ void AppendUtf8(std::string& out, char32_t code);
 // U+FFFD; valid UTF-8 as it is.
 std::string ValidUtf8(const std::string& bytes);
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -14,10 +14,7 @@ extern "C" {
 
 namespace vistrak::player {
 
-TAudioFilterChain::~TAudioFilterChain()
-{
-    Reset();
-}
+TAudioFilterChain::~TAudioFilterChain() { Reset(); }
 
 void TAudioFilterChain::Reset()
 {
@@ -62,8 +59,7 @@ bool TAudioFilterChain::Build(const AVFrame* frame, AVRational timeBase, double 
     AVChannelLayout inLayout{};
     if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
         av_channel_layout_default(&inLayout, std::max(1, frame->ch_layout.nb_channels));
-    else
-        av_channel_layout_copy(&inLayout, &frame->ch_layout);
+    else av_channel_layout_copy(&inLayout, &frame->ch_layout);
     char layoutText[128] = {};
     av_channel_layout_describe(&inLayout, layoutText, sizeof layoutText);
 
@@ -74,7 +70,8 @@ bool TAudioFilterChain::Build(const AVFrame* frame, AVRational timeBase, double 
     AVFilterContext* src = nullptr;
     AVFilterContext* sink = nullptr;
     int err = avfilter_graph_create_filter(&src, avfilter_get_by_name("abuffer"), "in", args, nullptr, g);
-    if (err >= 0) err = avfilter_graph_create_filter(&sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, g);
+    if (err >= 0)
+        err = avfilter_graph_create_filter(&sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, g);
     AVFilterContext* last = src;
     double factors[8];
     const int n = TempoFactors(speed, factors, 8);
@@ -127,4 +124,4 @@ int TAudioFilterChain::Pull(AVFrame* out)
     return av_buffersink_get_frame(m_sink, out);
 }
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

@@ -6,7 +6,6 @@
 
 namespace vistrak::player {
 
-
 class TAudioFilterChain {
 public:
     TAudioFilterChain() = default;
@@ -38,4 +37,4 @@ private:
     double m_speed = 1.0;
 };
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

@@ -13,17 +13,14 @@ namespace vistrak::player {
 namespace {
 constexpr AVRational kMicro{1, 1000000};
 constexpr int64_t kSyncThreshold = 80000;  // µs of drift before the sound is moved
-}
+}  // namespace
 
 TAudioOutput::TAudioOutput(TPlaybackSession& session)
     : m_s(session), m_decoded(av::MakeFrame()), m_chunk(av::MakeFrame())
 {
 }
 
-TAudioOutput::~TAudioOutput()
-{
-    Close();
-}
+TAudioOutput::~TAudioOutput() { Close(); }
 
 bool TAudioOutput::Open(const std::string& device, const TStreamInfo& stream, std::string* error)
 {
@@ -35,10 +32,7 @@ bool TAudioOutput::Open(const std::string& device, const TStreamInfo& stream, st
     return true;
 }
 
-void TAudioOutput::Start()
-{
-    m_device.Start();
-}
+void TAudioOutput::Start() { m_device.Start(); }
 
 void TAudioOutput::Close()
 {
@@ -91,7 +85,8 @@ void TAudioOutput::Fill(uint8_t* stream, int len)
                 // Follow the master clock: drop sound that is late, wait while it is early.
                 const double speed = m_chunkSpeed;
                 const int64_t due = m_s.MasterClock(now) +
-                                    static_cast<int64_t>(static_cast<double>(filled / frameBytes) * 1e6 / m_rate * speed);  // NOLINT(bugprone-integer-division): whole frames
+                                    static_cast<int64_t>(static_cast<double>(filled / frameBytes) * 1e6 / m_rate *
+                                                         speed);  // NOLINT(bugprone-integer-division): whole frames
                 const int64_t diff = ChunkPosPts() - due;
                 if (diff < -kSyncThreshold) {
                     const int64_t skip = static_cast<int64_t>(static_cast<double>(-diff) / 1e6 * m_rate / speed);
@@ -180,9 +175,8 @@ bool TAudioOutput::NextChunk()
             const int r = avcodec_receive_frame(m_dec.get(), m_decoded.get());
             if (r >= 0) {
                 int64_t ts = m_decoded->best_effort_timestamp;
-                const int64_t pts =
-                    ts == AV_NOPTS_VALUE ? (m_chainStart == AV_NOPTS_VALUE ? 0 : m_chainStart)
-                                         : av_rescale_q(ts, m_timeBase, kMicro) - m_s.StartUs();
+                const int64_t pts = ts == AV_NOPTS_VALUE ? (m_chainStart == AV_NOPTS_VALUE ? 0 : m_chainStart)
+                                                         : av_rescale_q(ts, m_timeBase, kMicro) - m_s.StartUs();
                 const bool speedChanged = m_chain.IsBuilt() && std::abs(m_chain.Speed() - speed) > 1e-6;
                 if (!m_chain.Accepts(m_decoded.get()) || speedChanged) {
                     if (!m_chain.Build(m_decoded.get(), m_timeBase, speed, m_rate, m_channels)) {
@@ -217,4 +211,4 @@ bool TAudioOutput::NextChunk()
     return false;
 }
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

@@ -53,11 +53,11 @@ private:
     int64_t m_chainStart = AV_NOPTS_VALUE;  // µs of the first sample put into the chain
     int64_t m_chainSamples = 0;             // samples the chain has put out
     av::FramePtr m_decoded;
-    av::FramePtr m_chunk;                   // the block being played
-    int m_chunkPos = 0;                     // bytes
+    av::FramePtr m_chunk;  // the block being played
+    int m_chunkPos = 0;    // bytes
     int m_chunkBytes = 0;
-    int64_t m_chunkPts = 0;                 // µs at byte 0
+    int64_t m_chunkPts = 0;  // µs at byte 0
     double m_chunkSpeed = 1.0;
 };
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

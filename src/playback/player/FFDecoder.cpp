@@ -14,10 +14,7 @@ struct TFFDecoder::Impl {
 
 TFFDecoder::TFFDecoder() = default;
 
-TFFDecoder::~TFFDecoder()
-{
-    CloseFile();
-}
+TFFDecoder::~TFFDecoder() { CloseFile(); }
 
 bool TFFDecoder::LoadFile(const QString& fileName)
 {
@@ -52,4 +49,4 @@ void TFFDecoder::CloseFile()
     m_error.clear();
 }
 
-} // namespace vistrak
+}  // namespace vistrak

@@ -17,12 +17,12 @@ public:
     // Opens the file, closing any file opened before; false with LastError() set when
     // it is not a readable media file (the counts are then 0).
     bool LoadFile(const QString& fileName);
-    int VideoStreamCount() const { return m_video; }    // attached pictures are not counted
+    int VideoStreamCount() const { return m_video; }  // attached pictures are not counted
     // Indices (over all streams of the file) of the counted video streams, in file order.
     const std::vector<int>& VideoStreamIndices() const { return m_videoIndices; }
     int AudioStreamCount() const { return m_audio; }
     int StreamCount() const { return m_streams; }
-    int64_t Duration() const { return m_duration; }      // µs, 0 when unknown
+    int64_t Duration() const { return m_duration; }  // µs, 0 when unknown
     QString LastError() const { return m_error; }
     void CloseFile();
 
@@ -37,4 +37,4 @@ private:
     QString m_error;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

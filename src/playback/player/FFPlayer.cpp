@@ -3,15 +3,15 @@
 #include "FFPlayer.h"
 
 #include "MediaClock.h"
-#include "PlaybackSession.h"
 #include "PathBytes.h"
+#include "PlaybackSession.h"
 #include "PlayerShared.h"
 #include "SdlAudio.h"
 #include "VideoView.h"
 
 #include <QFile>
-#include <QtGlobal>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
@@ -56,10 +56,12 @@ int WaitMs(int64_t dueUs, int64_t clockUs, double speed)
     const double ms = std::ceil(static_cast<double>(dueUs - clockUs) / speed / 1000.0);
     return static_cast<int>(std::clamp<double>(ms, 1, kLongestWaitMs));
 }
-} // namespace
+}  // namespace
 
 TFFPlayer::TFFPlayer(QObject* parent)
-    : QObject(parent), m_shared(std::make_shared<player::TPlayerShared>()), m_gate(std::make_shared<player::TStartGate>())
+    : QObject(parent),
+      m_shared(std::make_shared<player::TPlayerShared>()),
+      m_gate(std::make_shared<player::TStartGate>())
 {
     // Damaged recordings make FFmpeg talk a lot; only fatal messages reach stderr
     // unless VISTRAK_AV_LOG asks for more.
@@ -80,10 +82,7 @@ TFFPlayer::~TFFPlayer()
     ReapRetired(true);
 }
 
-bool TFFPlayer::InitSDL()
-{
-    return sdl::InitAudio();
-}
+bool TFFPlayer::InitSDL() { return sdl::InitAudio(); }
 
 QStringList TFFPlayer::AudioDevices()
 {
@@ -274,18 +273,12 @@ int64_t TFFPlayer::CurrentTime() const
     return std::max<int64_t>(t, 0);
 }
 
-int64_t TFFPlayer::Duration() const
-{
-    return m_session ? m_session->Duration() : 0;
-}
+int64_t TFFPlayer::Duration() const { return m_session ? m_session->Duration() : 0; }
 
 QString TFFPlayer::FileName() const { return m_session ? m_fileName : QString(); }
 QString TFFPlayer::LastError() const { return m_lastError; }
 
-TSyncType TFFPlayer::SyncType() const
-{
-    return static_cast<TSyncType>(m_shared->iSyncType.load());
-}
+TSyncType TFFPlayer::SyncType() const { return static_cast<TSyncType>(m_shared->iSyncType.load()); }
 
 void TFFPlayer::SetSyncType(TSyncType type)
 {
@@ -293,15 +286,9 @@ void TFFPlayer::SetSyncType(TSyncType type)
     if (m_session) m_session->SyncTypeChanged();
 }
 
-void TFFPlayer::StartTogetherWith(TFFPlayer& other)
-{
-    other.m_gate = m_gate;
-}
+void TFFPlayer::StartTogetherWith(TFFPlayer& other) { other.m_gate = m_gate; }
 
-double TFFPlayer::PlaybackSpeed() const
-{
-    return m_shared->dSpeed.load();
-}
+double TFFPlayer::PlaybackSpeed() const { return m_shared->dSpeed.load(); }
 
 void TFFPlayer::SetPlaybackSpeed(double speed)
 {
@@ -325,10 +312,7 @@ void TFFPlayer::SetAudioStreamIndex(int index)
     if (m_session) m_session->SelectStream(AVMEDIA_TYPE_AUDIO, index);
 }
 
-QString TFFPlayer::VideoFilters() const
-{
-    return QString::fromStdString(m_shared->FilterText());
-}
+QString TFFPlayer::VideoFilters() const { return QString::fromStdString(m_shared->FilterText()); }
 
 void TFFPlayer::SetVideoFilters(const QString& filters)
 {
@@ -430,7 +414,8 @@ bool TFFPlayer::HandOver(TPlaybackSession& s, int64_t now)
         const player::TPresenterState& p = s.Presenter();
         const double speed = std::max(0.1, m_shared->dSpeed.load());
         const int64_t left = std::max<int64_t>(0, p.iShownEnd - s.MasterClock(now));
-        m_handOverAt = now + std::max<int64_t>(0, static_cast<int64_t>(static_cast<double>(left) / speed) - kHandOverLeadUs);
+        m_handOverAt = now +
+                       std::max<int64_t>(0, static_cast<int64_t>(static_cast<double>(left) / speed) - kHandOverLeadUs);
     }
     if (now >= m_handOverAt && !s.Paused()) Promote(now);
     return true;
@@ -595,4 +580,4 @@ bool TFFPlayer::Stalled(TPlaybackSession& s, int64_t now)
     return now - p.iProgressTime >= (firstPending ? kFirstPictureLimitUs : kStallLimitUs);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

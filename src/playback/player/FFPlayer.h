@@ -17,8 +17,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -35,7 +35,7 @@ class TPlaybackSession;
 class TAudioOutput;
 struct TPlayerShared;
 class TStartGate;
-} // namespace player
+}  // namespace player
 
 // Which clock paces the picture. Without sound, stAudio paces by the external clock.
 enum TSyncType { stAudio = 0, stVideo = 1, stExternal = 2 };
@@ -72,13 +72,13 @@ public:
     QStringList AudioDevices();
     QString AudioDevice() const;
     void SetAudioDevice(const QString& name);
-    int AudioVolume() const;      // 0..128, 128 is full; applies at once and to later opens
+    int AudioVolume() const;  // 0..128, 128 is full; applies at once and to later opens
     void SetAudioVolume(int volume);
-    bool Mute() const;            // silences the output without changing the volume
+    bool Mute() const;  // silences the output without changing the volume
     void SetMute(bool mute);
-    bool AudioHook() const;       // on: OnAudioHook receives each block sent to the output
+    bool AudioHook() const;  // on: OnAudioHook receives each block sent to the output
     void SetAudioHook(bool on);
-    bool DisableAudio() const;    // on: no sound; a file opened from now on opens no device
+    bool DisableAudio() const;  // on: no sound; a file opened from now on opens no device
     void SetDisableAudio(bool disable);
 
     // Starts opening and playing the file and returns at once; false only when the
@@ -232,7 +232,7 @@ private:
         std::atomic<bool> done{false};
     };
     std::vector<std::unique_ptr<TCloser>> m_closers;  // retired sessions being closed
-    bool m_announceClosed = false;  // OnClosed is owed once the closing is over
+    bool m_announceClosed = false;                    // OnClosed is owed once the closing is over
     std::shared_ptr<player::TPlaybackSession> m_standby;
     QString m_standbyFile;
     int64_t m_handOverAt = -1;  // wall time the preloaded file takes over; -1: not set
@@ -251,8 +251,8 @@ private:
     int m_stepSerial = -1;
     int64_t m_stepPts = 0;
     int64_t m_stepDuration = 0;
-    int m_seekSerial = -1;       // of the latest Seek, until its first picture is shown
-    int64_t m_seekRequestUs = 0; // NowUs() at that Seek
+    int m_seekSerial = -1;        // of the latest Seek, until its first picture is shown
+    int64_t m_seekRequestUs = 0;  // NowUs() at that Seek
 };
 
-} // namespace vistrak
+}  // namespace vistrak

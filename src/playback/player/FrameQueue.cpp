@@ -73,4 +73,4 @@ bool TFrameQueue::WaitForSerial(int serial, int timeoutMs) const
                            [&] { return m_abort || m_lastSerial >= serial || m_endSerial >= serial; });
 }
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

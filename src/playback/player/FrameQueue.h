@@ -50,4 +50,4 @@ private:
     bool m_abort = false;
 };
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

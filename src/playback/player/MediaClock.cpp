@@ -8,8 +8,7 @@ namespace vistrak::player {
 
 int64_t NowUs()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -80,4 +79,4 @@ void TMediaClock::SetPaused(bool paused, int64_t now)
     m_paused = paused;
 }
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

@@ -37,4 +37,4 @@ private:
     int m_serial = -1;
 };
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

@@ -82,4 +82,4 @@ bool TPacketQueue::HasEnough(AVRational timeBase) const
     return m_duration <= 0 || av_q2d(timeBase) * static_cast<double>(m_duration) > 1.0;
 }
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

@@ -51,4 +51,4 @@ private:
     bool m_abort = false;
 };
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

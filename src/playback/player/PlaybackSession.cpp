@@ -13,9 +13,12 @@
 namespace vistrak::player {
 
 TPlaybackSession::TPlaybackSession(std::shared_ptr<TPlayerShared> shared, TSessionConfig config, TFFPlayer* owner)
-    : m_shared(std::move(shared)), m_config(std::move(config)), m_owner(owner),
+    : m_shared(std::move(shared)),
+      m_config(std::move(config)),
+      m_owner(owner),
       m_gate(m_config.gate ? m_config.gate : std::make_shared<TStartGate>()),
-      m_videoPackets([this] { WakeReader(); }), m_audioPackets([this] { WakeReader(); })
+      m_videoPackets([this] { WakeReader(); }),
+      m_audioPackets([this] { WakeReader(); })
 {
     m_gate->Enter(this);
     m_paused.store(m_config.bPaused);
@@ -75,10 +78,7 @@ void TPlaybackSession::Join()
     m_joined = true;
 }
 
-int TPlaybackSession::Interrupt(void* opaque)
-{
-    return static_cast<TPlaybackSession*>(opaque)->m_abort.load() ? 1 : 0;
-}
+int TPlaybackSession::Interrupt(void* opaque) { return static_cast<TPlaybackSession*>(opaque)->m_abort.load() ? 1 : 0; }
 
 std::string TPlaybackSession::Error() const
 {
@@ -99,10 +99,7 @@ const TStreamInfo* TPlaybackSession::Stream(int index) const
     return &m_streams[static_cast<size_t>(index)];
 }
 
-bool TPlaybackSession::ClockHeld(int64_t now) const
-{
-    return m_extClock.Held(now);
-}
+bool TPlaybackSession::ClockHeld(int64_t now) const { return m_extClock.Held(now); }
 
 bool TPlaybackSession::AudioIsMaster() const
 {
@@ -195,10 +192,7 @@ void TPlaybackSession::StartClocksAt(int serial, int64_t at)
     m_videoClock.StartEarlier(serial, at);
 }
 
-void TPlaybackSession::PictureReady(int serial)
-{
-    m_gate->Ready(this, serial, NowUs());
-}
+void TPlaybackSession::PictureReady(int serial) { m_gate->Ready(this, serial, NowUs()); }
 
 void TPlaybackSession::StartNow(int64_t pts)
 {
@@ -241,8 +235,7 @@ void TPlaybackSession::FrameShown(const TVideoFrame& frame, int64_t now, bool fi
         const double speed = std::max(0.01, m_shared->dSpeed.load());
         if (lag >= 0 && lag < 100000)
             m_videoClock.Set(frame.pts, now - static_cast<int64_t>(static_cast<double>(lag) / speed), frame.serial);
-        else
-            m_videoClock.Set(frame.pts, now, frame.serial);
+        else m_videoClock.Set(frame.pts, now, frame.serial);
     }
     if (type == stAudio && AudioIsMaster() && m_audioClock.IsSet() && m_audioClock.Serial() == frame.serial) {
         // Keep the external clock with the sound, so a switch to it does not jump.
@@ -395,8 +388,8 @@ void TPlaybackSession::ApplyDiscard()
     AVFormatContext* ic = m_ic.get();
     for (unsigned i = 0; i < ic->nb_streams; ++i) {
         const int idx = static_cast<int>(i);
-        ic->streams[i]->discard =
-            (idx == m_videoIndex.load() || idx == m_audioIndex.load()) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        ic->streams[i]->discard = (idx == m_videoIndex.load() || idx == m_audioIndex.load()) ? AVDISCARD_DEFAULT
+                                                                                             : AVDISCARD_ALL;
     }
 }
 
@@ -483,9 +476,8 @@ void TPlaybackSession::ReadLoop()
                 m_audioPackets.WakeWhenDrained();
             }
             std::unique_lock<std::mutex> lock(m_reqLock);
-            m_reqCond.wait_for(lock, std::chrono::milliseconds(eof ? 50 : 100), [this] {
-                return m_abort.load() || m_seekPending || !m_switches.empty() || m_readMore;
-            });
+            m_reqCond.wait_for(lock, std::chrono::milliseconds(eof ? 50 : 100),
+                               [this] { return m_abort.load() || m_seekPending || !m_switches.empty() || m_readMore; });
             m_readMore = false;
             continue;
         }
@@ -514,4 +506,4 @@ void TPlaybackSession::ReadLoop()
     }
 }
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

@@ -53,22 +53,22 @@ struct TStreamInfo {
 // Where the frames of one serial should start.
 struct TSeekTarget {
     int iSerial = -1;
-    int64_t iTarget = 0;   // µs
+    int64_t iTarget = 0;  // µs
     bool bAccurate = false;
 };
 
 // Window-thread state of the presenter for this session.
 struct TPresenterState {
-    int iShownSerial = -1;      // serial of the picture on the view
+    int iShownSerial = -1;  // serial of the picture on the view
     int64_t iShownPts = 0;
-    int64_t iShownEnd = 0;      // pts + duration of the picture on the view
+    int64_t iShownEnd = 0;  // pts + duration of the picture on the view
     int64_t iLastReport = INT64_MIN;
-    bool bEnded = false;        // at the end (PlayState psEnd) until a seek
-    bool bEndSignalled = false; // OnEnd was emitted for this file: at most once
-    int64_t iOpenTime = 0;      // NowUs() at TryOpen
-    int64_t iProgressTime = 0;  // NowUs() when the picture last kept pace (see TFFPlayer::Stalled)
-    bool bOpenReported = false; // OnFileOpen or OnNextFile was emitted for this file
-    bool bPromoted = false;     // a preloaded file that took over at the end of the one before
+    bool bEnded = false;         // at the end (PlayState psEnd) until a seek
+    bool bEndSignalled = false;  // OnEnd was emitted for this file: at most once
+    int64_t iOpenTime = 0;       // NowUs() at TryOpen
+    int64_t iProgressTime = 0;   // NowUs() when the picture last kept pace (see TFFPlayer::Stalled)
+    bool bOpenReported = false;  // OnFileOpen or OnNextFile was emitted for this file
+    bool bPromoted = false;      // a preloaded file that took over at the end of the one before
 };
 
 class TPlaybackSession : public TStartGate::TMember {
@@ -79,8 +79,8 @@ public:
     TPlaybackSession& operator=(const TPlaybackSession&) = delete;
 
     void Start();
-    void RequestStop();   // threads end soon; no more reports
-    void Join();          // waits for the threads and closes the sound device
+    void RequestStop();  // threads end soon; no more reports
+    void Join();         // waits for the threads and closes the sound device
     bool ThreadsDone() const { return m_demuxDone.load() && (!m_videoStarted.load() || m_videoDone.load()); }
 
     // Window thread.
@@ -156,7 +156,7 @@ private:
     TFFPlayer* m_owner;
     std::shared_ptr<TStartGate> m_gate;
 
-    av::FormatPtr m_ic;  // demux thread only (after open)
+    av::FormatPtr m_ic;                  // demux thread only (after open)
     std::vector<TStreamInfo> m_streams;  // fixed once opened
     int64_t m_startUs = 0;
 
@@ -192,8 +192,8 @@ private:
     int m_wantVideo = -1;
     int m_wantAudio = -1;
     bool m_seekPending = false;
-    bool m_readMore = false;     // a decoder drained a full packet queue
-    TSeekTarget m_seekTarget;    // the latest seek, also read by the decoders
+    bool m_readMore = false;   // a decoder drained a full packet queue
+    TSeekTarget m_seekTarget;  // the latest seek, also read by the decoders
     struct TSwitch {
         AVMediaType type;
         int index;
@@ -211,4 +211,4 @@ private:
     bool m_joined = false;
 };
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

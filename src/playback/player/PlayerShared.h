@@ -81,4 +81,4 @@ private:
     std::string m_filterError;
 };
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

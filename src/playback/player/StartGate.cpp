@@ -70,4 +70,4 @@ void TStartGate::StartIfAllReadyLocked(int64_t now)
     }
 }
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

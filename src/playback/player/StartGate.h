@@ -51,8 +51,8 @@ public:
 private:
     struct TEntry {
         TMember* member = nullptr;
-        int iArmed = -1;    // the serial it holds for
-        int iReady = -1;    // the latest serial whose first pictures are ready
+        int iArmed = -1;  // the serial it holds for
+        int iReady = -1;  // the latest serial whose first pictures are ready
         int64_t iArmTime = 0;
         bool bHolding = false;
     };
@@ -63,4 +63,4 @@ private:
     std::vector<TEntry> m_entries;
 };
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

@@ -16,8 +16,8 @@ namespace vistrak::player {
 namespace {
 
 // Links the output of `from` to a new filter of the given kind; returns it.
-AVFilterContext* Append(AVFilterGraph* g, AVFilterContext* from, const char* filter, const char* name,
-                        const char* args, int* err)
+AVFilterContext* Append(AVFilterGraph* g, AVFilterContext* from, const char* filter, const char* name, const char* args,
+                        int* err)
 {
     AVFilterContext* ctx = nullptr;
     *err = avfilter_graph_create_filter(&ctx, avfilter_get_by_name(filter), name, args, nullptr, g);
@@ -29,7 +29,7 @@ AVFilterContext* Append(AVFilterGraph* g, AVFilterContext* from, const char* fil
     return ctx;
 }
 
-} // namespace
+}  // namespace
 
 const char* ViewScaleFlags(int inWidth, int inHeight, int outWidth, int outHeight)
 {
@@ -42,10 +42,7 @@ const char* ViewScaleFlags(int inWidth, int inHeight, int outWidth, int outHeigh
     return shrunkMoreThanHalf ? "fast_bilinear" : "bilinear";
 }
 
-int ScaledWidth(int viewWidth)
-{
-    return viewWidth > 0 ? viewWidth + (viewWidth & 1) : viewWidth;
-}
+int ScaledWidth(int viewWidth) { return viewWidth > 0 ? viewWidth + (viewWidth & 1) : viewWidth; }
 
 void TVideoFilterGraph::Reset()
 {
@@ -114,8 +111,7 @@ bool TVideoFilterGraph::Build(const std::string& userText, std::string* error)
         std::snprintf(scaleArgs, sizeof scaleArgs, "w=%d:h=%d:flags=%s", ScaledWidth(m_settings.iOutWidth),
                       m_settings.iOutHeight,
                       ViewScaleFlags(m_in.iWidth, m_in.iHeight, m_settings.iOutWidth, m_settings.iOutHeight));
-    else
-        std::snprintf(scaleArgs, sizeof scaleArgs, "w=iw:h=ih:flags=bilinear");
+    else std::snprintf(scaleArgs, sizeof scaleArgs, "w=iw:h=ih:flags=bilinear");
     last = Append(g, last, "scale", "view_scale", scaleArgs, &err);
     if (!last) {
         *error = av::ErrorText(err);
@@ -176,13 +172,12 @@ AVRational TVideoFilterGraph::OutputTimeBase() const
     return m_sink ? av_buffersink_get_time_base(m_sink) : AVRational{1, 1000000};
 }
 
-int TVideoFilterGraph::SendCommand(const std::string& target, const std::string& cmd, const std::string& arg,
-                                   int flags)
+int TVideoFilterGraph::SendCommand(const std::string& target, const std::string& cmd, const std::string& arg, int flags)
 {
     if (!m_graph) return AVERROR(ENOSYS);
     char result[256] = {};
-    return avfilter_graph_send_command(m_graph.get(), target.c_str(), cmd.c_str(), arg.c_str(), result,
-                                       sizeof result, flags);
+    return avfilter_graph_send_command(m_graph.get(), target.c_str(), cmd.c_str(), arg.c_str(), result, sizeof result,
+                                       flags);
 }
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

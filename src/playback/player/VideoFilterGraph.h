@@ -25,7 +25,7 @@ struct TVideoGraphInput {
 struct TVideoGraphSettings {
     std::string strFilters;  // user text
     bool bVerticalFlip = false;
-    int iOutWidth = 0;       // 0: the size the graph puts out before scaling
+    int iOutWidth = 0;  // 0: the size the graph puts out before scaling
     int iOutHeight = 0;
     bool operator==(const TVideoGraphSettings&) const = default;
 };
@@ -72,4 +72,4 @@ private:
     int m_builds = 0;
 };
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

@@ -69,4 +69,4 @@ bool TFFVideoView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace vistrak
+}  // namespace vistrak

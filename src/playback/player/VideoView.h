@@ -30,4 +30,4 @@ private:
     QImage m_image;
 };
 
-} // namespace vistrak
+}  // namespace vistrak

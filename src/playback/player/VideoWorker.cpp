@@ -60,7 +60,7 @@ constexpr int kPicturesBeforeStart = 3;
 // a picture is never seen; at 2x a 60 fps recording would ask for 120.
 constexpr int64_t kMaxPicturesPerSecond = 60;
 
-} // namespace
+}  // namespace
 
 TVideoWorker::TVideoWorker(TPlaybackSession& session)
     : m_s(session), m_frame(av::MakeFrame()), m_filtered(av::MakeFrame())
@@ -190,8 +190,9 @@ void TVideoWorker::HandleFrame(AVFrame* frame)
     // A picture lasts its packet's duration, or one frame at the stream's rate when
     // the packet has none or a leap's worth (the damaged timestamp after it).
     int64_t durTicks = frame->pkt_duration;
-    const int64_t frameTicks =
-        m_frameRate.num > 0 ? av_rescale_q(1, AVRational{m_frameRate.den, m_frameRate.num}, m_timeBase) : 0;
+    const int64_t frameTicks = m_frameRate.num > 0
+                                   ? av_rescale_q(1, AVRational{m_frameRate.den, m_frameRate.num}, m_timeBase)
+                                   : 0;
     if (durTicks <= 0 || (frameTicks > 0 && av_rescale_q(durTicks, m_timeBase, kMicro) > kLeapUs))
         durTicks = frameTicks;
     if (durTicks <= 0) durTicks = 1;
@@ -235,8 +236,7 @@ bool TVideoWorker::FarBehind(int64_t frameEnd) const
 {
     // Only where key frames come often (cameras write one a second or two): waiting
     // for a far one would leave the picture standing longer than it is behind.
-    if (m_queuedCount == 0 || m_s.Paused() || m_keyInterval <= 0 || m_keyInterval > kCatchUpKeyIntervalUs)
-        return false;
+    if (m_queuedCount == 0 || m_s.Paused() || m_keyInterval <= 0 || m_keyInterval > kCatchUpKeyIntervalUs) return false;
     if (m_s.Shared().iSyncType.load() == stVideo) return false;
     return frameEnd < m_s.MasterClock(NowUs()) - kCatchUpUs;
 }
@@ -245,8 +245,7 @@ bool TVideoWorker::Thinned(int64_t pts, int64_t duration) const
 {
     // Paused, a picture is asked for on its own (a refresh or a step), never thinned;
     // nor one whose time runs backwards from the last.
-    if (m_queuedCount == 0 || m_lastQueuedPts == AV_NOPTS_VALUE || m_s.Paused() || pts < m_lastQueuedPts)
-        return false;
+    if (m_queuedCount == 0 || m_lastQueuedPts == AV_NOPTS_VALUE || m_s.Paused() || pts < m_lastQueuedPts) return false;
     const double speed = m_s.Shared().dSpeed.load();
     // Recording time between two pictures at the highest picture rate; a quarter of
     // a frame of slack keeps a rate that fits (30 fps at 2x) whole.
@@ -317,4 +316,4 @@ void TVideoWorker::FilterAndQueue(AVFrame* frame, int64_t pts, int64_t duration)
     }
 }
 
-} // namespace vistrak::player
+}  // namespace vistrak::player

@@ -34,17 +34,17 @@ private:
     AVRational m_frameRate{0, 1};
     av::FramePtr m_frame;
     av::FramePtr m_filtered;
-    av::FramePtr m_lastSkipped;   // of an accurate seek whose target lies past the last frame
+    av::FramePtr m_lastSkipped;  // of an accurate seek whose target lies past the last frame
     int64_t m_skippedPts = 0;
     int64_t m_skippedDuration = 0;
-    int m_queuedCount = 0;  // pictures queued for this serial
+    int m_queuedCount = 0;                     // pictures queued for this serial
     int64_t m_lastQueuedPts = AV_NOPTS_VALUE;  // µs, of the last picture queued for this serial
-    int64_t m_nextTs = AV_NOPTS_VALUE;  // where the next picture should start
-    int64_t m_tsShift = 0;              // added to the timestamps after a leap
+    int64_t m_nextTs = AV_NOPTS_VALUE;         // where the next picture should start
+    int64_t m_tsShift = 0;                     // added to the timestamps after a leap
     int64_t m_seekTarget = 0;
     bool m_accurate = false;
     int m_lateInRow = 0;
-    bool m_skipToKey = false;  // far behind the clock: packets are dropped up to the next key frame
+    bool m_skipToKey = false;              // far behind the clock: packets are dropped up to the next key frame
     int64_t m_lastKeyUs = AV_NOPTS_VALUE;  // pts of the last key packet of this serial
     int64_t m_keyInterval = 0;             // µs between the last two key packets; 0 unknown
 
@@ -55,4 +55,4 @@ private:
     TVideoGraphSettings m_settings;
 };
 
-} // namespace vistrak::player
+}  // namespace vistrak::player
