@@ -61,8 +61,9 @@ public:
 
     // Opens a source exactly as if it had been chosen in the media dialog (the
     // command line uses it too). Returns true when the first row is handed to
-    // playback (SourceOpened was emitted).
-    bool OpenSource(TSourceKind kind, const QString& path);
+    // playback (SourceOpened was emitted). A path as a dialog shows it (U+FFFD
+    // for a byte that is not UTF-8) is found on disk first.
+    bool OpenSource(TSourceKind kind, const QString& shownPath);
     // A source named outside the media dialog (on the command line, or handed over
     // by a later start) that is not there: said with the media dialog's message
     // for a chosen source that cannot be found, and logged with the path.

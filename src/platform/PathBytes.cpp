@@ -149,7 +149,7 @@ QString PathOfShownName(const QString& shown)
 
 QString PathOfLocalUrl(const QUrl& url)
 {
-    if (!url.isLocalFile()) return QString();
+    if (!url.isLocalFile()) return {};
     const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     return PathFromBytes(bytes.toStdString());
 }
