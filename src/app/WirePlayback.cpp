@@ -63,6 +63,7 @@ void TfrmMain::WirePlayback()
     tr.btnNextFrame = btnNextFrame;
     tr.btnPlayBackward = btnPlayBackward;
     tr.trkSpeed = trkSpeed;
+    tr.lblSpeedRate = lblSpeedRate;
     tr.trkBar = trkBar;
     tr.lblDirFile = lblDirFile;
     p.transport = std::make_unique<TTransportController>(tr, *p.now, *p.list, m_display.get());
@@ -107,6 +108,7 @@ void TfrmMain::WirePlayback()
     lay.pnlButtonFront = pnlButtonFront;
     lay.pnlButtonRear = pnlButtonRear;
     lay.lblFullViewHint = lblFullViewHint;
+    lay.windowLayout = layClient;
     p.layout = std::make_unique<TViewLayoutController>(lay, *p.players);
 
     p.sound = std::make_unique<TSoundController>(TSoundWidgets{btnSound, trkVolume, prbLeft, prbRight}, *p.players);

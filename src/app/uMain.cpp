@@ -14,6 +14,7 @@
 #include "TelemetryLoader.h"
 #include "TelemetryText.h"
 #include "Version.h"
+#include "WindowFrame.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -44,6 +45,7 @@ namespace vistrak {
 TfrmMain::TfrmMain(QString exePath, QWidget* parent) : QWidget(parent), m_exePath(std::move(exePath))
 {
     BuildLayout();
+    m_frame = new TWindowFrame(this, pnlTaskBar, btnMaximize, 5);
     connect(btnClose, &QToolButton::clicked, this, &TfrmMain::btnCloseClick);
     connect(btnMinimize, &QToolButton::clicked, this, &TfrmMain::btnMinimizeClick);
     connect(mnuKor, &QAction::triggered, this, &TfrmMain::mnuKorClick);
@@ -184,11 +186,7 @@ void TfrmMain::FormShow()
 
     resize(1200, 620);
     if (const QScreen* sc = this->screen()) move(sc->availableGeometry().center() - rect().center());
-    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1920, 1080);
-    // The full view fills the whole screen with its channel.
-    if (m_playback)
-        m_playback->layout->SetPlaces(pnlFront->geometry(), pnlRear->geometry(),
-                                      QRect(0, 0, screen.width(), screen.height()));
+    m_frame->ReadPlace(TIniFile(SettingsPath()));  // where the last run left the window, when it fits
     grdFiles->setFocus();
 }
 
@@ -249,6 +247,8 @@ void TfrmMain::prApplyLang()
             r->setText(text);
         } else if (auto* c = qobject_cast<QCheckBox*>(o)) {
             c->setText(text);
+        } else if (auto* s = qobject_cast<QSlider*>(o)) {
+            s->setToolTip(text);
         }
     }
     ApplyColumnCaptions();
@@ -355,6 +355,11 @@ void TfrmMain::FormClose()
     m_evidence.reset();  // ends evidence exports, removing their partial files
     if (m_loader) m_loader->Cancel();
     if (m_map) m_map->hide();
+    if (m_shown && !isFullScreen())
+        WriteSettings([&] {
+            TIniFile ini(SettingsPath());
+            m_frame->WritePlace(ini);
+        });
 }
 
 void TfrmMain::FormKeyPress(int key)

@@ -25,6 +25,8 @@ class QFrame;
 
 namespace vistrak {
 
+class TWindowFrame;
+
 class MyThreadData;
 class TCatalogueController;
 class TEvidenceController;
@@ -164,6 +166,7 @@ private:
     bool m_boxes = true;
     bool m_shown = false;
     bool m_settingsReported = false;
+    TWindowFrame* m_frame = nullptr;  // resizing, maximizing, the kept place
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

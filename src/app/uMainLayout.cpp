@@ -1,8 +1,10 @@
 // Creation of the main window's controls at their designed places and sizes.
+#include "AnchorLayout.h"
 #include "GradientPanel.h"
 #include "ImageButton.h"
 #include "LevelBar.h"
 #include "TripBar.h"
+#include "WindowLayout.h"
 #include "uMain.h"
 
 #include <QCheckBox>
@@ -13,12 +15,14 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace vistrak {
 
 namespace {
 
 constexpr int kClientWidth = 1190;  // 1200 less the 5-pixel border on each side
+constexpr int kBorder = 5;
 
 template <typename T>
 T* Named(T* w, const char* name)
@@ -62,8 +66,9 @@ QSlider* MakeSlider(QWidget* parent, const char* name, int min, int max, int pos
 void TfrmMain::BuildLayout()
 {
     setObjectName("frmMain");
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
-    setFixedSize(1200, 620);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    resize(1200, 620);  // the designed size, which is also the least
     // The window's own colours sit on its client area only: a rule set on the window
     // itself would reach the message boxes and file dialogs it owns, which keep the
     // program's palette (ProgramLook).
@@ -71,7 +76,7 @@ void TfrmMain::BuildLayout()
 
     // The client area inside the 5-pixel border; regions use its coordinates.
     auto* client = Named(new QWidget(this), "client");
-    client->setGeometry(5, 5, kClientWidth, 610);
+    client->setGeometry(kBorder, kBorder, kClientWidth, 610);
     client->setStyleSheet(QStringLiteral(
         "#client { background: #16191e; }"
         "QLabel { color: #e8ecf2; }"
@@ -135,6 +140,13 @@ void TfrmMain::BuildLayout()
     Panel9->setGeometry(705, 346, 485, 262);
     BuildListPanel();
 
+    // The client area fills the window inside its border; the regions follow it.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
+    frame->addWidget(client);
+    layClient = new TWindowLayout(client, {pnlTaskBar, pnlTop, pnlFront, pnlRear, pnlControl, Panel9, pnlButtonFront,
+                                           pnlButtonRear, btnSwitch, btnMap, lblMessage});
+
     AdvPopupMenu1 = Named(new QMenu(this), "AdvPopupMenu1");
     mnuGroup = new QActionGroup(this);
     mnuGroup->setExclusive(true);
@@ -163,11 +175,16 @@ void TfrmMain::BuildTaskBar()
     Image2->setText(QStringLiteral("<img src=':/icons/logo.svg' width='24' height='24' style='vertical-align:middle'>"
                                    "&nbsp;<b style='font-size:14px'>Vistrak</b>"));
     lblVersion = MakeLabel(pnlTaskBar, "lblVersion", "", QRect(145, 0, 110, 30));
-    lblDirFile = MakeLabel(pnlTaskBar, "lblDirFile", "", QRect(260, 0, 860, 30));
+    lblDirFile = MakeLabel(pnlTaskBar, "lblDirFile", "", QRect(260, 0, 829, 30));
     btnMinimize = MakeButton(pnlTaskBar, "btnMinimize", 19, "Minimize");
-    btnMinimize->move(kClientWidth - 62, 0);
+    btnMinimize->move(kClientWidth - 93, 0);
+    btnMaximize = MakeButton(pnlTaskBar, "btnMaximize", 23, "Maximize");
+    btnMaximize->move(kClientWidth - 62, 0);
     btnClose = MakeButton(pnlTaskBar, "btnClose", 20, "Close");
     btnClose->move(kClientWidth - 31, 0);
+    auto* bar = new TAnchorLayout(pnlTaskBar);
+    bar->Anchor(lblDirFile, akLeft | akTop | akRight);
+    for (QWidget* w : {btnMinimize, btnMaximize, btnClose}) bar->Anchor(w, akTop | akRight);
     // Dragging works from the bar and the logo with any mouse button.
     pnlTaskBar->installEventFilter(this);
     Panel2->installEventFilter(this);
@@ -272,11 +289,17 @@ void TfrmMain::BuildControlPanel()
     btnPrevEvent->move(140, 3);
     btnNextEvent = MakeButton(pnlBox, "btnNextEvent", 41, "Next event (E)", 251);
     btnNextEvent->move(172, 3);
-    Label9 = MakeLabel(pnlBox, "Label9", "Speed", QRect(202, 8, 54, 20), 118);
+    // The caption over the rate the slider stands at.
+    Label9 = MakeLabel(pnlBox, "Label9", "Speed", QRect(202, 2, 54, 17), 118);
     Label9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblSpeedRate = MakeLabel(pnlBox, "lblSpeedRate", QString(), QRect(202, 18, 54, 16));
+    lblSpeedRate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblSpeedRate->setStyleSheet("color: #7fd4ff; font-size: 11px;");
     trkSpeed = MakeSlider(pnlBox, "trkSpeed", -3, 3, -2, QRect(258, 8, 50, 20));
     trkSpeed->setTickPosition(QSlider::TicksBelow);
     trkSpeed->setPageStep(1);
+    trkSpeed->setToolTip(QStringLiteral("Playback rate (\u2212 slower, + faster)"));
+    SetTag(trkSpeed, 289);
     btnLanguage = MakeButton(pnlBox, "btnLanguage", 6, "", 136);
     btnLanguage->setText("Language");
     btnLanguage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -325,6 +348,23 @@ void TfrmMain::BuildControlPanel()
     btnReset->setStyleSheet("border: 1px solid #555b66;");
     btnReset->move(470, 19);
     pnlBright->hide();
+
+    // As the window grows the timeline and the graph widen; the graph also takes the
+    // height the front view leaves.
+    (new TAnchorLayout(pnlControl))->Anchor(Shader, akLeft | akTop | akRight | akBottom);
+    auto* shader = new TAnchorLayout(Shader);
+    shader->Anchor(Panel7, akLeft | akTop | akRight);
+    shader->Anchor(pnlBox, akLeft | akTop | akRight);
+    shader->Anchor(imgSensor, akLeft | akTop | akRight | akBottom);
+    shader->Anchor(pnlBright, akLeft | akTop | akRight | akBottom);
+    for (QWidget* w : {Label4, Label6, Label5, lblLR, lblFR, lblUD}) shader->Anchor(w, akTop | akRight);
+    auto* timeline = new TAnchorLayout(Panel7);
+    timeline->Anchor(trkBar, akLeft | akTop | akRight);
+    timeline->Anchor(tripBar, akLeft | akTop | akRight);
+    timeline->Anchor(pnlTimeStamp, akTop | akRight);
+    auto* bright = new TAnchorLayout(pnlBright);
+    for (QWidget* w : {trkBright, trkSat, trkHue}) bright->Anchor(w, akLeft | akTop | akRight);
+    bright->Anchor(btnReset, akTop | akRight);
 }
 
 void TfrmMain::BuildListPanel()
@@ -359,8 +399,14 @@ void TfrmMain::BuildListPanel()
     }
     chkAll->setChecked(true);
 
-    grdFiles = Named(new QTableView(Panel9), "grdFiles");
-    grdFiles->setGeometry(0, 64, 485, 198);
+    // The trip table (while the list is grouped) over the recordings, in the room
+    // under the filters.
+    pnlList = Named(new QWidget(Panel9), "pnlList");
+    pnlList->setGeometry(0, 64, 485, 198);
+    auto* listRoom = new QVBoxLayout(pnlList);
+    listRoom->setContentsMargins(0, 0, 0, 0);
+    listRoom->setSpacing(2);
+    grdFiles = Named(new QTableView(pnlList), "grdFiles");
     grdFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdFiles->setSelectionMode(QAbstractItemView::SingleSelection);
     grdFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -373,13 +419,16 @@ void TfrmMain::BuildListPanel()
     chkTrips->setGeometry(330, 5, 150, 28);
     chkTrips->setFocusPolicy(Qt::NoFocus);
     SetTag(chkTrips, 252);
-    grdTrips = Named(new QTableView(Panel9), "grdTrips");
+    grdTrips = Named(new QTableView(pnlList), "grdTrips");
     grdTrips->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdTrips->setSelectionMode(QAbstractItemView::SingleSelection);
     grdTrips->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdTrips->verticalHeader()->hide();
     grdTrips->verticalHeader()->setDefaultSectionSize(22);
     grdTrips->hide();
+    listRoom->addWidget(grdTrips);
+    listRoom->addWidget(grdFiles, 1);
+    (new TAnchorLayout(Panel9))->Anchor(pnlList, akLeft | akTop | akRight | akBottom);
 }
 
 }  // namespace vistrak

@@ -19,8 +19,10 @@ class TGradientPanel;
 class TImageButton;
 class TLevelBar;
 class TTripBar;
+class TWindowLayout;
 
 struct TMainUi {
+    TWindowLayout* layClient = nullptr;  // places the regions as the window grows
     // Top bar.
     QFrame* pnlTaskBar = nullptr;
     QFrame* Panel2 = nullptr;
@@ -29,6 +31,7 @@ struct TMainUi {
     QLabel* lblDirFile = nullptr;
     QLabel* lblFullViewHint = nullptr;  // over a view in full view: how to return
     TImageButton* btnMinimize = nullptr;
+    TImageButton* btnMaximize = nullptr;  // maximize, or back to the normal size
     TImageButton* btnClose = nullptr;
     // Tool bar.
     TGradientPanel* pnlTop = nullptr;
@@ -62,6 +65,7 @@ struct TMainUi {
     TImageButton *btnPrevEvent = nullptr, *btnNextEvent = nullptr;  // the trip's events
     QLabel* Label9 = nullptr;
     QSlider* trkSpeed = nullptr;
+    QLabel* lblSpeedRate = nullptr;  // the playback rate, as "1.0×"
     TImageButton* btnLanguage = nullptr;
     TImageButton* btnBright = nullptr;
     TImageButton* btnSound = nullptr;
@@ -81,6 +85,7 @@ struct TMainUi {
     QLabel* pnlDriveLetter = nullptr;
     QRadioButton *chkAll = nullptr, *chkNormal = nullptr, *chkEvent = nullptr, *chkManual = nullptr,
                  *chkParking = nullptr;
+    QWidget* pnlList = nullptr;  // the room of the trip table and the recording list
     QTableView* grdFiles = nullptr;
     QCheckBox* chkTrips = nullptr;   // groups the list by trip (off by default)
     QTableView* grdTrips = nullptr;  // the trips, over grdFiles while grouped

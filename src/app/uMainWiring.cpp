@@ -1,4 +1,5 @@
 // Wiring of the subsystem controllers into the main window.
+#include "AnchorLayout.h"
 #include "CatalogueController.h"
 #include "EvidenceController.h"
 #include "ExportController.h"
@@ -146,6 +147,11 @@ void TfrmMain::WireExport()
                 shotNoticeEnd->start();
             });
     m_evidence->PlaceButtons(Panel7, QPoint(452, 4));
+    // They keep their place beside the time as the timeline widens.
+    if (auto* timeline = dynamic_cast<TAnchorLayout*>(Panel7->layout()))
+        for (TImageButton* b : {m_evidence->btnMarkIn, m_evidence->btnMarkOut, m_evidence->btnEvidence,
+                                m_evidence->btnSnapshot, m_evidence->btnTelemetry})
+            timeline->Anchor(b, akTop | akRight);
 }
 
 }  // namespace vistrak

@@ -73,6 +73,7 @@ TCatalogueController::TCatalogueController(const TCatalogueWidgets& widgets, TCa
     m_notice->setStyleSheet("color: #ffd479; background: transparent; padding: 8px;");
     m_notice->hide();
     m_w.grdFiles->installEventFilter(this);
+    m_w.grdFiles->viewport()->installEventFilter(this);  // the view sizes its viewport after its own resize
 
     auto onSelected = [this](QRadioButton* button, void (TCatalogueController::*handler)()) {
         connect(button, &QRadioButton::toggled, this, [this, handler](bool on) {
@@ -127,7 +128,8 @@ void TCatalogueController::PlaceListNotice() { m_notice->setGeometry(m_w.grdFile
 
 bool TCatalogueController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_w.grdFiles && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    if ((watched == m_w.grdFiles || watched == m_w.grdFiles->viewport()) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         PlaceListNotice();
     return QObject::eventFilter(watched, event);
 }

@@ -19,20 +19,40 @@ const QColor kRed(255, 0, 0);
 const QColor kYellow(255, 255, 0);
 }  // namespace
 
-int GraphValueY(int32_t value, bool mp4)
+namespace {
+// The "2G" line lies 5 pixels below the top, the "-2G" line 4 above the bottom, and
+// zero halfway; the designed graph has 56 pixels between them.
+constexpr int kTopLine = 5, kBottomMargin = 4, kDesignedSpan = 56;
+int BottomLine(int height) { return height - kBottomMargin; }
+int ZeroY(int height) { return (kTopLine + BottomLine(height)) / 2; }
+int RightAxis(int width) { return width - 5; }
+int PlotWidth(int width) { return width - 36; }
+}  // namespace
+
+int GraphValueY(int32_t value, bool mp4, int height)
 {
     int64_t d = (static_cast<int64_t>(value) * 57) / 64;  // truncates toward zero
     if (mp4) d = RoundHalfEven(static_cast<double>(d) * 0.3);
-    return ClampCoord(kGraphZeroY - d);
+    const int span = BottomLine(height) - kTopLine;
+    if (span != kDesignedSpan) d = RoundHalfEven(static_cast<double>(d) * span / kDesignedSpan);
+    return ClampCoord(ZeroY(height) - d);
 }
 
-int GraphPointX(int i, int n)
+int GraphPointX(int i, int n, int width)
 {
-    const double step = static_cast<double>(kGraphPlotWidth) / n;
+    const double step = static_cast<double>(PlotWidth(width)) / n;
     return kGraphLeftAxis + static_cast<int>(RoundHalfEven(i * step));
 }
 
 TSensorGraph::TSensorGraph() : m_image(kGraphWidth, kGraphHeight, QImage::Format_RGB32) { m_image.fill(Qt::black); }
+
+void TSensorGraph::SetSize(QSize size)
+{
+    size = size.expandedTo(QSize(kGraphWidth, kGraphHeight));
+    if (size == m_image.size()) return;
+    m_image = QImage(size, QImage::Format_RGB32);
+    m_image.fill(Qt::black);
+}
 
 void TSensorGraph::LineTo(QPainter& p, int x, int y)
 {
@@ -45,10 +65,11 @@ void TSensorGraph::LineTo(QPainter& p, int x, int y)
 void TSensorGraph::DrawGraphFrame(QPainter& p)
 {
     p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    const int w = m_image.width(), h = m_image.height();
     MoveTo(0, 0);
-    LineTo(p, 0, kGraphHeight);
-    LineTo(p, kGraphWidth, kGraphHeight);
-    LineTo(p, kGraphWidth, 0);
+    LineTo(p, 0, h);
+    LineTo(p, w, h);
+    LineTo(p, w, 0);
     LineTo(p, 0, 0);
 }
 
@@ -60,18 +81,19 @@ void TSensorGraph::DrawGraphFrame()
 
 void TSensorGraph::ClearSensorGraph()
 {
-    constexpr int W = kGraphWidth;
+    const int H = m_image.height(), right = RightAxis(m_image.width());
+    const int zero = ZeroY(H), bottom = BottomLine(H);
     QPainter p(&m_image);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(0, 0, W, kGraphHeight, Qt::black);
+    p.fillRect(m_image.rect(), Qt::black);
 
     p.setPen(QPen(Qt::white, 1));
-    MoveTo(30, 5);
-    LineTo(p, 30, 61);  // left axis
-    MoveTo(25, 33);
-    LineTo(p, W - 5, 33);  // zero line
-    MoveTo(25, 5);
-    LineTo(p, W - 5, 5);  // "2G" line
+    MoveTo(30, kTopLine);
+    LineTo(p, 30, bottom);  // left axis
+    MoveTo(25, zero);
+    LineTo(p, right, zero);  // zero line
+    MoveTo(25, kTopLine);
+    LineTo(p, right, kTopLine);  // "2G" line
 
     QFont font = p.font();
     font.setPixelSize(9);
@@ -85,11 +107,11 @@ void TSensorGraph::ClearSensorGraph()
     const struct {
         int lineY;
         const char* text;
-    } texts[] = {{5, "2G"}, {33, "0"}, {61, "-2G"}};
+    } texts[] = {{kTopLine, "2G"}, {zero, "0"}, {bottom, "-2G"}};
     for (const auto& t : texts) {
         const QString s = QString::fromLatin1(t.text);
         const int w = fm.horizontalAdvance(s), h = fm.height();
-        const int top = std::clamp(t.lineY - h / 2, 1, kGraphHeight - 1 - h);
+        const int top = std::clamp(t.lineY - h / 2, 1, H - 1 - h);
         const QRect cell(24 - w, top, w, h);  // left of the grid lines, which start at 25
         p.fillRect(cell, Qt::black);
         p.setPen(kYellow);
@@ -97,9 +119,9 @@ void TSensorGraph::ClearSensorGraph()
     }
 
     p.setPen(QPen(Qt::white, 1));
-    MoveTo(25, 61);
-    LineTo(p, W - 5, 61);  // "-2G" line
-    LineTo(p, W - 5, 4);   // right axis
+    MoveTo(25, bottom);
+    LineTo(p, right, bottom);        // "-2G" line
+    LineTo(p, right, kTopLine - 1);  // right axis
     DrawGraphFrame(p);
 }
 
@@ -108,7 +130,8 @@ void TSensorGraph::DrawSensorGraph(const std::vector<TGSensorData>& points, bool
     QPainter p(&m_image);
     p.setRenderHint(QPainter::Antialiasing, false);
     DrawGraphFrame(p);
-    MoveTo(kGraphLeftAxis, kGraphZeroY);
+    const int W = m_image.width(), H = m_image.height();
+    MoveTo(kGraphLeftAxis, ZeroY(H));
     const int n = static_cast<int>(points.size());
     if (n > 0) {
         const struct {
@@ -118,18 +141,18 @@ void TSensorGraph::DrawSensorGraph(const std::vector<TGSensorData>& points, bool
         bool first = true;
         for (const auto& axis : axes) {
             if (!first) {
-                MoveTo(kGraphLeftAxis, kGraphZeroY);
+                MoveTo(kGraphLeftAxis, ZeroY(H));
                 if (axis.field == &TGSensorData::z) DrawGraphFrame(p);
             }
             first = false;
             p.setPen(QPen(axis.colour, 1, Qt::SolidLine));
-            int y = kGraphZeroY;
+            int y = ZeroY(H);
             for (int i = 0; i < n; ++i) {
-                y = GraphValueY(points[static_cast<size_t>(i)].*axis.field, mp4);
+                y = GraphValueY(points[static_cast<size_t>(i)].*axis.field, mp4, H);
                 if (i == 0) MoveTo(kGraphLeftAxis, y);
-                else LineTo(p, GraphPointX(i, n), y);
+                else LineTo(p, GraphPointX(i, n, W), y);
             }
-            LineTo(p, kGraphLeftAxis + kGraphPlotWidth, y);  // level tail to the plot edge
+            LineTo(p, kGraphLeftAxis + PlotWidth(W), y);  // level tail to the plot edge
         }
     }
     MoveTo(0, 0);

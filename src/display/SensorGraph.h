@@ -1,6 +1,7 @@
 #pragma once
 // The G-sensor graph: three curves of a recording's graph points on a fixed
-// +/-2 G scale, drawn on a 565 x 65 image with pen-style 1-pixel lines.
+// +/-2 G scale, drawn with pen-style 1-pixel lines on an image of the graph's
+// designed 565 x 65 pixels or larger (the plot then spreads over the room).
 #include "TelemetryTypes.h"
 
 #include <QImage>
@@ -17,14 +18,18 @@ inline constexpr int kGraphZeroY = 33;
 // Width of the plot area: points run from x 30 to just before 30 + this.
 inline constexpr int kGraphPlotWidth = kGraphWidth - 36;
 
-// y of a graph value (MP4 recordings use a flatter scale).
-int GraphValueY(int32_t value, bool mp4);
-// x of point i of n.
-int GraphPointX(int i, int n);
+// y of a graph value (MP4 recordings use a flatter scale) on a graph of `height`.
+int GraphValueY(int32_t value, bool mp4, int height = kGraphHeight);
+// x of point i of n on a graph of `width`.
+int GraphPointX(int i, int n, int width = kGraphWidth);
 
 class TSensorGraph {
 public:
     TSensorGraph();
+
+    // Another size for the image (never below the designed one); the image is then
+    // empty until it is cleared and drawn again.
+    void SetSize(QSize size);
 
     // The empty graph: black background, axes, grid lines, scale texts, frame.
     void ClearSensorGraph();

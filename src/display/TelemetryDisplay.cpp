@@ -5,6 +5,7 @@
 #include "TelemetryText.h"
 
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLCDNumber>
 #include <QLabel>
@@ -12,8 +13,30 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <functional>
 
 namespace vistrak {
+
+namespace {
+// Calls back when the watched widget changes size.
+class TResizeWatch : public QObject {
+public:
+    TResizeWatch(QWidget* watched, std::function<void()> resized) : QObject(watched), m_resized(std::move(resized))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) m_resized();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_resized;
+};
+}  // namespace
 
 TTelemetryDisplay::TTelemetryDisplay(const TTelemetryWidgets& widgets, TCatalogue& catalogue, TfrmMap* frmMap,
                                      const TTelemetrySettings& settings)
@@ -27,7 +50,34 @@ TTelemetryDisplay::TTelemetryDisplay(const TTelemetryWidgets& widgets, TCatalogu
         m_noTelemetry->setStyleSheet(
             "color: #e8ecf2; background: rgba(0,0,0,170); padding: 3px 8px; border-radius: 3px;");
         m_noTelemetry->hide();
+        m_resizeWatch = new TResizeWatch(m_w.imgSensor, [this] { GraphResized(); });
     }
+}
+
+TTelemetryDisplay::~TTelemetryDisplay() { delete m_resizeWatch; }
+
+void TTelemetryDisplay::GraphResized()
+{
+    m_graph.SetSize(m_w.imgSensor->size());
+    m_graph.ClearSensorGraph();
+    if (m_graphRecord >= 0 && m_graphRecord < m_catalogue.Count() && m_catalogue[m_graphRecord].IsComplete())
+        m_graph.DrawSensorGraph(m_catalogue[m_graphRecord].arrGSENGraph,
+                                IsMP4File(QString::fromStdString(m_catalogue[m_graphRecord].Dir)));
+    ShowGraphImage();
+    PlaceMarker();
+    if (m_noTelemetry && m_noTelemetry->isVisible()) ShowNoTelemetry(m_noTelemetry->text());
+}
+
+void TTelemetryDisplay::PlaceMarker()
+{
+    QFrame* line = m_w.shpLine;
+    if (!line) return;
+    // The line spans the plot's height, at the position's place along its width.
+    const int width = m_w.imgSensor ? m_w.imgSensor->width() : kGraphWidth;
+    const int top = m_w.imgSensor ? m_w.imgSensor->y() + 6 : line->y();
+    const int height = m_w.imgSensor ? m_w.imgSensor->height() - 10 : line->height();
+    const int left = m_w.imgSensor ? m_w.imgSensor->x() - 15 : 0;
+    line->setGeometry(left + MarkerLeft(m_markerAt, m_markerMax, width), top, 1, height);
 }
 
 QString TTelemetryDisplay::ShowTelemetryAt(int64_t APTS)
@@ -152,7 +202,9 @@ void TTelemetryDisplay::DrawTripOnMap()
 
 void TTelemetryDisplay::ShowMarkerAt(int64_t P, int64_t Max)
 {
-    if (m_w.shpLine) m_w.shpLine->move(MarkerLeft(P, Max, kGraphWidth), m_w.shpLine->y());
+    m_markerAt = P;
+    m_markerMax = Max;
+    PlaceMarker();
     const int index = gintArrIndex;
     if (index < 0 || index >= m_catalogue.Count()) return;
     const TFileData& fd = m_catalogue[index];
@@ -169,7 +221,9 @@ void TTelemetryDisplay::ShowMarkerAt(int64_t P, int64_t Max)
 
 void TTelemetryDisplay::ClearSensorGraph()
 {
-    if (m_w.shpLine) m_w.shpLine->move(45, m_w.shpLine->y());
+    m_markerAt = m_markerMax = 0;
+    PlaceMarker();
+    m_graphRecord = -1;
     m_graph.ClearSensorGraph();
     ShowGraphImage();
     if (m_noTelemetry) m_noTelemetry->hide();
@@ -202,6 +256,7 @@ void TTelemetryDisplay::DrawSensorGraph(int Index)
     const TFileData& fd = m_catalogue[Index];
     if (!fd.IsComplete()) return;
     m_graph.DrawSensorGraph(fd.arrGSENGraph, IsMP4File(QString::fromStdString(fd.Dir)));
+    m_graphRecord = Index;
     ShowGraphImage();
 }
 

@@ -6,6 +6,7 @@
 // every timeline change.
 #include "SensorGraph.h"
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -28,7 +29,7 @@ struct TTelemetrySettings {
 struct TTelemetryWidgets {
     QLCDNumber* lblKMH = nullptr;  // three digits
     QLabel* lblSpeedUnit = nullptr;
-    QLabel* imgSensor = nullptr;  // 565 x 65, shows the graph image
+    QLabel* imgSensor = nullptr;  // shows the graph image, 565 x 65 or larger
     QFrame* shpLine = nullptr;    // marker line, same parent as imgSensor
     QLabel* lblLR = nullptr;
     QLabel* lblFR = nullptr;
@@ -37,6 +38,7 @@ struct TTelemetryWidgets {
 
 class TTelemetryDisplay {
 public:
+    ~TTelemetryDisplay();
     // frmMap may be null (no map window).
     TTelemetryDisplay(const TTelemetryWidgets& widgets, TCatalogue& catalogue, TfrmMap* frmMap,
                       const TTelemetrySettings& settings);
@@ -108,6 +110,9 @@ private:
     std::vector<int64_t> m_tripEventsMs;
     QString m_tripEventLabel;
     void ShowGraphImage();
+    // The graph label took another size: the graph is drawn again at that size.
+    void GraphResized();
+    void PlaceMarker();
 
     TTelemetryWidgets m_w;
     TCatalogue& m_catalogue;
@@ -115,6 +120,9 @@ private:
     TTelemetrySettings m_settings;
     TSensorGraph m_graph;
     QLabel* m_noTelemetry = nullptr;
+    QPointer<QObject> m_resizeWatch;  // a child of the graph label
+    int m_graphRecord = -1;           // whose curves the graph shows; -1 none
+    int64_t m_markerAt = 0, m_markerMax = 0;
 };
 
 }  // namespace vistrak

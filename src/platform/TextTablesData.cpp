@@ -158,6 +158,7 @@ std::span<const TextRow> BuiltInTexts()
         {286, "이 도움말 보이기/숨기기", "Show / hide this help", "このヘルプの表示/非表示"},
         {287, "속도", "Speed", "速度"},
         {288, "최근 소스", "Recent sources", "最近のソース"},
+        {289, "재생 속도 (− 느리게, + 빠르게)", "Playback rate (− slower, + faster)", "再生速度（− 遅く、+ 速く）"},
         {300, "증거 보고서", "Evidence report", "証拠レポート"},
         {301, "녹화 파일", "Recordings", "録画ファイル"},
         {302, "카메라 날짜와 시간", "Camera date and time", "カメラの日付と時刻"},

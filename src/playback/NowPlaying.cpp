@@ -159,6 +159,10 @@ void TNowPlaying::SetRate(double factor)
     m_players.playRear.SetPlaybackSpeed(factor);
     m_players.playFront.SetSyncType(stExternal);
     m_players.playRear.SetSyncType(stExternal);
+    if (factor != m_rate) {
+        m_rate = factor;
+        emit RateChanged(factor);
+    }
 }
 
 void TNowPlaying::SetTrip(const TTrip& trip)

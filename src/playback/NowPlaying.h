@@ -84,6 +84,7 @@ public:
     // Ended: both channels pause on their last picture.
     void EndAt();
     void SetRate(double factor);
+    double Rate() const { return m_rate; }
 
     // The trip of the playing recording (its recordings in order, with offsets
     // and lengths); empty when none is known.
@@ -126,6 +127,8 @@ signals:
     // came first).
     void FollowedOn(qint64 duration);
     void PositionChanged(qint64 position);
+    // Both channels play at another rate (a factor, 1.0 for real time).
+    void RateChanged(double factor);
     // Both channels were sent to `us` (a seek or a frame step): what shows the
     // moment follows at once, also while paused.
     void Sought(qint64 us);
@@ -168,6 +171,7 @@ private:
     int64_t FDuration = 0;
     int gintPlayFinishedCount = 0;
     int64_t m_position = 0;
+    double m_rate = 1.0;  // the factor both channels play at
     TPlayPhase m_phase = TPlayPhase::Idle;
     int m_pendingRow = -1;
     TTrip m_trip;

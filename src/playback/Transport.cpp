@@ -20,6 +20,15 @@ TTransportController::TTransportController(const TTransportWidgets& widgets, TNo
     connect(m_w.btnPlayBackward, &QToolButton::clicked, this, &TTransportController::btnPlayBackwardClick);
     connect(m_w.trkSpeed, &QSlider::valueChanged, this, &TTransportController::trkSpeedChange);
     connect(&m_now, &TNowPlaying::PhaseChanged, this, &TTransportController::ShowPhase);
+    connect(&m_now, &TNowPlaying::RateChanged, this, &TTransportController::ShowRate);
+    ShowRate(m_now.Rate());
+}
+
+QString RateText(double factor) { return QString::number(factor, 'f', 1) + QChar(0x00D7); }
+
+void TTransportController::ShowRate(double factor)
+{
+    if (m_w.lblSpeedRate) m_w.lblSpeedRate->setText(RateText(factor));
 }
 
 void TTransportController::ShowPhase(TPlayPhase phase)

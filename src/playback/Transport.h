@@ -15,13 +15,17 @@ namespace vistrak {
 class TImageButton;
 class TTelemetryDisplay;
 
+// A playback rate as the window shows it: "1.0×".
+QString RateText(double factor);
+
 struct TTransportWidgets {
     TImageButton* btnPlay = nullptr;  // image 3: play picture, 4: pause picture
     TImageButton* btnStop = nullptr;
     TImageButton* btnNextFrame = nullptr;
     TImageButton* btnPlayBackward = nullptr;
-    QSlider* trkSpeed = nullptr;  // -3..3
-    QSlider* trkBar = nullptr;    // the timeline
+    QSlider* trkSpeed = nullptr;     // -3..3
+    QLabel* lblSpeedRate = nullptr;  // the rate both channels play at
+    QSlider* trkBar = nullptr;       // the timeline
     QLabel* lblDirFile = nullptr;
 };
 
@@ -49,6 +53,7 @@ private:
     // The play button shows the real state: "pause" while a recording opens or
     // plays, "play" when it is paused, ended, failed or stopped.
     void ShowPhase(TPlayPhase phase);
+    void ShowRate(double factor);
 
     TTransportWidgets m_w;
     TNowPlaying& m_now;

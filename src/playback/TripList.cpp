@@ -9,7 +9,9 @@
 #include "TripListModel.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHeaderView>
+#include <QLayout>
 #include <QTableView>
 
 #include <algorithm>
@@ -59,6 +61,7 @@ TTripList::TTripList(const TTripListWidgets& widgets, TRecordingListModel& files
         });
     }
     if (m_w.chkTrips) connect(m_w.chkTrips, &QAbstractButton::toggled, this, &TTripList::SetGrouping);
+    if (m_w.grdFiles && m_w.grdFiles->parentWidget()) m_w.grdFiles->parentWidget()->installEventFilter(this);
     // The table's height follows its rows (after the view has taken them).
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_trips, signal, this, &TTripList::Place);
@@ -89,24 +92,38 @@ void TTripList::SetGrouping(bool on)
     m_grouped = on;
     if (on) {
         ApplyTexts();
-        m_listGeometry = files->geometry();
         // Worked out afresh: the distances of recordings whose telemetry was read
         // since the table was last shown count too.
         StartWork(true);
         Place();
         trips->show();
     } else {
-        trips->hide();
-        if (m_listGeometry.isValid()) files->setGeometry(m_listGeometry);
+        trips->hide();  // the list's layout gives the recordings the whole room again
     }
+    ApplyPlaces();
+}
+
+void TTripList::ApplyPlaces()
+{
+    // The tables take their places now, not at the next turn of the event loop.
+    if (QLayout* room = m_w.grdFiles->parentWidget()->layout()) room->activate();
+}
+
+bool TTripList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && m_w.grdFiles && watched == m_w.grdFiles->parentWidget()) Place();
+    return QObject::eventFilter(watched, event);
 }
 
 void TTripList::Place()
 {
-    if (!m_grouped || !m_listGeometry.isValid()) return;
-    const int height = std::min(m_listGeometry.height() / 2, 24 + 22 * std::max(1, m_trips->rowCount()));
-    m_w.grdTrips->setGeometry(m_listGeometry.x(), m_listGeometry.y(), m_listGeometry.width(), height);
-    m_w.grdFiles->setGeometry(m_listGeometry.adjusted(0, height + 2, 0, 0));
+    if (!m_grouped) return;
+    // The trips take the top of the list's room (half of it at most), the
+    // recordings the rest.
+    const int room = m_w.grdFiles->parentWidget()->height();
+    const int height = std::min(room / 2, 24 + 22 * std::max(1, m_trips->rowCount()));
+    m_w.grdTrips->setFixedHeight(height);
+    ApplyPlaces();
     m_w.grdTrips->resizeColumnToContents(TTripListModel::colStart);
 }
 

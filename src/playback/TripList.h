@@ -76,6 +76,10 @@ signals:
     void WorkerFoundTrip(int job, int index, const vistrak::TTripFound& found);
     void WorkerDone(int job, int count);
 
+protected:
+    // The trips' height follows the list's room.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct TJobRow {
         int row = -1;
@@ -92,6 +96,7 @@ private:
     void TripFound(int job, int index, const TTripFound& found);
     void WorkDone(int job, int count);
     void Place();
+    void ApplyPlaces();
 
     TTripListWidgets m_w;
     TRecordingListModel& m_files;
@@ -100,7 +105,6 @@ private:
     const TTextTables& m_texts;
     TTripListModel* m_trips;
     bool m_grouped = false;
-    QRect m_listGeometry;  // the recording list's place before it was grouped
 
     std::map<QString, int64_t> m_lengths;  // read so far, per file
     // The work the table waits for; the worker gives up work that is no longer it.

@@ -3,6 +3,7 @@
 #include "ImageButton.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QScreen>
 
 namespace vistrak {
@@ -32,11 +33,10 @@ bool TViewLayoutController::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void TViewLayoutController::SetPlaces(const QRect& front, const QRect& rear, const QRect& fullView)
+QRect TViewLayoutController::FullViewRect() const
 {
-    FFrontRect = front;
-    FRearRect = rear;
-    FFrontMaxRect = fullView;
+    const QScreen* screen = m_w.frmMain->screen();
+    return screen ? QRect(QPoint(0, 0), screen->geometry().size()) : QRect();
 }
 
 void TViewLayoutController::btnMaxFrontClick()
@@ -58,21 +58,20 @@ void TViewLayoutController::ShowMaxView(const QString& code)
     QWidget* big = code == "2" ? m_w.pnlRear : m_w.pnlFront;
     QWidget* other = big == m_w.pnlRear ? m_w.pnlFront : m_w.pnlRear;
     other->hide();
-    // The window has a fixed size in its normal layout: lift it, and let the client
-    // area hold the enlarged view. The window itself covers the screen whether or
-    // not a window manager takes the full-screen request.
-    m_minSize = m_w.frmMain->minimumSize();
-    m_maxSize = m_w.frmMain->maximumSize();
-    m_clientRect = Client()->geometry();
+    // The view fills the client area, and the client area the window without its
+    // border. The window itself covers the screen whether or not a window manager
+    // takes the full-screen request.
+    m_wasMaximized = m_w.frmMain->isMaximized();
     m_windowRect = m_w.frmMain->geometry();
-    m_w.frmMain->setMinimumSize(0, 0);
-    m_w.frmMain->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    const QRect screen = m_w.frmMain->screen()->geometry();
-    const QRect& maxRect = FFrontMaxRect;
-    Client()->setGeometry(0, 0, std::max(screen.width(), maxRect.right() + 1),
-                          std::max(screen.height(), maxRect.bottom() + 1));
-    big->setGeometry(maxRect);
+    QLayout* frame = m_w.frmMain->layout();
+    m_margins = frame->contentsMargins();
+    frame->setContentsMargins(0, 0, 0, 0);
+    m_w.windowLayout->SetFullView(big);
     big->show();
+    // The view takes its place now; the window's resize, which may come later from
+    // the display server, confirms it.
+    const QRect screen = m_w.frmMain->screen()->geometry();
+    Client()->setGeometry(QRect(QPoint(0, 0), screen.size()));
     m_w.frmMain->setGeometry(screen);
     m_w.frmMain->showFullScreen();
     if (QWidget* hint = m_w.lblFullViewHint) {
@@ -92,23 +91,16 @@ void TViewLayoutController::RestoreNormalView()
         w->show();
     m_w.pnlFront->raise();
     m_w.pnlRear->raise();
-    if (!gblSwitch) {
-        m_w.pnlFront->setGeometry(FFrontRect);
-        m_w.pnlRear->setGeometry(FRearRect);
-    } else {
-        m_w.pnlFront->setGeometry(FRearRect);
-        m_w.pnlRear->setGeometry(FFrontRect);
-    }
     if (m_w.lblFullViewHint) {
         m_hintTimer->stop();
         m_w.lblFullViewHint->hide();
     }
-    m_w.frmMain->showNormal();
-    if (m_clientRect.isValid()) {
-        Client()->setGeometry(m_clientRect);
-        m_w.frmMain->setMinimumSize(m_minSize);
-        m_w.frmMain->setMaximumSize(m_maxSize);
-    }
+    m_w.windowLayout->SetFullView(nullptr);
+    m_w.frmMain->layout()->setContentsMargins(m_margins);
+    if (m_windowRect.isValid())
+        Client()->setGeometry(QRect(QPoint(0, 0), m_windowRect.size()).marginsRemoved(m_margins));
+    if (m_wasMaximized) m_w.frmMain->showMaximized();
+    else m_w.frmMain->showNormal();
     // Back to exactly where the window was (without a window manager nothing else
     // would put it there).
     if (m_windowRect.isValid()) m_w.frmMain->setGeometry(m_windowRect);
@@ -132,20 +124,10 @@ void TViewLayoutController::FullViewKey()
 
 void TViewLayoutController::btnSwitchClick()
 {
-    if (!gblSwitch) {
-        m_w.pnlFront->setGeometry(FRearRect);
-        m_w.pnlRear->setGeometry(FFrontRect);
-        m_w.pnlButtonFront->move(978, m_w.pnlButtonFront->y());
-        m_w.pnlButtonRear->move(488, m_w.pnlButtonRear->y());
-    } else {
-        m_w.pnlFront->setGeometry(FFrontRect);
-        m_w.pnlRear->setGeometry(FRearRect);
-        m_w.pnlButtonFront->move(488, m_w.pnlButtonFront->y());
-        m_w.pnlButtonRear->move(978, m_w.pnlButtonRear->y());
-    }
+    gblSwitch = !gblSwitch;
+    m_w.windowLayout->SetSwapped(gblSwitch);
     m_w.pnlFront->raise();
     m_w.pnlRear->raise();
-    gblSwitch = !gblSwitch;
 }
 
 void TViewLayoutController::EscapeKey()

@@ -1,8 +1,10 @@
 #pragma once
 // Where the two views sit: one view filling the screen (full view) and back,
-// and swapping the places of the front and rear views. The players keep drawing
+// and swapping the places of the front and rear views. The window's layout places
+// them; this controller tells it which view goes where. The players keep drawing
 // into their own views, so each picture moves with its view.
 #include "PlaybackState.h"
+#include "WindowLayout.h"
 
 #include <QObject>
 #include <QRect>
@@ -28,7 +30,8 @@ struct TViewLayoutWidgets {
     TImageButton* btnSwitch = nullptr;
     QWidget* pnlButtonFront = nullptr;
     QWidget* pnlButtonRear = nullptr;
-    QWidget* lblFullViewHint = nullptr;  // how to leave the full view, shown for a few seconds
+    QWidget* lblFullViewHint = nullptr;     // how to leave the full view, shown for a few seconds
+    TWindowLayout* windowLayout = nullptr;  // places the regions of the client area
 };
 
 class TViewLayoutController : public QObject {
@@ -36,14 +39,13 @@ class TViewLayoutController : public QObject {
 public:
     TViewLayoutController(const TViewLayoutWidgets& widgets, TPlayers& players, QObject* parent = nullptr);
 
-    // The designed places of the front and rear views, and the full view's (the
-    // screen), as the window shows them first.
-    void SetPlaces(const QRect& front, const QRect& rear, const QRect& fullView);
     bool MaxView() const { return gblMaxView; }  // a view fills the screen
     bool Swapped() const { return gblSwitch; }   // the views have changed places
-    QRect FrontRect() const { return FFrontRect; }
-    QRect RearRect() const { return FRearRect; }
-    QRect FullViewRect() const { return FFrontMaxRect; }
+    // The places of the front and rear views in the window as it is now, and the
+    // full view's (the screen).
+    QRect FrontRect() const { return m_w.windowLayout->Places().front; }
+    QRect RearRect() const { return m_w.windowLayout->Places().rear; }
+    QRect FullViewRect() const;
 
     void btnMaxFrontClick();
     void btnMaxRearClick();
@@ -67,12 +69,11 @@ private:
     TViewLayoutWidgets m_w;
     bool gblMaxView = false;
     bool gblSwitch = false;
-    QRect FFrontRect, FRearRect, FFrontMaxRect;
     TPlayers& m_players;
     // The window's normal frame, kept while a view fills the screen.
-    QSize m_minSize, m_maxSize;
-    QRect m_clientRect;
+    QMargins m_margins;
     QRect m_windowRect;  // the window's place on the screen before the full view
+    bool m_wasMaximized = false;
     QTimer* m_hintTimer = nullptr;
 };
 

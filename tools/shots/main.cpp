@@ -16,6 +16,7 @@
 #include "uMain.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -95,6 +96,17 @@ int main(int argc, char** argv)
     OpenCommandLineSource(w, card);
     Wait(4000);
     Shot("main");
+
+    // Maximized, with the list grouped by trip, and back to the designed size.
+    w.Ui().btnMaximize->click();
+    Wait(1500);
+    Shot("maximized");
+    w.Ui().chkTrips->setChecked(true);
+    Wait(1500);
+    Shot("maximized-trips");
+    w.Ui().chkTrips->setChecked(false);
+    w.Ui().btnMaximize->click();
+    Wait(1000);
 
     w.Ui().btnMap->click();
     Wait(3000);

@@ -1,0 +1,123 @@
+#include "WindowLayout.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vistrak {
+
+namespace {
+
+// The designed regions (client coordinates). The rear view is two pixels wider than
+// its column, as designed; the client area clips it.
+constexpr int kBarsHeight = 70;  // task bar and top bar
+constexpr int kFrontWidth = 700, kFrontHeight = 393;
+constexpr int kRearWidth = 487, kRearHeight = 273;
+constexpr int kGap = 5;              // between the two columns
+constexpr int kRearOverhang = 2;     // the rear view past its column
+constexpr int kControlHeight = 144;  // under the front view
+constexpr int kControlBottom = 3;    // below the control panel
+constexpr int kListGap = 3;          // between the rear view and the list
+constexpr int kListBottom = 2;       // below the list
+constexpr int kListHeight = 262;     // the list's least height
+constexpr int kButtonRowWidth = 212;
+
+int Round(double v) { return static_cast<int>(std::lround(v)); }
+
+}  // namespace
+
+TWindowPlaces WindowPlaces(QSize client)
+{
+    const int w = std::max(client.width(), kDesignedClientSize.width());
+    const int h = std::max(client.height(), kDesignedClientSize.height());
+    // Both views grow by one factor, as far as the width of the two columns and the
+    // height of the front column allow.
+    const double byWidth = double(w - kGap) / (kFrontWidth + kRearWidth);
+    const double byHeight = double(h - kBarsHeight - kControlHeight - kControlBottom) / kFrontHeight;
+    const double scale = std::max(1.0, std::min(byWidth, byHeight));
+    TWindowPlaces p;
+    p.taskBar = QRect(0, 0, w, 30);
+    p.topBar = QRect(0, 30, w, 41);
+    p.front = QRect(0, kBarsHeight, Round(kFrontWidth * scale), Round(kFrontHeight * scale));
+    // The rear view takes its column's width, and the list under it keeps its least height.
+    const int column = p.front.width() + kGap;
+    const int columnWidth = w - column;
+    int rearWidth = columnWidth + kRearOverhang;
+    int rearHeight = Round(double(rearWidth) * kRearHeight / kRearWidth);
+    const int rearMost = h - kBarsHeight - kListGap - kListHeight - kListBottom;
+    if (rearHeight > rearMost) {
+        rearHeight = rearMost;
+        rearWidth = Round(double(rearHeight) * kRearWidth / kRearHeight);
+    }
+    p.rear = QRect(column, kBarsHeight, rearWidth, rearHeight);
+    const int controlTop = p.front.bottom() + 1;
+    p.control = QRect(0, controlTop, p.front.width(), h - controlTop - kControlBottom);
+    const int listTop = p.rear.bottom() + 1 + kListGap;
+    p.list = QRect(column, listTop, columnWidth, h - listTop - kListBottom);
+    p.frontButtons = p.front.right() + 1 - kButtonRowWidth;
+    p.rearButtons = p.rear.right() + 1 - kRearOverhang - kButtonRowWidth;
+    p.switchButton = p.front.right() + 1 + 12;
+    p.mapButton = p.switchButton + 34;
+    p.message = p.mapButton + 38;
+    p.messageWidth = std::max(0, p.rearButtons - 4 - p.message);
+    return p;
+}
+
+TWindowLayout::TWindowLayout(QWidget* client, const TWindowRegions& regions) : QLayout(client), m_r(regions)
+{
+    setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : {m_r.taskBar, m_r.topBar, m_r.front, m_r.rear, m_r.control, m_r.list}) {
+        addChildWidget(w);
+        m_items.append(new QWidgetItem(w));
+    }
+}
+
+TWindowLayout::~TWindowLayout() { qDeleteAll(m_items); }
+
+void TWindowLayout::SetSwapped(bool swapped)
+{
+    m_swapped = swapped;
+    setGeometry(geometry());
+}
+
+void TWindowLayout::SetFullView(QWidget* view)
+{
+    m_fullView = view;
+    setGeometry(geometry());
+}
+
+void TWindowLayout::addItem(QLayoutItem* item) { m_items.append(item); }
+
+QLayoutItem* TWindowLayout::itemAt(int index) const { return m_items.value(index); }
+
+QLayoutItem* TWindowLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+void TWindowLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    if (m_fullView) {
+        m_fullView->setGeometry(rect);
+        return;
+    }
+    const TWindowPlaces p = WindowPlaces(rect.size());
+    m_r.taskBar->setGeometry(p.taskBar);
+    m_r.topBar->setGeometry(p.topBar);
+    m_r.front->setGeometry(m_swapped ? p.rear : p.front);
+    m_r.rear->setGeometry(m_swapped ? p.front : p.rear);
+    m_r.control->setGeometry(p.control);
+    m_r.list->setGeometry(p.list);
+    const auto moveX = [](QWidget* w, int x) {
+        if (w) w->move(x, w->y());
+    };
+    moveX(m_r.frontButtons, m_swapped ? p.rearButtons : p.frontButtons);
+    moveX(m_r.rearButtons, m_swapped ? p.frontButtons : p.rearButtons);
+    moveX(m_r.switchButton, p.switchButton);
+    moveX(m_r.mapButton, p.mapButton);
+    if (m_r.message) m_r.message->setGeometry(p.message, m_r.message->y(), p.messageWidth, m_r.message->height());
+}
+
+}  // namespace vistrak
