@@ -109,6 +109,7 @@ void TfrmMain::WirePlayback()
     lay.pnlButtonRear = pnlButtonRear;
     lay.lblFullViewHint = lblFullViewHint;
     lay.windowLayout = layClient;
+    lay.btnExitFullView = btnExitFullView;
     p.layout = std::make_unique<TViewLayoutController>(lay, *p.players);
 
     p.sound = std::make_unique<TSoundController>(TSoundWidgets{btnSound, trkVolume, prbLeft, prbRight}, *p.players);

@@ -253,6 +253,7 @@ void TfrmMain::prApplyLang()
     }
     ApplyColumnCaptions();
     lblFullViewHint->setText(FullViewHint(m_texts.gstrDefaultLang));
+    btnExitFullView->setToolTip(lblFullViewHint->text());
     LayoutFilterRadios();
     FitListColumns();
     btnReset->setText(m_texts.Text(135));

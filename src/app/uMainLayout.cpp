@@ -144,8 +144,11 @@ void TfrmMain::BuildLayout()
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
     frame->addWidget(client);
+    btnExitFullView = MakeButton(client, "btnExitFullView", 22, QString());
+    btnExitFullView->setStyleSheet("background: rgba(0,0,0,150);");
+    btnExitFullView->hide();
     layClient = new TWindowLayout(client, {pnlTaskBar, pnlTop, pnlFront, pnlRear, pnlControl, Panel9, pnlButtonFront,
-                                           pnlButtonRear, btnSwitch, btnMap, lblMessage});
+                                           pnlButtonRear, btnSwitch, btnMap, lblMessage, btnExitFullView});
 
     AdvPopupMenu1 = Named(new QMenu(this), "AdvPopupMenu1");
     mnuGroup = new QActionGroup(this);

@@ -29,7 +29,8 @@ struct TMainUi {
     QLabel* Image2 = nullptr;
     QLabel* lblVersion = nullptr;
     QLabel* lblDirFile = nullptr;
-    QLabel* lblFullViewHint = nullptr;  // over a view in full view: how to return
+    QLabel* lblFullViewHint = nullptr;        // over a view in full view: how to return
+    TImageButton* btnExitFullView = nullptr;  // over the full view, with the controls
     TImageButton* btnMinimize = nullptr;
     TImageButton* btnMaximize = nullptr;  // maximize, or back to the normal size
     TImageButton* btnClose = nullptr;

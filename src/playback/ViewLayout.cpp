@@ -3,6 +3,7 @@
 #include "ImageButton.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 
@@ -20,16 +21,58 @@ TViewLayoutController::TViewLayoutController(const TViewLayoutWidgets& widgets, 
     connect(m_w.btnSwitch, &QToolButton::clicked, this, &TViewLayoutController::btnSwitchClick);
     m_w.pnlFront->installEventFilter(this);
     m_w.pnlRear->installEventFilter(this);
+    m_w.pnlControl->installEventFilter(this);  // a move over the controls keeps them
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
     m_hintTimer->setInterval(kHintMs);
     if (m_w.lblFullViewHint) connect(m_hintTimer, &QTimer::timeout, m_w.lblFullViewHint, &QWidget::hide);
+    m_controlsTimer = new QTimer(this);
+    m_controlsTimer->setSingleShot(true);
+    m_controlsTimer->setInterval(kControlsShownMs);
+    connect(m_controlsTimer, &QTimer::timeout, this, &TViewLayoutController::ControlsTimeUp);
+    if (m_w.btnExitFullView)
+        connect(m_w.btnExitFullView, &QToolButton::clicked, this, [this] {
+            if (gblMaxView) RestoreNormalView();
+        });
+}
+
+void TViewLayoutController::ShowFullViewControls()
+{
+    m_controlsShown = true;
+    for (QWidget* w : {m_w.pnlControl, static_cast<QWidget*>(m_w.btnExitFullView)}) {
+        if (!w) continue;
+        w->show();
+        w->raise();
+    }
+    m_controlsTimer->start();
+}
+
+void TViewLayoutController::ControlsTimeUp()
+{
+    if (!gblMaxView) return;
+    // They stay while the pointer rests on them or holds one of them (a drag of
+    // the timeline).
+    const bool inUse = m_w.pnlControl->underMouse() || (m_w.btnExitFullView && m_w.btnExitFullView->underMouse()) ||
+                       QGuiApplication::mouseButtons() != Qt::NoButton;
+    if (inUse) m_controlsTimer->start();
+    else HideFullViewControls();
+}
+
+void TViewLayoutController::HideFullViewControls()
+{
+    m_controlsShown = false;
+    m_controlsTimer->stop();
+    m_w.pnlControl->hide();
+    if (m_w.btnExitFullView) m_w.btnExitFullView->hide();
 }
 
 bool TViewLayoutController::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == m_w.pnlFront || watched == m_w.pnlRear) && event->type() == QEvent::MouseButtonDblClick)
         pnlFrontDblClick(static_cast<QWidget*>(watched));
+    else if (gblMaxView && event->type() == QEvent::MouseMove && watched->isWidgetType() &&
+             static_cast<QWidget*>(watched)->isVisible())
+        ShowFullViewControls();
     return QObject::eventFilter(watched, event);
 }
 
@@ -54,7 +97,9 @@ void TViewLayoutController::btnMaxRearClick()
 void TViewLayoutController::ShowMaxView(const QString& code)
 {
     gblMaxView = true;
-    for (QWidget* w : {m_w.pnlTaskBar, m_w.pnlTop, m_w.pnlBox, m_w.pnlControl, m_w.Panel9}) w->hide();
+    // The control panel (with the transport in it) comes back over the view at a
+    // move of the pointer.
+    for (QWidget* w : {m_w.pnlTaskBar, m_w.pnlTop, m_w.pnlControl, m_w.Panel9}) w->hide();
     QWidget* big = code == "2" ? m_w.pnlRear : m_w.pnlFront;
     QWidget* other = big == m_w.pnlRear ? m_w.pnlFront : m_w.pnlRear;
     other->hide();
@@ -87,6 +132,7 @@ void TViewLayoutController::ShowMaxView(const QString& code)
 void TViewLayoutController::RestoreNormalView()
 {
     gblMaxView = false;
+    HideFullViewControls();
     for (QWidget* w : {m_w.pnlTaskBar, m_w.pnlTop, m_w.pnlFront, m_w.pnlRear, m_w.pnlBox, m_w.pnlControl, m_w.Panel9})
         w->show();
     m_w.pnlFront->raise();

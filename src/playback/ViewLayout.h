@@ -30,8 +30,9 @@ struct TViewLayoutWidgets {
     TImageButton* btnSwitch = nullptr;
     QWidget* pnlButtonFront = nullptr;
     QWidget* pnlButtonRear = nullptr;
-    QWidget* lblFullViewHint = nullptr;     // how to leave the full view, shown for a few seconds
-    TWindowLayout* windowLayout = nullptr;  // places the regions of the client area
+    QWidget* lblFullViewHint = nullptr;       // how to leave the full view, shown for a few seconds
+    TWindowLayout* windowLayout = nullptr;    // places the regions of the client area
+    TImageButton* btnExitFullView = nullptr;  // leaves the full view; shown with the controls
 };
 
 class TViewLayoutController : public QObject {
@@ -40,7 +41,11 @@ public:
     TViewLayoutController(const TViewLayoutWidgets& widgets, TPlayers& players, QObject* parent = nullptr);
 
     bool MaxView() const { return gblMaxView; }  // a view fills the screen
-    bool Swapped() const { return gblSwitch; }   // the views have changed places
+    // The controls over the full view: shown by a move of the pointer over it,
+    // hidden after kControlsShownMs without one.
+    bool FullViewControlsShown() const { return m_controlsShown; }
+    static constexpr int kControlsShownMs = 2000;
+    bool Swapped() const { return gblSwitch; }  // the views have changed places
     // The places of the front and rear views in the window as it is now, and the
     // full view's (the screen).
     QRect FrontRect() const { return m_w.windowLayout->Places().front; }
@@ -75,6 +80,11 @@ private:
     QRect m_windowRect;  // the window's place on the screen before the full view
     bool m_wasMaximized = false;
     QTimer* m_hintTimer = nullptr;
+    QTimer* m_controlsTimer = nullptr;
+    bool m_controlsShown = false;
+    void ShowFullViewControls();
+    void ControlsTimeUp();
+    void HideFullViewControls();
 };
 
 }  // namespace vistrak

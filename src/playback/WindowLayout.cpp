@@ -22,6 +22,7 @@ constexpr int kListGap = 3;          // between the rear view and the list
 constexpr int kListBottom = 2;       // below the list
 constexpr int kListHeight = 262;     // the list's least height
 constexpr int kButtonRowWidth = 212;
+constexpr int kFullViewMargin = 12;  // of the controls over the full view
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -101,6 +102,11 @@ void TWindowLayout::setGeometry(const QRect& rect)
     QLayout::setGeometry(rect);
     if (m_fullView) {
         m_fullView->setGeometry(rect);
+        const int width = std::clamp(rect.width() / 2, kFrontWidth, rect.width());
+        m_r.control->setGeometry(rect.x() + (rect.width() - width) / 2,
+                                 rect.bottom() + 1 - kControlHeight - kFullViewMargin, width, kControlHeight);
+        if (QWidget* exit = m_r.exitFullView)
+            exit->move(rect.right() + 1 - exit->width() - kFullViewMargin, rect.y() + kFullViewMargin);
         return;
     }
     const TWindowPlaces p = WindowPlaces(rect.size());

@@ -36,6 +36,8 @@ struct TWindowRegions {
     QWidget* switchButton = nullptr;
     QWidget* mapButton = nullptr;
     QWidget* message = nullptr;
+    // Over the full view: the exit button (a child of the client area).
+    QWidget* exitFullView = nullptr;
 };
 
 class TWindowLayout : public QLayout {
@@ -48,7 +50,9 @@ public:
     TWindowPlaces Places() const { return WindowPlaces(geometry().size()); }
     // The views change places (and their button rows with them).
     void SetSwapped(bool swapped);
-    // One view fills the client area (nullptr: back to the regions).
+    // One view fills the client area (nullptr: back to the regions). Over it, the
+    // control panel sits centred at the bottom and the exit button at the top
+    // right; whoever shows the full view shows and hides them.
     void SetFullView(QWidget* view);
 
     void addItem(QLayoutItem* item) override;

@@ -240,6 +240,39 @@ TEST(Views, FullViewCoversTheScreenAndReturnsToThePlace)
     EXPECT_FALSE(w.Ui().lblFullViewHint->isVisible());
 }
 
+TEST(Views, TheFullViewsControlsShowAtAMoveOfThePointerAndGoAgain)
+{
+    TProgram p;
+    TfrmMain& w = p.Main();
+    const TMainUi& ui = w.Ui();
+    ui.btnMaxRear->click();
+    ASSERT_TRUE(WaitFor([&] { return w.geometry() == w.screen()->geometry(); }));
+    EXPECT_FALSE(ui.pnlControl->isVisible()) << "the picture alone at first";
+    EXPECT_FALSE(ui.btnExitFullView->isVisible());
+    for (int round = 0; round < 2; ++round) {
+        MoveOver(ui.pnlRear, QPoint(300, 200));
+        EXPECT_TRUE(p.Parts().layout->FullViewControlsShown());
+        // Play and pause, the timeline with its time, the speed and the way out, over the picture.
+        for (QWidget* c : {static_cast<QWidget*>(ui.btnPlay), static_cast<QWidget*>(ui.trkBar),
+                           static_cast<QWidget*>(ui.stxTimeStamp), static_cast<QWidget*>(ui.trkSpeed),
+                           static_cast<QWidget*>(ui.lblSpeedRate), static_cast<QWidget*>(ui.btnExitFullView)}) {
+            EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
+            const QRect onScreen(c->mapTo(&w, QPoint(0, 0)), c->size());
+            EXPECT_TRUE(ui.pnlRear->geometry().contains(onScreen)) << c->objectName().toStdString();
+        }
+        EXPECT_TRUE(WaitFor([&] { return !ui.pnlControl->isVisible(); })) << "gone after a while without a move";
+        EXPECT_FALSE(ui.btnExitFullView->isVisible());
+        EXPECT_TRUE(p.Parts().layout->MaxView()) << "the full view stays";
+    }
+    MoveOver(ui.pnlRear, QPoint(10, 10));
+    ui.btnExitFullView->click();
+    EXPECT_FALSE(p.Parts().layout->MaxView());
+    EXPECT_TRUE(WaitFor([&] { return w.size() == QSize(1200, 620); }));
+    EXPECT_TRUE(ui.pnlControl->isVisible());
+    EXPECT_EQ(ui.pnlControl->geometry(), QRect(0, 463, 700, 144));
+    EXPECT_FALSE(ui.btnExitFullView->isVisible());
+}
+
 TEST(Views, SwapTwiceRestoresTheLayout)
 {
     const TSampleCard& card = TSampleCard::Get();

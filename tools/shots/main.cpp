@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -162,6 +163,13 @@ int main(int argc, char** argv)
     w.Ui().btnMaxFront->click();
     Wait(800);
     Shot("full-view");
+    {
+        // A move of the pointer brings the controls over the picture.
+        QMouseEvent move(QEvent::MouseMove, QPointF(400, 300), QPointF(w.Ui().pnlFront->mapToGlobal(QPoint(400, 300))),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.Ui().pnlFront, &move);
+        Shot("full-view-controls");
+    }
     w.Parts().layout->EscapeKey();
     Wait(500);
     w.close();
