@@ -73,6 +73,7 @@ void TfrmMain::WirePlayback()
     tl.stxTimeStamp = stxTimeStamp;
     p.timeline = std::make_unique<TTimelineController>(tl, *p.now, *p.players, *p.list, m_display.get());
     new TTimelineMarks(trkBar, *p.now);
+    p.dragPreview = std::make_unique<TDragPreview>(TDragPreviewWidgets{trkBar, pnlFront, pnlRear}, *p.now, *p.players);
 
     TPictureWidgets pic;
     pic.trkBright = trkBright;

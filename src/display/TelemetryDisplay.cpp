@@ -73,7 +73,7 @@ void TTelemetryDisplay::PlaceMarker()
     QFrame* line = m_w.shpLine;
     if (!line) return;
     // The line spans the plot's height, at the position's place along its width.
-    const int width = m_w.imgSensor ? m_w.imgSensor->width() : kGraphWidth;
+    const int width = m_graph.Image().width();
     const int top = m_w.imgSensor ? m_w.imgSensor->y() + 6 : line->y();
     const int height = m_w.imgSensor ? m_w.imgSensor->height() - 10 : line->height();
     const int left = m_w.imgSensor ? m_w.imgSensor->x() - 15 : 0;

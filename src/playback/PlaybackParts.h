@@ -2,6 +2,7 @@
 // The playback controllers of the main window with what they share, as the window
 // owns them. The players are stopped before any controller goes, so no player
 // thread calls into a controller that is being destroyed.
+#include "DragPreview.h"
 #include "KeyHelpOverlay.h"
 #include "LoaderReports.h"
 #include "Navigation.h"
@@ -27,6 +28,7 @@ struct TPlaybackParts {
     std::unique_ptr<TPlayRunController> playRun;
     std::unique_ptr<TTransportController> transport;
     std::unique_ptr<TTimelineController> timeline;
+    std::unique_ptr<TDragPreview> dragPreview;  // pictures under the dragged thumb
     std::unique_ptr<TPictureController> picture;
     std::unique_ptr<TViewLayoutController> layout;
     std::unique_ptr<TSoundController> sound;

@@ -37,6 +37,7 @@ TEST(RealRecordings, ReadoutAndGraphFollowTheTelemetry)
     auto* lr = new QLabel(&panel);
     auto* fr = new QLabel(&panel);
     auto* ud = new QLabel(&panel);
+    img->setGeometry(15, 69, 565, 65);  // as the window places them
     line->setGeometry(45, 75, 1, 55);
     TCatalogue catalogue;
     TTelemetryDisplay display(TTelemetryWidgets{kmh, unit, img, line, lr, fr, ud}, catalogue, nullptr,

@@ -6,6 +6,7 @@
 #include "SpeedTable.h"
 #include "TimelineShade.h"
 
+#include <QLabel>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -81,6 +82,42 @@ TEST(Timeline, ADragSeeksOnceOnReleaseAndTheThumbStaysWhereHeld)
     EXPECT_TRUE(WaitFor([&] { return p.Parts().players->iSeekCount == seeks + 1; }));
     const int64_t target = p.Parts().now->Duration() * held / bar->maximum();
     EXPECT_TRUE(WaitFor([&] { return p.Front().CurrentTime() >= target; }));
+}
+
+TEST(Timeline, ADragShowsThePicturesUnderTheThumbAndTheSoughtOneOnRelease)
+{
+    const TSampleCard& card = TSampleCard::Get();
+    TProgram p;
+    ASSERT_TRUE(p.OpenCard());
+    ASSERT_TRUE(p.WaitPlaying(0, card.rows[0]));
+    QSlider* bar = p.Main().Ui().trkBar;
+    ASSERT_TRUE(WaitFor([&] { return bar->value() > 0; }));
+    QLabel* front = p.Parts().dragPreview->Preview(0);
+    QLabel* rear = p.Parts().dragPreview->Preview(1);
+    EXPECT_FALSE(front->isVisible());
+    const int seeks = p.Parts().players->iSeekCount;
+    const QPoint from = HandleCenter(bar);
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    QImage seen[2];
+    const int stops[2] = {bar->width() / 5, bar->width() * 4 / 5};
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseMove(bar, QPoint(stops[i], from.y()));
+        // Both views show a picture of the moment under the thumb, each at its view's size.
+        ASSERT_TRUE(WaitFor([&] {
+            const QImage now = front->pixmap().toImage();
+            return front->isVisible() && rear->isVisible() && !now.isNull() && (i == 0 || now != seen[0]);
+        })) << "stop "
+            << i;
+        seen[i] = front->pixmap().toImage();
+        EXPECT_EQ(front->geometry(), p.Main().Ui().pnlFront->rect());
+        EXPECT_EQ(rear->geometry(), p.Main().Ui().pnlRear->rect());
+    }
+    EXPECT_NE(seen[0], seen[1]) << "the picture changes with the thumb";
+    EXPECT_EQ(p.Parts().players->iSeekCount, seeks) << "the players seek only on release";
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(stops[1], from.y()));
+    EXPECT_TRUE(WaitFor([&] { return p.Parts().players->iSeekCount == seeks + 1; }));
+    EXPECT_TRUE(WaitFor([&] { return !front->isVisible() && !rear->isVisible(); }))
+        << "the players' own pictures show again";
 }
 
 TEST(Timeline, SpeedStepsReachBothPlayers)

@@ -33,6 +33,7 @@ void TFFVideoView::SetImage(const QImage& image)
 {
     m_image = image;
     update();
+    emit ImageShown();
 }
 
 void TFFVideoView::Clear()

@@ -19,6 +19,12 @@ public:
     QImage CurrentImage() const { return m_image; }
     void SetImage(const QImage& image);
     void Clear();
+
+signals:
+    // A new picture was handed to the view.
+    void ImageShown();
+
+public:
     // Size in device pixels that frames should be scaled to.
     QSize TargetSize() const;
 
