@@ -46,11 +46,15 @@ int GraphPointX(int i, int n, int width)
 
 TSensorGraph::TSensorGraph() : m_image(kGraphWidth, kGraphHeight, QImage::Format_RGB32) { m_image.fill(Qt::black); }
 
-void TSensorGraph::SetSize(QSize size)
+void TSensorGraph::SetSize(QSize size, qreal pixelRatio)
 {
     size = size.expandedTo(QSize(kGraphWidth, kGraphHeight));
-    if (size == m_image.size()) return;
-    m_image = QImage(size, QImage::Format_RGB32);
+    pixelRatio = std::max<qreal>(pixelRatio, 1);
+    if (size == m_size && pixelRatio == m_image.devicePixelRatio()) return;
+    m_size = size;
+    // Drawn in the size's pixels; a screen with more pixels to each gets them all.
+    m_image = QImage((QSizeF(size) * pixelRatio).toSize(), QImage::Format_RGB32);
+    m_image.setDevicePixelRatio(pixelRatio);
     m_image.fill(Qt::black);
 }
 
@@ -65,7 +69,7 @@ void TSensorGraph::LineTo(QPainter& p, int x, int y)
 void TSensorGraph::DrawGraphFrame(QPainter& p)
 {
     p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    const int w = m_image.width(), h = m_image.height();
+    const int w = m_size.width(), h = m_size.height();
     MoveTo(0, 0);
     LineTo(p, 0, h);
     LineTo(p, w, h);
@@ -81,11 +85,11 @@ void TSensorGraph::DrawGraphFrame()
 
 void TSensorGraph::ClearSensorGraph()
 {
-    const int H = m_image.height(), right = RightAxis(m_image.width());
+    const int H = m_size.height(), right = RightAxis(m_size.width());
     const int zero = ZeroY(H), bottom = BottomLine(H);
     QPainter p(&m_image);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(m_image.rect(), Qt::black);
+    p.fillRect(QRect(QPoint(0, 0), m_size), Qt::black);
 
     p.setPen(QPen(Qt::white, 1));
     MoveTo(30, kTopLine);
@@ -130,7 +134,7 @@ void TSensorGraph::DrawSensorGraph(const std::vector<TGSensorData>& points, bool
     QPainter p(&m_image);
     p.setRenderHint(QPainter::Antialiasing, false);
     DrawGraphFrame(p);
-    const int W = m_image.width(), H = m_image.height();
+    const int W = m_size.width(), H = m_size.height();
     MoveTo(kGraphLeftAxis, ZeroY(H));
     const int n = static_cast<int>(points.size());
     if (n > 0) {

@@ -27,9 +27,11 @@ class TSensorGraph {
 public:
     TSensorGraph();
 
-    // Another size for the image (never below the designed one); the image is then
-    // empty until it is cleared and drawn again.
-    void SetSize(QSize size);
+    // Another size for the graph (never below the designed one), drawn with
+    // `pixelRatio` image pixels to each; the image is then empty until it is
+    // cleared and drawn again.
+    void SetSize(QSize size, qreal pixelRatio = 1);
+    QSize Size() const { return m_size; }
 
     // The empty graph: black background, axes, grid lines, scale texts, frame.
     void ClearSensorGraph();
@@ -47,6 +49,7 @@ private:
     void LineTo(QPainter& p, int x, int y);
     void DrawGraphFrame(QPainter& p);
 
+    QSize m_size{kGraphWidth, kGraphHeight};
     QImage m_image;
     QPoint m_pen;
 };

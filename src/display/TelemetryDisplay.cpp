@@ -58,7 +58,7 @@ TTelemetryDisplay::~TTelemetryDisplay() { delete m_resizeWatch; }
 
 void TTelemetryDisplay::GraphResized()
 {
-    m_graph.SetSize(m_w.imgSensor->size());
+    m_graph.SetSize(m_w.imgSensor->size(), m_w.imgSensor->devicePixelRatioF());
     m_graph.ClearSensorGraph();
     if (m_graphRecord >= 0 && m_graphRecord < m_catalogue.Count() && m_catalogue[m_graphRecord].IsComplete())
         m_graph.DrawSensorGraph(m_catalogue[m_graphRecord].arrGSENGraph,
@@ -73,7 +73,7 @@ void TTelemetryDisplay::PlaceMarker()
     QFrame* line = m_w.shpLine;
     if (!line) return;
     // The line spans the plot's height, at the position's place along its width.
-    const int width = m_graph.Image().width();
+    const int width = m_graph.Size().width();
     const int top = m_w.imgSensor ? m_w.imgSensor->y() + 6 : line->y();
     const int height = m_w.imgSensor ? m_w.imgSensor->height() - 10 : line->height();
     const int left = m_w.imgSensor ? m_w.imgSensor->x() - 15 : 0;

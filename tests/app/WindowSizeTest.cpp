@@ -137,7 +137,7 @@ TEST(WindowSize, LargerTheViewsGrowInTheirAspectAndTheDesignedSizeComesBack)
         EXPECT_FALSE(ui.pnlFront->geometry().intersects(ui.pnlControl->geometry()));
         EXPECT_GE(ui.grdFiles->height(), listHeight);
         EXPECT_GT(ui.imgSensor->width(), graphWidth) << "the graph widens";
-        EXPECT_EQ(w->Display().Graph().Image().size(), ui.imgSensor->size()) << "and is drawn at its size";
+        EXPECT_EQ(w->Display().Graph().Size(), ui.imgSensor->size()) << "and is drawn at its size";
         EXPECT_GT(ui.trkBar->width(), bar) << "the timeline widens";
         // The buttons of each view stay over its right edge; the bars keep their height.
         EXPECT_EQ(ui.pnlButtonFront->geometry().right(), ui.pnlFront->geometry().right());
