@@ -413,6 +413,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
         }
         return false;  // the focused control gets the key too
     }
+    // The list's columns fit its width again as the window grows or shrinks.
+    if (watched == grdFiles->viewport() && e->type() == QEvent::Resize) FitListColumns();
     if (watched == pnlTaskBar || watched == Panel2 || watched == Image2) {
         if (e->type() == QEvent::MouseButtonPress) {
             auto* m = static_cast<QMouseEvent*>(e);
