@@ -87,6 +87,7 @@ void TDragPreview::ShowPicture(int channel, qint64 /*us*/, const QImage& image)
 void TDragPreview::Hide()
 {
     m_awaitSought = false;
+    m_decoder->Cancel();
     for (QLabel* label : m_label) {
         label->hide();
         label->clear();

@@ -127,9 +127,13 @@ void TKeyFramePreview::Request(int channel, const QString& file, int videoIndex,
 
 void TKeyFramePreview::Cancel()
 {
-    std::lock_guard lock(m_mutex);
-    ++m_generation;
-    for (auto& p : m_pending) p.reset();
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_generation;
+        for (auto& p : m_pending) p.reset();
+        m_closeFiles = true;
+    }
+    m_wake.notify_all();
 }
 
 void TKeyFramePreview::Run()
@@ -141,8 +145,14 @@ void TKeyFramePreview::Run()
         int channel = -1;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_quit || m_pending[0] || m_pending[1]; });
+            m_wake.wait(lock, [this] { return m_quit || m_closeFiles || m_pending[0] || m_pending[1]; });
             if (m_quit) return;
+            if (m_closeFiles) {
+                // No file stays open between drags (a card must unmount freely).
+                m_closeFiles = false;
+                for (TDecoder& d : decoders) d = TDecoder();
+                continue;
+            }
             channel = m_pending[turn] ? turn : 1 - turn;
             request = *m_pending[channel];
             m_pending[channel].reset();

@@ -27,7 +27,8 @@ public:
     // stream) at `us`, scaled to `size`. A newer request for the channel replaces
     // one that has not begun.
     void Request(int channel, const QString& file, int videoIndex, int64_t us, QSize size);
-    // Requests not yet answered are dropped; their pictures are not announced.
+    // Requests not yet answered are dropped (their pictures are not announced) and
+    // the files are closed.
     void Cancel();
 
 signals:
@@ -51,6 +52,7 @@ private:
     std::optional<TRequest> m_pending[kChannels];
     uint64_t m_generation = 0;
     bool m_quit = false;
+    bool m_closeFiles = false;
     std::thread m_thread;
 };
 
