@@ -15,6 +15,7 @@
 #include "TelemetryText.h"
 #include "Version.h"
 #include "WindowFrame.h"
+#include "WindowLayout.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -61,6 +62,8 @@ TfrmMain::TfrmMain(QString exePath, QWidget* parent) : QWidget(parent), m_exePat
 TfrmMain::~TfrmMain()
 {
     if (qApp) qApp->removeEventFilter(this);
+    // A docked map is a panel of this window but belongs to the program's windows.
+    if (m_map && !m_map->isWindow()) m_map->SetDockPlace(TfrmMap::dpOwnWindow, nullptr);
     // Players and exports stop before the catalogue and the loader go.
     m_exports.reset();
     m_playback.reset();
@@ -187,6 +190,8 @@ void TfrmMain::FormShow()
     resize(1200, 620);
     if (const QScreen* sc = this->screen()) move(sc->availableGeometry().center() - rect().center());
     m_frame->ReadPlace(TIniFile(SettingsPath()));  // where the last run left the window, when it fits
+    if (const int dock = TIniFile(SettingsPath()).ReadInteger("MAP", "DOCK", 0); dock == 1 || dock == 2)
+        DockMap(TfrmMap::TDockPlace(dock));
     grdFiles->setFocus();
 }
 
@@ -317,11 +322,46 @@ void TfrmMain::ApplyColumnCaptions()
         m_catalogueCtl->ApplyListLanguage(m_texts.gstrDefaultLang);
 }
 
+void TfrmMain::DockMap(TfrmMap::TDockPlace place)
+{
+    if (!m_map) return;
+    const TDockSide side = place == TfrmMap::dpBesideList  ? TDockSide::BesideList
+                           : place == TfrmMap::dpUnderList ? TDockSide::UnderList
+                                                           : TDockSide::None;
+    m_map->SetDockPlace(place, side == TDockSide::None ? nullptr : pnlFront->parentWidget());
+    layClient->SetDock(m_map, side);
+    if (side != TDockSide::None && m_map->isVisible()) {
+        m_map->raise();
+        KeepOnScreen();
+    }
+    WriteSettings([&] { TIniFile(SettingsPath()).WriteInteger("MAP", "DOCK", int(place)); });
+}
+
+void TfrmMain::KeepOnScreen()
+{
+    // The window grew to hold the map's panel: all of it stays on its screen.
+    const QScreen* sc = screen();
+    if (!sc || m_frame->Maximized()) return;
+    const QRect room = sc->availableGeometry();
+    QRect place = geometry();
+    place.setSize(place.size().boundedTo(room.size()));
+    place.moveLeft(std::clamp(place.left(), room.left(), room.right() + 1 - place.width()));
+    place.moveTop(std::clamp(place.top(), room.top(), room.bottom() + 1 - place.height()));
+    if (place != geometry()) setGeometry(place);
+}
+
 void TfrmMain::btnMapClick()
 {
     if (!m_map) return;
     if (m_map->isVisible()) {  // the button toggles the map window
         m_map->hide();
+        return;
+    }
+    if (!m_map->isWindow()) {  // a panel of this window
+        m_map->show();
+        m_map->raise();
+        KeepOnScreen();
+        if (m_display) m_display->FitMapToTrack();
         return;
     }
     if (const QScreen* sc = screen()) {

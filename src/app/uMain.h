@@ -4,6 +4,7 @@
 // language and close handlers of the window itself.
 #include "FileData.h"
 #include "IniFile.h"
+#include "MapWindow.h"
 #include "TextTables.h"
 #include "uMainUi.h"
 
@@ -82,6 +83,9 @@ public:
     static QString FullViewHint(const QString& lang);
 
     void btnMapClick();
+    // The map as a window of its own or a panel beside or under the list (kept in
+    // the settings for the next start).
+    void DockMap(TfrmMap::TDockPlace place);
 
     // The window's parts, for the program's start and for tests. The catalogue and
     // the telemetry loader belong to the window: the list fills the one, the play
@@ -137,6 +141,7 @@ private:
     void WirePlayback();  // WirePlayback.cpp
     void WireExport();
     void trkVolumeChange();
+    void KeepOnScreen();
     // Runs a handler step; a settings error is shown and the rest of the step skipped.
     bool Guarded(const std::function<void()>& step);
     // Runs a settings write. The first settings problem of a run is shown once;

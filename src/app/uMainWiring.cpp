@@ -48,6 +48,7 @@ void TfrmMain::WireDisplay()
     w.lblUD = lblUD;
     m_display = std::make_unique<TTelemetryDisplay>(w, m_catalogue, m_map, TTelemetrySettings{});
     connect(btnMap, &QToolButton::clicked, this, &TfrmMain::btnMapClick);
+    if (m_map) connect(m_map, &TfrmMap::DockRequested, this, &TfrmMain::DockMap);
 }
 
 void TfrmMain::WireCatalogue()

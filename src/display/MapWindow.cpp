@@ -1,5 +1,7 @@
 #include "MapWindow.h"
 
+#include "AnchorLayout.h"
+
 #include "GradientPanel.h"
 #include "ImageButton.h"
 #include "IniFile.h"
@@ -7,10 +9,12 @@
 #include "SettingsFolder.h"
 #include "TextTables.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -87,6 +91,7 @@ TfrmMap::TfrmMap(QString exePath, TTextTables& texts, QWidget* parent)
       m_texts(texts)
 {
     setWindowTitle(QStringLiteral("Map view"));
+    m_windowFlags = windowFlags();
     setFixedSize(552, 350);
     // Only the main window's close ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -116,6 +121,30 @@ void TfrmMap::CreateControls()
     btnExit->setStyleSheet(QStringLiteral("color: white;"));
     btnExit->setTag(153);
     connect(btnExit, &QToolButton::clicked, this, &TfrmMap::btnExitClick);
+    btnDock = new TImageButton(pnlTop, 25);
+    btnDock->setObjectName(QStringLiteral("btnDock"));
+    btnDock->setGeometry(434, 7, 30, 28);
+    btnDock->setToolTip(QStringLiteral("Where the map goes"));
+    btnDock->setTag(290);
+    mnuDock = new QMenu(btnDock);
+    const struct {
+        TDockPlace place;
+        const char* text;
+        int tag;
+    } places[] = {
+        {dpOwnWindow, "Own window", 291}, {dpBesideList, "Beside the list", 292}, {dpUnderList, "Under the list", 293}};
+    auto* group = new QActionGroup(mnuDock);
+    for (const auto& p : places) {
+        QAction* a = mnuDock->addAction(QString::fromLatin1(p.text));
+        a->setCheckable(true);
+        a->setChecked(p.place == m_dock);
+        a->setData(int(p.place));
+        a->setProperty("tag", p.tag);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, place = p.place] { emit DockRequested(place); });
+    }
+    btnDock->setMenu(mnuDock);
+    btnDock->setPopupMode(QToolButton::InstantPopup);
     // The header moves the window, also where no window manager gives it a title bar.
     pnlTop->installEventFilter(this);
 
@@ -136,13 +165,21 @@ void TfrmMap::CreateControls()
     WebBrowser = new QWebEngineView(this);
     WebBrowser->setPage(new TQuietPage(m_profile, WebBrowser, [this](const QString& line) { PageMessage(line); }));
     WebBrowser->setGeometry(0, 41, 552, 309);
+    // As a panel of the main window the map takes the room it is given.
+    auto* anchors = new TAnchorLayout(this);
+    anchors->Anchor(pnlTop, akLeft | akTop | akRight);
+    anchors->Anchor(WebBrowser, akLeft | akTop | akRight | akBottom);
+    auto* header = new TAnchorLayout(pnlTop);
+    for (QWidget* w : {static_cast<QWidget*>(btnDock), static_cast<QWidget*>(btnExit)})
+        header->Anchor(w, akTop | akRight);
     // The page is local; its map tiles come from the network.
     WebBrowser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     connect(WebBrowser, &QWebEngineView::loadFinished, this, &TfrmMap::WebBrowserDownloadComplete);
 
     // Trace lines; placed outside the visible client area.
     Memo1 = new QPlainTextEdit(this);
-    Memo1->setGeometry(560, 48, 217, 297);
+    Memo1->setGeometry(560, 48, 217, 297);  // past the right edge: the page's log, not shown
+    static_cast<TAnchorLayout*>(layout())->Anchor(Memo1, akTop | akRight);
     Memo1->setReadOnly(true);
 }
 
@@ -267,7 +304,7 @@ QPoint MapWindowPlace(const QRect& screen, const QRect& mainFrame, const QRect& 
 
 bool TfrmMap::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == pnlTop) {
+    if (watched == pnlTop && isWindow()) {
         if (e->type() == QEvent::MouseButtonPress) {
             auto* m = static_cast<QMouseEvent*>(e);
             if (m->button() == Qt::LeftButton) {
@@ -298,7 +335,10 @@ void TfrmMap::prApplyLang()
         else if (auto* b = qobject_cast<TImageButton*>(w)) b->setText(text);
     };
     for (QLabel* l : findChildren<QLabel*>()) apply(l);
-    for (TImageButton* b : findChildren<TImageButton*>()) apply(b);
+    for (TImageButton* b : findChildren<TImageButton*>())
+        if (b == btnDock) b->setToolTip(m_texts.Text(290));
+        else apply(b);
+    for (QAction* a : mnuDock->actions()) a->setText(m_texts.Text(a->property("tag").toInt()));
     if (!m_track.isEmpty()) SetTrack(m_track, m_speedUnit);  // the legend's title
 }
 
@@ -306,8 +346,26 @@ void TfrmMap::prWriteMapRegistry() {}
 
 void TfrmMap::btnExitClick() { hide(); }
 
+void TfrmMap::SetDockPlace(TDockPlace place, QWidget* host)
+{
+    m_dock = host ? place : dpOwnWindow;
+    for (QAction* a : mnuDock->actions()) a->setChecked(a->data().toInt() == int(m_dock));
+    const bool shown = isVisible();
+    if (m_dock == dpOwnWindow) {
+        setParent(nullptr, m_windowFlags);
+        setFixedSize(552, 350);
+        m_centred = false;  // placed again as at its first show
+    } else {
+        setParent(host, Qt::Widget);
+        setMinimumSize(552, 350);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    if (shown) show();
+}
+
 void TfrmMap::FormShow()
 {
+    if (!isWindow()) return;  // a panel: its host places it
     if (!m_centred) {
         if (m_firstPlace) {
             move(*m_firstPlace);

@@ -16,6 +16,7 @@
 
 class QDoubleSpinBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -72,6 +73,14 @@ public:
 
     void btnExitClick();
 
+    // Where the map sits: a window of its own, or a panel of the main window
+    // beside or under the recording list. The header's dock button offers them.
+    enum TDockPlace { dpOwnWindow = 0, dpBesideList = 1, dpUnderList = 2 };
+    TDockPlace DockPlace() const { return m_dock; }
+    // Makes the map a panel of `host` (a place other than its own window) or a
+    // window again; the one who asked places the panel.
+    void SetDockPlace(TDockPlace place, QWidget* host);
+
     bool blDownloaded() const { return m_blDownloaded; }
     bool blFirstLoad() const { return m_blFirstLoad; }
     // The last script sent to the page.
@@ -89,6 +98,8 @@ public:
     QLabel* Label3 = nullptr;
     QDoubleSpinBox* numLon = nullptr;
     TImageButton* btnExit = nullptr;
+    TImageButton* btnDock = nullptr;  // its menu: own window, beside or under the list
+    QMenu* mnuDock = nullptr;
     QWebEngineView* WebBrowser = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
@@ -98,6 +109,8 @@ signals:
     // A click on the drawn track: the index (TMapTrackPoint::index) of the point
     // nearest to the clicked place.
     void TrackPointClicked(int index);
+    // The dock button's menu asked for another place.
+    void DockRequested(vistrak::TfrmMap::TDockPlace place);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -128,6 +141,8 @@ private:
     QWebEngineProfile* m_profile = nullptr;
     bool m_dragging = false;
     QPoint m_dragOffset;
+    TDockPlace m_dock = dpOwnWindow;
+    Qt::WindowFlags m_windowFlags;  // as a window of its own
 };
 
 }  // namespace vistrak

@@ -21,11 +21,16 @@ struct IconEntry {
 };
 // Picture of each image index used by the window's buttons.
 constexpr IconEntry kIcons[] = {
-    {0, "config"},   {1, "previous"},        {2, "next"},        {3, "play"},      {4, "pause"},   {5, "stop"},
-    {6, "language"}, {7, "bright"},          {8, "sound-on"},    {9, "sound-off"}, {10, "switch"}, {11, "map"},
-    {12, "save"},    {13, "images"},         {14, "flip-h"},     {15, "flip-v"},   {16, "zoom"},   {17, "zoom-on"},
-    {18, "full"},    {19, "minimize"},       {20, "close"},      {21, "folder"},   {22, "exit"},   {23, "maximize"},
-    {24, "restore"}, {40, "event-previous"}, {41, "event-next"},
+    {0, "config"},      {1, "previous"},  {2, "next"},
+    {3, "play"},        {4, "pause"},     {5, "stop"},
+    {6, "language"},    {7, "bright"},    {8, "sound-on"},
+    {9, "sound-off"},   {10, "switch"},   {11, "map"},
+    {12, "save"},       {13, "images"},   {14, "flip-h"},
+    {15, "flip-v"},     {16, "zoom"},     {17, "zoom-on"},
+    {18, "full"},       {19, "minimize"}, {20, "close"},
+    {21, "folder"},     {22, "exit"},     {23, "maximize"},
+    {24, "restore"},    {25, "dock"},     {40, "event-previous"},
+    {41, "event-next"},
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "WindowLayout.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,25 +29,42 @@ int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-TWindowPlaces WindowPlaces(QSize client)
+QSize LeastClientSize(TDockSide dock)
 {
-    const int w = std::max(client.width(), kDesignedClientSize.width());
-    const int h = std::max(client.height(), kDesignedClientSize.height());
+    switch (dock) {
+    case TDockSide::BesideList: return kDesignedClientSize + QSize(kGap + kDockLeast.width(), 0);
+    case TDockSide::UnderList: return kDesignedClientSize + QSize(0, kListGap + kDockLeast.height());
+    case TDockSide::None: break;
+    }
+    return kDesignedClientSize;
+}
+
+TWindowPlaces WindowPlaces(QSize client, TDockSide dock)
+{
+    const QSize least = LeastClientSize(dock);
+    const int fullWidth = std::max(client.width(), least.width());
+    const int h = std::max(client.height(), least.height());
+    // Beside the list, the map's column takes its least width; the regions are placed
+    // in the rest.
+    const int dockColumn = dock == TDockSide::BesideList ? kGap + kDockLeast.width() : 0;
+    const int w = fullWidth - dockColumn;
+    // Under the list, the map takes the bottom of the rear view's column.
+    const int underRoom = dock == TDockSide::UnderList ? kListGap + kDockLeast.height() : 0;
     // Both views grow by one factor, as far as the width of the two columns and the
     // height of the front column allow.
     const double byWidth = double(w - kGap) / (kFrontWidth + kRearWidth);
     const double byHeight = double(h - kBarsHeight - kControlHeight - kControlBottom) / kFrontHeight;
     const double scale = std::max(1.0, std::min(byWidth, byHeight));
     TWindowPlaces p;
-    p.taskBar = QRect(0, 0, w, 30);
-    p.topBar = QRect(0, 30, w, 41);
+    p.taskBar = QRect(0, 0, fullWidth, 30);
+    p.topBar = QRect(0, 30, fullWidth, 41);
     p.front = QRect(0, kBarsHeight, Round(kFrontWidth * scale), Round(kFrontHeight * scale));
     // The rear view takes its column's width, and the list under it keeps its least height.
     const int column = p.front.width() + kGap;
     const int columnWidth = w - column;
     int rearWidth = columnWidth + kRearOverhang;
     int rearHeight = Round(double(rearWidth) * kRearHeight / kRearWidth);
-    const int rearMost = h - kBarsHeight - kListGap - kListHeight - kListBottom;
+    const int rearMost = h - kBarsHeight - kListGap - kListHeight - kListBottom - underRoom;
     if (rearHeight > rearMost) {
         rearHeight = rearMost;
         rearWidth = Round(double(rearHeight) * kRearWidth / kRearHeight);
@@ -55,7 +73,11 @@ TWindowPlaces WindowPlaces(QSize client)
     const int controlTop = p.front.bottom() + 1;
     p.control = QRect(0, controlTop, p.front.width(), h - controlTop - kControlBottom);
     const int listTop = p.rear.bottom() + 1 + kListGap;
-    p.list = QRect(column, listTop, columnWidth, h - listTop - kListBottom);
+    p.list = QRect(column, listTop, columnWidth, h - listTop - kListBottom - underRoom);
+    if (dock == TDockSide::UnderList)
+        p.dock = QRect(column, p.list.bottom() + 1 + kListGap, columnWidth, kDockLeast.height());
+    else if (dock == TDockSide::BesideList)
+        p.dock = QRect(w + kGap, kBarsHeight, fullWidth - w - kGap, h - kBarsHeight - kListBottom);
     p.frontButtons = p.front.right() + 1 - kButtonRowWidth;
     p.rearButtons = p.rear.right() + 1 - kRearOverhang - kButtonRowWidth;
     p.switchButton = p.front.right() + 1 + 12;
@@ -88,6 +110,33 @@ void TWindowLayout::SetFullView(QWidget* view)
     setGeometry(geometry());
 }
 
+void TWindowLayout::SetDock(QWidget* panel, TDockSide side)
+{
+    m_dock = side == TDockSide::None ? nullptr : panel;
+    m_dockSide = m_dock ? side : TDockSide::None;
+    if (m_dock) m_dock->installEventFilter(this);
+    invalidate();
+    if (QWidget* client = parentWidget()) {
+        // The window grows to hold the panel: its least size follows this layout's.
+        if (client->layout() == this) activate();
+        if (QWidget* window = client->window(); window->layout()) window->layout()->activate();
+    }
+}
+
+TDockSide TWindowLayout::DockShown() const
+{
+    return m_dock && !m_dock->isHidden() && m_dock->parentWidget() == parentWidget() ? m_dockSide : TDockSide::None;
+}
+
+bool TWindowLayout::eventFilter(QObject* watched, QEvent* event)
+{
+    // The map's panel shown or hidden: the regions make room for it or take it back.
+    if (watched == m_dock && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        QMetaObject::invokeMethod(
+            this, [this] { SetDock(m_dock, m_dockSide); }, Qt::QueuedConnection);
+    return QLayout::eventFilter(watched, event);
+}
+
 void TWindowLayout::addItem(QLayoutItem* item) { m_items.append(item); }
 
 QLayoutItem* TWindowLayout::itemAt(int index) const { return m_items.value(index); }
@@ -109,7 +158,9 @@ void TWindowLayout::setGeometry(const QRect& rect)
             exit->move(rect.right() + 1 - exit->width() - kFullViewMargin, rect.y() + kFullViewMargin);
         return;
     }
-    const TWindowPlaces p = WindowPlaces(rect.size());
+    const TDockSide dock = DockShown();
+    const TWindowPlaces p = WindowPlaces(rect.size(), dock);
+    if (dock != TDockSide::None) m_dock->setGeometry(p.dock);
     m_r.taskBar->setGeometry(p.taskBar);
     m_r.topBar->setGeometry(p.topBar);
     m_r.front->setGeometry(m_swapped ? p.rear : p.front);

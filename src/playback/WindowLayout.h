@@ -16,12 +16,20 @@ struct TWindowPlaces {
     QRect taskBar, topBar;
     QRect front, rear;  // the views' places, before any swap
     QRect control, list;
+    QRect dock;  // the map's panel; empty without one
     // Left edges, in the top bar, of the front and rear views' button rows, the
     // switch and map buttons and the message; the message's width.
     int frontButtons = 0, rearButtons = 0, switchButton = 0, mapButton = 0, message = 0, messageWidth = 0;
 };
 
-TWindowPlaces WindowPlaces(QSize client);
+// Where a panel of the map goes: none, in a column beside the list (and the rear
+// view), or under the list. The panel's least size is the map window's.
+enum class TDockSide { None, BesideList, UnderList };
+inline constexpr QSize kDockLeast(552, 350);
+
+TWindowPlaces WindowPlaces(QSize client, TDockSide dock = TDockSide::None);
+// The least client size that holds the regions and the map's panel.
+QSize LeastClientSize(TDockSide dock);
 
 struct TWindowRegions {
     QWidget* taskBar = nullptr;
@@ -47,7 +55,10 @@ public:
     ~TWindowLayout() override;
 
     // The places for the client area as it is now.
-    TWindowPlaces Places() const { return WindowPlaces(geometry().size()); }
+    TWindowPlaces Places() const { return WindowPlaces(geometry().size(), DockShown()); }
+    // A panel of the map at `side` (nullptr or None: no panel). It takes its room
+    // while it is shown; the window's least size grows with it.
+    void SetDock(QWidget* panel, TDockSide side);
     // The views change places (and their button rows with them).
     void SetSwapped(bool swapped);
     // One view fills the client area (nullptr: back to the regions). Over it, the
@@ -59,12 +70,19 @@ public:
     QLayoutItem* itemAt(int index) const override;
     QLayoutItem* takeAt(int index) override;
     int count() const override { return static_cast<int>(m_items.size()); }
-    QSize sizeHint() const override { return kDesignedClientSize; }
-    QSize minimumSize() const override { return kDesignedClientSize; }
+    QSize sizeHint() const override { return LeastClientSize(DockShown()); }
+    QSize minimumSize() const override { return LeastClientSize(DockShown()); }
     void setGeometry(const QRect& rect) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    TDockSide DockShown() const;
+
     TWindowRegions m_r;
+    QWidget* m_dock = nullptr;
+    TDockSide m_dockSide = TDockSide::None;
     QList<QLayoutItem*> m_items;
     bool m_swapped = false;
     QWidget* m_fullView = nullptr;

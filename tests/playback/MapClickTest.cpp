@@ -1,6 +1,7 @@
 // A click on the map's drawn track seeks the playing recording: the real program
 // on a generated card with a GPS track, the real web engine and its page.
 #include "CardMaker.h"
+#include "IniFile.h"
 #include "MapWindow.h"
 #include "PlaybackFixture.h"
 #include "TripController.h"
@@ -10,6 +11,8 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,4 +212,64 @@ TEST(MapClick, TheMapOfATripShowsTheWholeDriveAndAClickPlaysTheRecordingThatHold
     EXPECT_TRUE(WaitFor([&] { return std::llabs(p.Front().CurrentTime() - expected) < 1000000; }, 8000))
         << "second " << fix.index << ": at " << p.Front().CurrentTime();
     map.hide();
+}
+
+TEST(MapClick, ADockedMapSitsBesideOrUnderTheListAndFollowsTheTrack)
+{
+    QTemporaryDir card;
+    cardgen::TCardSpec params;
+    params.iSeconds = 20;
+    params.szFront = QSize(320, 180);
+    params.szRear = QSize(160, 90);
+    params.iRecordings = 1;
+    QString error;
+    std::vector<cardgen::TCardRecording> made;
+    ASSERT_TRUE(cardgen::MakeCard(card.path(), params, &error, &made)) << error.toStdString();
+
+    TProgram p(PutMapPage);
+    TfrmMain& w = p.Main();
+    const TMainUi& ui = w.Ui();
+    TfrmMap& map = *w.Map();
+    ASSERT_TRUE(p.OpenFile(made[0].strFront));
+    ASSERT_TRUE(p.WaitPlaying(0, made[0].strFront, 20000));
+    w.btnMapClick();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
+    const struct {
+        TfrmMap::TDockPlace place;
+        const char* name;
+    } places[] = {{TfrmMap::dpBesideList, "beside"}, {TfrmMap::dpUnderList, "under"}};
+    for (const auto& c : places) {
+        // Chosen from the map's header.
+        map.mnuDock->actions()[c.place]->trigger();
+        QWidget* client = ui.pnlFront->parentWidget();
+        ASSERT_EQ(map.parentWidget(), client) << c.name;
+        ASSERT_TRUE(WaitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return map.isVisible() && map.width() >= 552 && map.height() >= 350 &&
+                   client->rect().contains(map.geometry());
+        })) << c.name
+            << " " << map.width() << "x" << map.height();
+        for (QWidget* region : {ui.pnlFront, ui.pnlRear, ui.Panel9, ui.pnlControl})
+            EXPECT_FALSE(map.geometry().intersects(region->geometry()))
+                << c.name << " " << region->objectName().toStdString();
+        EXPECT_TRUE(w.screen()->availableGeometry().contains(w.geometry())) << c.name;
+        EXPECT_EQ(TIniFile(w.SettingsPath()).ReadInteger("MAP", "DOCK", -1), int(c.place));
+        // The page still draws, and the marker goes with the recording.
+        ASSERT_TRUE(WaitFor([&] { return map.blDownloaded(); }, kPageWaitMs));
+        ASSERT_TRUE(WaitFor([&] { return map.Track().size() >= 8; }, 10000)) << map.Track().size();
+        ASSERT_TRUE(WaitFor([&] { return Eval(map, "speedLineCount()").toInt() > 0; }, kPageWaitMs));
+        const double lat = map.numLat->value(), lon = map.numLon->value();
+        EXPECT_TRUE(WaitFor([&] { return map.numLat->value() != lat || map.numLon->value() != lon; }, 10000)) << c.name;
+        // The map button hides the panel, and the regions take the room back.
+        w.btnMapClick();
+        EXPECT_TRUE(WaitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return !map.isVisible() && ui.Panel9->geometry().bottom() + 3 >= client->height();
+        })) << c.name;
+        w.btnMapClick();
+    }
+    map.mnuDock->actions()[TfrmMap::dpOwnWindow]->trigger();
+    EXPECT_TRUE(map.isWindow());
+    EXPECT_EQ(map.size(), QSize(552, 350));
+    EXPECT_EQ(TIniFile(w.SettingsPath()).ReadInteger("MAP", "DOCK", -1), 0);
 }

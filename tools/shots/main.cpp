@@ -106,6 +106,16 @@ int main(int argc, char** argv)
     Wait(1500);
     Shot("maximized-trips");
     w.Ui().chkTrips->setChecked(false);
+    // The map as a panel beside, then under the list.
+    w.btnMapClick();
+    w.DockMap(TfrmMap::dpBesideList);
+    Wait(2500);
+    Shot("maximized-map-beside");
+    w.DockMap(TfrmMap::dpUnderList);
+    Wait(2500);
+    Shot("maximized-map-under");
+    w.DockMap(TfrmMap::dpOwnWindow);
+    w.btnMapClick();
     w.Ui().btnMaximize->click();
     Wait(1000);
 
