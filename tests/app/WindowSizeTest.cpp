@@ -162,9 +162,12 @@ TEST(WindowSize, MaximizedAndBackAndTheNextStartKeepsThePlace)
     w->setGeometry(normal);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->geometry() == normal; }));
 
+    const QSize designedFront(700, 393);
     w->Ui().btnMaximize->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->geometry() == room; }));
     EXPECT_EQ(w->Ui().btnMaximize->imageIndex(), 24) << "the button offers the way back";
+    const QSize front = w->Ui().pnlFront->size();
+    EXPECT_GE(double(front.width()) * front.height(), 1.8 * designedFront.width() * designedFront.height());
     w->Ui().btnMaximize->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->geometry() == normal; }));
     // A double click on the title bar does the same.

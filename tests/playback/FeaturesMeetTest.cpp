@@ -237,6 +237,13 @@ TEST(FeaturesMeet, ARecordingWithAVeryLongNameKeepsTheListsColumnsInView)
     EXPECT_TRUE(WaitFor([&] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text().toStdString(), list->model()->data(name).toString().toStdString());
     EXPECT_TRUE(QToolTip::text().startsWith(original.completeBaseName()));
+
+    // A larger window shows more of the name; back at the designed size it fits again.
+    const int nameWidth = list->columnWidth(colFileName);
+    p.Main().Ui().btnMaximize->click();
+    EXPECT_TRUE(WaitFor([&] { return list->columnWidth(colFileName) > nameWidth; }));
+    p.Main().Ui().btnMaximize->click();
+    EXPECT_TRUE(WaitFor([&] { return list->columnWidth(colFileName) == nameWidth; }));
 }
 
 // A recording named with a byte that is not UTF-8 is listed with a replacement
