@@ -291,6 +291,10 @@ QPoint MapWindowPlace(const QRect& screen, const QRect& mainFrame, const QRect& 
     if (right + w <= screen.right() + 1) return {right, clampY(mainFrame.top())};
     const int left = mainFrame.left() - kGap - w;
     if (left >= screen.left()) return {left, clampY(mainFrame.top())};
+    const int below = mainFrame.bottom() + 1 + kGap;
+    if (below + h <= screen.bottom() + 1) return {clampX(mainFrame.left()), below};
+    const int above = mainFrame.top() - kGap - h;
+    if (above >= screen.top()) return {clampX(mainFrame.left()), above};
     // Over the list area: right of the front view, level with the main window's bottom.
     const int x = clampX(frontView.right() + 1 + kGap);
     int y = clampY(mainFrame.bottom() + 1 - h);

@@ -28,8 +28,8 @@ class TImageButton;
 class TTextTables;
 
 // Where the map window goes at its first show: beside the main window where the
-// screen has room (right, then left), else over the list area at the right of
-// the front view, never over the front view. All rectangles in screen coordinates;
+// screen has room (right, then left, then below and above it), else over the list
+// area at the right of the front view, never over the front view. All rectangles in screen coordinates;
 // mapFrame is the map window's outer size.
 QPoint MapWindowPlace(const QRect& screen, const QRect& mainFrame, const QRect& frontView, const QSize& mapFrame);
 

@@ -321,6 +321,8 @@ TEST(MapWindowPlace, BesideTheMainWindowElseOverTheListNeverOverTheFrontView)
     } cases[] = {
         {"room at the right", QRect(0, 0, 1920, 1080), QRect(0, 100, 1200, 620), QPoint(1206, 100)},
         {"room at the left only", QRect(0, 0, 1920, 1080), QRect(700, 100, 1200, 620), QPoint(142, 100)},
+        {"room below only", QRect(0, 0, 1600, 1200), QRect(200, 60, 1200, 620), QPoint(200, 686)},
+        {"room above only", QRect(0, 0, 1600, 1200), QRect(200, 500, 1200, 620), QPoint(200, 114)},
         {"centred on full HD", QRect(0, 0, 1920, 1080), QRect(360, 230, 1200, 620), QPoint(-1, -1)},
         {"screen as wide as the window", QRect(0, 0, 1280, 1024), QRect(40, 100, 1200, 620), QPoint(-1, -1)},
         {"laptop screen", QRect(0, 0, 1366, 768), QRect(83, 74, 1200, 620), QPoint(794, 314)},
