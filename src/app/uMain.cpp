@@ -328,6 +328,17 @@ void TfrmMain::DockMap(TfrmMap::TDockPlace place)
     const TDockSide side = place == TfrmMap::dpBesideList  ? TDockSide::BesideList
                            : place == TfrmMap::dpUnderList ? TDockSide::UnderList
                                                            : TDockSide::None;
+    // The window must still fit its screen once it holds the panel; where it would
+    // not, the map stays where it is.
+    const QSize border = size() - pnlFront->parentWidget()->size();
+    if (const QScreen* sc = screen(); sc && side != TDockSide::None) {
+        const QSize least = LeastClientSize(side) + border, room = sc->availableGeometry().size();
+        if (least.width() > room.width() || least.height() > room.height()) {
+            m_map->SetDockPlace(m_map->DockPlace(), m_map->isWindow() ? nullptr : pnlFront->parentWidget());
+            ShowMessage(m_texts.Text(294));
+            return;
+        }
+    }
     m_map->SetDockPlace(place, side == TDockSide::None ? nullptr : pnlFront->parentWidget());
     layClient->SetDock(m_map, side);
     if (side != TDockSide::None && m_map->isVisible()) {

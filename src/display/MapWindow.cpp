@@ -352,8 +352,10 @@ void TfrmMap::btnExitClick() { hide(); }
 
 void TfrmMap::SetDockPlace(TDockPlace place, QWidget* host)
 {
+    const TDockPlace before = m_dock;
     m_dock = host ? place : dpOwnWindow;
     for (QAction* a : mnuDock->actions()) a->setChecked(a->data().toInt() == int(m_dock));
+    if (m_dock == before && (host ? parentWidget() == host : isWindow())) return;  // already there
     const bool shown = isVisible();
     if (m_dock == dpOwnWindow) {
         setParent(nullptr, m_windowFlags);
