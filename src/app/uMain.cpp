@@ -376,11 +376,22 @@ void TfrmMain::btnMapClick()
         return;
     }
     if (const QScreen* sc = screen()) {
-        const QRect front(pnlFront->mapToGlobal(QPoint(0, 0)), pnlFront->size());
         // Before the first show the frame is not known yet: leave room for a title bar.
         QSize outer = m_map->frameGeometry().size();
         if (outer == m_map->size()) outer += QSize(0, 30);
-        m_map->SetFirstPlace(MapWindowPlace(sc->availableGeometry(), frameGeometry(), front, outer));
+        // At its first show the map goes where it covers neither the views nor the
+        // list: where the screen has no room around this window but enough beside
+        // it, this window moves aside.
+        QRect frame = frameGeometry();
+        if (!m_map->Placed() && !m_frame->Maximized() && !isFullScreen())
+            if (const auto moved = MainWindowPlaceBesideMap(sc->availableGeometry(), frame, outer)) {
+                move(pos() + (*moved - frame.topLeft()));
+                frame.moveTopLeft(*moved);
+            }
+        const QRect front(
+            frame.topLeft() + pnlFront->mapTo(this, QPoint(0, 0)) + (geometry().topLeft() - frameGeometry().topLeft()),
+            pnlFront->size());
+        m_map->SetFirstPlace(MapWindowPlace(sc->availableGeometry(), frame, front, outer));
     }
     m_map->show();
     m_map->raise();

@@ -306,6 +306,19 @@ QPoint MapWindowPlace(const QRect& screen, const QRect& mainFrame, const QRect& 
     return {x, y};
 }
 
+std::optional<QPoint> MainWindowPlaceBesideMap(const QRect& screen, const QRect& mainFrame, const QSize& mapFrame)
+{
+    constexpr int kGap = 6;
+    const int w = mapFrame.width(), h = mapFrame.height();
+    const bool room = mainFrame.right() + 1 + kGap + w <= screen.right() + 1 ||
+                      mainFrame.left() - kGap - w >= screen.left() ||
+                      mainFrame.bottom() + 1 + kGap + h <= screen.bottom() + 1 ||
+                      mainFrame.top() - kGap - h >= screen.top();
+    const int both = mainFrame.width() + kGap + w;
+    if (room || both > screen.width()) return std::nullopt;
+    return QPoint(screen.left() + (screen.width() - both) / 2, mainFrame.top());
+}
+
 bool TfrmMap::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == pnlTop && isWindow()) {

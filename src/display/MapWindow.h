@@ -32,6 +32,10 @@ class TTextTables;
 // area at the right of the front view, never over the front view. All rectangles in screen coordinates;
 // mapFrame is the map window's outer size.
 QPoint MapWindowPlace(const QRect& screen, const QRect& mainFrame, const QRect& frontView, const QSize& mapFrame);
+// Where the main window goes so that the map window fits beside it without covering
+// it (the two centred across the screen): only when the screen has no room around
+// the main window as it stands but is wide enough for both side by side.
+std::optional<QPoint> MainWindowPlaceBesideMap(const QRect& screen, const QRect& mainFrame, const QSize& mapFrame);
 
 class TfrmMap : public QWidget {
     Q_OBJECT
@@ -66,6 +70,8 @@ public:
     QWebEngineProfile* Profile() const { return m_profile; }
     // The place of the first show (otherwise the window is centred).
     void SetFirstPlace(const QPoint& topLeft) { m_firstPlace = topLeft; }
+    // The window has been placed by its first show (a window of its own).
+    bool Placed() const { return m_centred; }
     // Texts of the labels and the Exit button in the current language.
     void prApplyLang();
     // The browser emulation list of another platform: nothing to write here.

@@ -337,6 +337,12 @@ TEST(MainWindow, MapButtonTogglesTheMapBesideTheVideos)
         << "map " << map->frameGeometry().x() << "," << map->frameGeometry().y() << " on a " << screen.width() << "x"
         << screen.height() << " screen";
     EXPECT_TRUE(screen.contains(map->geometry()));
+    // Nor the rear view or the list: the window made room beside it.
+    for (QWidget* region : {w->Ui().pnlRear, w->Ui().Panel9}) {
+        const QRect place(region->mapToGlobal(QPoint(0, 0)), region->size());
+        EXPECT_FALSE(map->frameGeometry().intersects(place)) << region->objectName().toStdString();
+    }
+    EXPECT_TRUE(screen.contains(w->frameGeometry()));
     w->Ui().btnMap->click();
     EXPECT_FALSE(map->isVisible());
     w->Ui().btnMap->click();

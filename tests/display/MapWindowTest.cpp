@@ -340,6 +340,33 @@ TEST(MapWindowPlace, BesideTheMainWindowElseOverTheListNeverOverTheFrontView)
     }
 }
 
+TEST(MapWindowPlace, TheMainWindowMovesAsideOnlyWhereThatMakesRoom)
+{
+    const QSize map(552, 380);
+    const struct {
+        const char* name;
+        QRect screen, main;
+        std::optional<QPoint> expected;
+    } cases[] = {
+        {"centred on full HD", QRect(0, 0, 1920, 1080), QRect(360, 230, 1200, 620), QPoint(81, 230)},
+        {"room at the right already", QRect(0, 0, 1920, 1080), QRect(0, 100, 1200, 620), std::nullopt},
+        {"room below already", QRect(0, 0, 1600, 1200), QRect(200, 60, 1200, 620), std::nullopt},
+        {"too narrow for both", QRect(0, 0, 1366, 768), QRect(83, 74, 1200, 620), std::nullopt},
+        {"second screen", QRect(1920, 0, 1920, 1080), QRect(2280, 230, 1200, 620), QPoint(2001, 230)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto moved = MainWindowPlaceBesideMap(c.screen, c.main, map);
+        EXPECT_EQ(moved, c.expected);
+        if (!moved) continue;
+        // Then the map's place is beside the moved window, on the screen.
+        const QRect main(*moved, c.main.size());
+        const QPoint at = MapWindowPlace(c.screen, main, QRect(main.topLeft() + QPoint(5, 75), QSize(700, 393)), map);
+        EXPECT_FALSE(QRect(at, map).intersects(main));
+        EXPECT_TRUE(c.screen.contains(QRect(at, map)));
+    }
+}
+
 TEST_F(MapWindowTest, OpeningFitsTheWholeTrackThenFollowsTheMarker)
 {
     ProgramFolder dir;
