@@ -300,7 +300,9 @@ void TfrmMain::FitListColumns()
     for (int c = 0; c < model->columnCount(); ++c)
         if (!grdFiles->isColumnHidden(c)) {
             grdFiles->resizeColumnToContents(c);
-            width += grdFiles->columnWidth(c);
+            // What the content needs: the last column may be stretched over the old room.
+            width += std::max(static_cast<QAbstractItemView*>(grdFiles)->sizeHintForColumn(c),
+                              grdFiles->horizontalHeader()->sectionSizeHint(c));
         }
     // A name too long for the list is shortened (its tooltip has it whole), so
     // the other columns stay in view.

@@ -246,6 +246,23 @@ TEST(FeaturesMeet, ARecordingWithAVeryLongNameKeepsTheListsColumnsInView)
     EXPECT_TRUE(WaitFor([&] { return list->columnWidth(colFileName) == nameWidth; }));
 }
 
+// After the window was larger, the list's names show whole again at the designed size
+// where they fit (the last column's stretch over the larger room does not count).
+TEST(FeaturesMeet, BackFromMaximizedTheListsNamesShowWholeWhereTheyFit)
+{
+    TProgram p;
+    ASSERT_TRUE(p.OpenCard());
+    QTableView* list = p.Main().Ui().grdFiles;
+    ASSERT_TRUE(WaitFor([&] { return list->model()->rowCount() > 0; }));
+    const int nameWidth = list->columnWidth(colFileName);
+    ASSERT_GE(nameWidth, static_cast<QAbstractItemView*>(list)->sizeHintForColumn(colFileName)) << "whole at first";
+    p.Main().Ui().btnMaximize->click();
+    ASSERT_TRUE(WaitFor([&] { return p.Main().width() > 1200; }));
+    p.Main().Ui().btnMaximize->click();
+    ASSERT_TRUE(WaitFor([&] { return p.Main().width() == 1200; }));
+    EXPECT_TRUE(WaitFor([&] { return list->columnWidth(colFileName) == nameWidth; })) << list->columnWidth(colFileName);
+}
+
 // A recording named with a byte that is not UTF-8 is listed with a replacement
 // character in its name and plays from its own bytes.
 TEST(FeaturesMeet, ARecordingNamedWithAByteThatIsNotUtf8IsListedAndPlays)
