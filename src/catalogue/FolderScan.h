@@ -82,8 +82,11 @@ private:
     // Other cameras' names (OtherCameraScan.cpp): after the camera's own, the files
     // of the tree named by another layout, front and rear paired into one row.
     void EmitOtherCameras(const TWalkTree& tree);
-    void AppendOtherCamera(const std::string& folder, const TWalkFile& file, const TNameMatch& match,
-                           const std::string& dir, const std::string& rear);
+    // The appended record, or none when the name is listed already or the file went.
+    TFileData* AppendOtherCamera(const std::string& folder, const TWalkFile& file, const TNameMatch& match,
+                                 const std::string& dir, const std::string& rear);
+    // The set's channels beside front and rear that lie beside `file`, into the record.
+    void AddSetChannels(TFileData* record, const std::string& folder, const TWalkFile& file, const TNameMatch& match);
     std::string FindPartner(const std::string& folder, const std::string& name, const TNameMatch& match,
                             TNameChannel channel);
     // A single file named by another layout: date and type by that layout.

@@ -162,12 +162,13 @@ TNameMatch MatchDatedSequence(const std::string& n, const std::string& folder)
     c.Literal("_");
     c.DigitRun(3, 4);
     const size_t mark = c.Pos();
-    const int ch = c.OneOf({"F", "R"});
+    const int ch = c.OneOf({"F", "R", "I"});
     c.EndsWithExtension(".MP4");
     TNameMatch m;
     if (!c.Ok() || (m.dateTime = DateTimeText(y, mo, d, h, mi, s)).empty()) return {};
+    static const TNameChannel channels[] = {TNameChannel::Front, TNameChannel::Rear, TNameChannel::Interior};
     m.family = TNameFamily::DatedSequence;
-    m.channel = ch == 0 ? TNameChannel::Front : TNameChannel::Rear;
+    m.channel = channels[ch];
     m.typeTag = FolderMarksEvent(folder) ? kTagTypeEvent : kTagTypeNormal;
     m.markPos = mark;
     m.markLen = 1;
@@ -271,8 +272,10 @@ TNameMatch MatchDashedChannels(const std::string& n, const std::string& folder)
     c.EndsWithExtension(".mp4");
     TNameMatch m;
     if (!c.Ok() || (m.dateTime = DateTimeText(y, mo, d, h, mi, s)).empty()) return {};
+    static const TNameChannel channels[] = {TNameChannel::Front, TNameChannel::Rear,       TNameChannel::Left,
+                                            TNameChannel::Right, TNameChannel::LeftPillar, TNameChannel::RightPillar};
     m.family = TNameFamily::DashedChannels;
-    m.channel = ch == 0 ? TNameChannel::Front : ch == 1 ? TNameChannel::Rear : TNameChannel::Side;
+    m.channel = channels[ch];
     m.typeTag = ClipFolderType(folder);
     m.markPos = mark;
     m.markLen = markEnd - mark;
@@ -307,8 +310,12 @@ const char* MarkOf(TNameFamily family, TNameChannel channel)
     case TNameChannel::Front: return family == TNameFamily::DashedChannels ? "front" : "F";
     case TNameChannel::Rear:
         return family == TNameFamily::DashedChannels ? "back" : family == TNameFamily::PrefixedCounter ? "B" : "R";
-    case TNameChannel::Interior: return family == TNameFamily::TypeLetters ? "I" : nullptr;
-    case TNameChannel::Side: return nullptr;
+    case TNameChannel::Interior:
+        return family == TNameFamily::TypeLetters || family == TNameFamily::DatedSequence ? "I" : nullptr;
+    case TNameChannel::Left: return family == TNameFamily::DashedChannels ? "left_repeater" : nullptr;
+    case TNameChannel::Right: return family == TNameFamily::DashedChannels ? "right_repeater" : nullptr;
+    case TNameChannel::LeftPillar: return family == TNameFamily::DashedChannels ? "left_pillar" : nullptr;
+    case TNameChannel::RightPillar: return family == TNameFamily::DashedChannels ? "right_pillar" : nullptr;
     }
     return nullptr;
 }
@@ -340,6 +347,31 @@ std::string PartnerName(const std::string& fileName, const TNameMatch& match, TN
     std::string partner = fileName;
     partner.replace(match.markPos, match.markLen, mark);
     return partner;
+}
+
+std::vector<TChannelName> ExtraChannelsOf(TNameFamily family)
+{
+    switch (family) {
+    case TNameFamily::DatedSequence:
+    case TNameFamily::TypeLetters: return {TChannelName::Interior};
+    case TNameFamily::DashedChannels:
+        return {TChannelName::Left, TChannelName::Right, TChannelName::LeftPillar, TChannelName::RightPillar};
+    default: return {};
+    }
+}
+
+const char* ChannelKey(TChannelName channel)
+{
+    switch (channel) {
+    case TChannelName::Front: return "front";
+    case TChannelName::Rear: return "rear";
+    case TChannelName::Interior: return "interior";
+    case TChannelName::Left: return "left";
+    case TChannelName::Right: return "right";
+    case TChannelName::LeftPillar: return "left_pillar";
+    case TChannelName::RightPillar: return "right_pillar";
+    }
+    return "front";
 }
 
 std::vector<std::string> PartnerFolders(const std::string& folder, TNameChannel partner)

@@ -5,8 +5,8 @@
 // mark. The scan tries the profiles only for names the camera's own rules
 // (NamingRules.h) do not accept, so those keep exactly their behaviour.
 //
-//   DatedSequence   yyyy_MMdd_hhnnss_NNN[N]F.MP4, rear ...R.MP4; event copies in a
-//                   folder named RO, RO_..., Event(s), EMER or Locked
+//   DatedSequence   yyyy_MMdd_hhnnss_NNN[N]F.MP4, rear ...R.MP4, interior ...I.MP4;
+//                   event copies in a folder named RO, RO_..., Event(s), EMER or Locked
 //   TypeLetters     yyyyMMdd_hhnnss_XY.mp4, X = N normal, E event, P parking,
 //                   M manual; Y = F front, R rear, I interior (a third channel)
 //   PrefixedCounter NOyyyyMMdd-hhnnss-NNNNNN[F|B].MP4, NO normal, EV event,
@@ -16,13 +16,16 @@
 //                   manual, PARK_ parking; REC_ takes the type of its folder
 //                   (cont_rec, evt_rec, manual_rec, parking_rec)
 //   DashedChannels  yyyy-MM-dd_hh-mm-ss-front.mp4, rear -back; the side channels
-//                   -left_repeater, -right_repeater, -left_pillar, -right_pillar
-//                   are recordings of their own; a folder SavedClips (or one
-//                   below it) makes them manual, SentryClips parking
+//                   -left_repeater (left), -right_repeater (right), -left_pillar,
+//                   -right_pillar; a folder SavedClips (or one below it) makes
+//                   them manual, SentryClips parking, and such an event folder may
+//                   hold the camera's event.json (ClipEvent.h)
 //   Counter         GHccnnnn, GXccnnnn, GPccnnnn, GOPRnnnn, GRMNnnnn, DJI_nnnn,
 //                   YDXJnnnn + .MP4: no date in the name (the scan takes the
 //                   container's creation time), type normal
 // Letters of the layout are matched exactly; the extension without regard to case.
+#include "FileData.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,7 +34,7 @@ namespace vistrak {
 
 enum class TNameFamily { None, DatedSequence, TypeLetters, PrefixedCounter, RecPrefix, DashedChannels, Counter };
 
-enum class TNameChannel { Front, Rear, Interior, Side };
+using TNameChannel = TChannelName;
 
 struct TNameMatch {
     TNameFamily family = TNameFamily::None;
@@ -54,8 +57,16 @@ TNameMatch MatchNameProfile(const std::string& fileName, const std::string& fold
 bool IsOtherCameraName(const std::string& fileName);
 
 // The name of the same recording's file of another channel: the front's rear or
-// interior, a rear's or interior's front. Empty when the layout has no such channel.
+// interior, a rear's or side channel's front. Empty when the layout has no such channel.
 std::string PartnerName(const std::string& fileName, const TNameMatch& match, TNameChannel channel);
+
+// The channels a recording of the family may hold beside its front and rear, in
+// channel order (none for a family of one or two channels).
+std::vector<TChannelName> ExtraChannelsOf(TNameFamily family);
+
+// The channel's short name as the console lists it: "front", "rear", "interior",
+// "left", "right", "left_pillar", "right_pillar".
+const char* ChannelKey(TChannelName channel);
 
 // Folders to look for a partner file in, the file's own folder first: for a folder
 // whose last part is Front, its siblings Back and Rear (and the other way round),

@@ -1,8 +1,12 @@
 // The folder scan's part for other cameras' file names (NameProfiles.h): one row
-// per recording, the front file with its rear in the rear-file column. A third
-// (interior) channel gets a row of its own that plays it beside the front; side
-// channels are rows of their own; a rear whose front is missing is listed alone,
-// so nothing recorded stays hidden.
+// per recording, the front file with its rear in the rear-file column and the
+// set's other channels (interior, sides) beside them. Until every channel of a
+// set is played at once, an interior channel also gets a row of its own that
+// plays it beside the front, and side channels are rows of their own; a rear
+// whose front is missing is listed alone with the channels found beside it, so
+// nothing recorded stays hidden. The recordings of an event folder carry the
+// event the camera wrote there (ClipEvent.h).
+#include "ClipEvent.h"
 #include "ContainerTime.h"
 #include "FolderScan.h"
 #include "NamingRules.h"
@@ -46,16 +50,16 @@ std::string TFolderScanner::FindPartner(const std::string& folder, const std::st
     return {};
 }
 
-void TFolderScanner::AppendOtherCamera(const std::string& folder, const TWalkFile& file, const TNameMatch& match,
-                                       const std::string& dir, const std::string& rear)
+TFileData* TFolderScanner::AppendOtherCamera(const std::string& folder, const TWalkFile& file, const TNameMatch& match,
+                                             const std::string& dir, const std::string& rear)
 {
     const std::string displayName = ProfileDisplayName(file.name);
-    if (m_catalogue.IsFileNameListed(displayName)) return;
+    if (m_catalogue.IsFileNameListed(displayName)) return nullptr;
     int64_t size = file.size;
     std::time_t mtime = file.mtime;
     if (size == kWalkNotRead) {
         struct stat st {};
-        if (::stat((folder + file.name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;  // gone meanwhile
+        if (::stat((folder + file.name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;  // gone meanwhile
         size = static_cast<int64_t>(st.st_size);
         mtime = st.st_mtim.tv_sec;
     }
@@ -64,6 +68,18 @@ void TFolderScanner::AppendOtherCamera(const std::string& folder, const TWalkFil
     d.sFileSize = SizeText(static_cast<uint64_t>(size), m_groupSeparator);
     d.sType = TagText(match.typeTag);
     d.sRearFile = rear;
+    return &d;
+}
+
+void TFolderScanner::AddSetChannels(TFileData* record, const std::string& folder, const TWalkFile& file,
+                                    const TNameMatch& match)
+{
+    if (!record) return;
+    for (const TChannelName channel : ExtraChannelsOf(match.family)) {
+        if (channel == match.channel) continue;
+        const std::string path = FindPartner(folder, file.name, match, channel);
+        if (!path.empty()) record->arrExtraChannels.push_back({channel, path});
+    }
 }
 
 void TFolderScanner::EmitOtherCameras(const TWalkTree& tree)
@@ -81,29 +97,43 @@ void TFolderScanner::EmitOtherCameras(const TWalkTree& tree)
         auto& names = m_walkedOthers[path];
         for (const TWalkFile& f : folder.others) names.insert(f.name);
     });
+    // The event of each event folder, read once.
+    std::unordered_map<std::string, std::optional<TClipEvent>> events;
+    const auto withEvent = [&](TFileData* record, const std::string& folder, const TNameMatch& m) {
+        if (!record || m.family != TNameFamily::DashedChannels || m.typeTag == kTagTypeNormal) return;
+        auto it = events.find(folder);
+        if (it == events.end()) it = events.emplace(folder, ReadClipEvent(folder)).first;
+        record->event = it->second;
+    };
     ForEachWalkFolder(tree, [&](const std::string& path, const TWalkFolder& folder) {
         for (const TWalkFile& f : folder.others) {
             const TNameMatch m = MatchNameProfile(f.name, path);
             if (!m) continue;
+            TFileData* record = nullptr;
             switch (m.channel) {
             case TNameChannel::Rear: rears.push_back({path, &f, m}); break;
             case TNameChannel::Front:
-                AppendOtherCamera(path, f, m, path + f.name, FindPartner(path, f.name, m, TNameChannel::Rear));
+                record = AppendOtherCamera(path, f, m, path + f.name, FindPartner(path, f.name, m, TNameChannel::Rear));
+                AddSetChannels(record, path, f, m);
                 break;
             case TNameChannel::Interior: {
                 // Played as the rear channel beside its front when the front is there.
                 const std::string front = FindPartner(path, f.name, m, TNameChannel::Front);
-                if (front.empty()) AppendOtherCamera(path, f, m, path + f.name, {});
-                else AppendOtherCamera(path, f, m, front, path + f.name);
+                if (front.empty()) record = AppendOtherCamera(path, f, m, path + f.name, {});
+                else record = AppendOtherCamera(path, f, m, front, path + f.name);
                 break;
             }
-            case TNameChannel::Side: AppendOtherCamera(path, f, m, path + f.name, {}); break;
+            default: record = AppendOtherCamera(path, f, m, path + f.name, {}); break;  // a side channel
             }
+            withEvent(record, path, m);
         }
     });
-    for (const TRear& r : rears)
-        if (FindPartner(r.folder, r.file->name, r.match, TNameChannel::Front).empty())
-            AppendOtherCamera(r.folder, *r.file, r.match, r.folder + r.file->name, {});
+    for (const TRear& r : rears) {
+        if (!FindPartner(r.folder, r.file->name, r.match, TNameChannel::Front).empty()) continue;
+        TFileData* record = AppendOtherCamera(r.folder, *r.file, r.match, r.folder + r.file->name, {});
+        AddSetChannels(record, r.folder, *r.file, r.match);
+        withEvent(record, r.folder, r.match);
+    }
     m_walkedOthers.clear();
 }
 

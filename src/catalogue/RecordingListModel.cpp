@@ -49,12 +49,16 @@ const TListColumnInfo& ListColumnInfo(int column) { return kColumns[column]; }
 TListRow ListRowOf(const TFileData& record)
 {
     // The paths keep the file system's bytes (see PathBytes.h); the name is only shown.
-    return {DisplayName(PathFromBytes(record.FileName)),
-            QString::fromStdString(record.sDateTime),
-            QString::fromStdString(record.sFileSize),
-            QString::fromStdString(record.sType),
-            PathFromBytes(record.Dir),
-            PathFromBytes(record.sRearFile)};
+    TListRow row;
+    row.FileName = DisplayName(PathFromBytes(record.FileName));
+    row.sDateTime = QString::fromStdString(record.sDateTime);
+    row.sFileSize = QString::fromStdString(record.sFileSize);
+    row.sType = QString::fromStdString(record.sType);
+    row.Dir = PathFromBytes(record.Dir);
+    row.sRearFile = PathFromBytes(record.sRearFile);
+    for (const TChannelFile& c : record.arrExtraChannels)
+        row.extraChannels.emplace_back(c.channel, PathFromBytes(c.path));
+    return row;
 }
 
 TRecordingListModel::TRecordingListModel(QObject* parent) : QAbstractTableModel(parent)

@@ -2,14 +2,15 @@
 // The recording list's table: one row per listed recording, holding copies of the
 // record's fields, always in ascending order of the date-time text (rows with the
 // same text keep the order in which they were appended).
+#include "FileData.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace vistrak {
-
-struct TFileData;
 
 // Columns of grdFiles, in this order; some are hidden in the view.
 enum TListColumn {
@@ -38,6 +39,8 @@ const TListColumnInfo& ListColumnInfo(int column);
 struct TListRow {
     QString FileName, sDateTime, sFileSize, sType, Dir, sRearFile;
     int typeTag = 0;  // text tag behind sType (kTagType... of NamingRules.h), 0: none
+    // The recording set's other channels (interior, sides), in channel order.
+    std::vector<std::pair<TChannelName, QString>> extraChannels;
 };
 TListRow ListRowOf(const TFileData& record);
 

@@ -3,13 +3,33 @@
 #include "TelemetryTypes.h"
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace vistrak {
+
+// The named channels a recording set may hold, in the order a window lays them out.
+enum class TChannelName : uint8_t { Front, Rear, Interior, Left, Right, LeftPillar, RightPillar };
+
+struct TChannelFile {
+    TChannelName channel = TChannelName::Front;
+    std::string path;
+};
+
+// What a camera wrote about the event it saved a folder of recordings for.
+struct TClipEvent {
+    std::string sTime;  // "yyyy-MM-dd hh:nn:ss" as the camera wrote it; empty when none or not a time
+    std::string sCity;
+    std::string sReason;  // the camera's own word for why it saved the clip
+    bool bPlace = false;  // dLat and dLon hold the place the camera estimated
+    double dLat = 0;
+    double dLon = 0;
+};
 
 struct TFileData {
     std::string FileName;                 // display name, unique in the catalogue
@@ -25,6 +45,11 @@ struct TFileData {
     // Set last by the telemetry loader (release); read by the window thread (acquire).
     std::atomic<bool> bComplete{false};
     std::string sRearFile;  // rear file of an A.MP4/B.MP4 pair, else empty
+    // The recording set's channels beside the front (Dir) and rear (sRearFile), in
+    // channel order; empty for a recording of one or two channels.
+    std::vector<TChannelFile> arrExtraChannels;
+    // The event of the folder the recording was saved in, when the camera wrote one.
+    std::optional<TClipEvent> event;
     // Name of the telemetry layout the reader recognised (kLayout… below), empty
     // when none was found. Written by the reader before bComplete.
     std::string sLayout;

@@ -45,9 +45,10 @@ constexpr int N = kTagTypeNormal, E = kTagTypeEvent, M = kTagTypeManual, P = kTa
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Accepted, NameProfileTest, ::testing::Values(
-    // yyyy_MMdd_hhnnss_NNN[N]F/R.MP4; the folder RO (or Event...) makes an event
+    // yyyy_MMdd_hhnnss_NNN[N]F/R/I.MP4; the folder RO (or Event...) makes an event
     TProfileCase{"2024_0522_123456_0001F.MP4", "/c/DCIM/Movie/", F::DatedSequence, C::Front, N, "2024-05-22 12:34:56"},
     TProfileCase{"2024_0522_123456_001R.MP4", "/c/DCIM/Movie/", F::DatedSequence, C::Rear, N, "2024-05-22 12:34:56"},
+    TProfileCase{"2024_0522_123456_0001I.MP4", "/c/DCIM/Movie/RO/", F::DatedSequence, C::Interior, E, "2024-05-22 12:34:56"},
     TProfileCase{"2024_0522_123456_0001F.mp4", "/c/DCIM/Movie/RO/", F::DatedSequence, C::Front, E, "2024-05-22 12:34:56"},
     TProfileCase{"2024_0229_000000_0001F.MP4", "/c/Event/", F::DatedSequence, C::Front, E, "2024-02-29 00:00:00"},
     TProfileCase{"2024_0522_235959_0001F.MP4", "/c/RO_Front/", F::DatedSequence, C::Front, E, "2024-05-22 23:59:59"},
@@ -73,8 +74,10 @@ INSTANTIATE_TEST_SUITE_P(Accepted, NameProfileTest, ::testing::Values(
     // yyyy-MM-dd_hh-mm-ss-channel.mp4; SavedClips manual, SentryClips parking
     TProfileCase{"2024-05-22_12-34-56-front.mp4", "/c/TeslaCam/RecentClips/", F::DashedChannels, C::Front, N, "2024-05-22 12:34:56"},
     TProfileCase{"2024-05-22_12-34-56-back.mp4", "/c/TeslaCam/SavedClips/2024-05-22_12-35-00/", F::DashedChannels, C::Rear, M, "2024-05-22 12:34:56"},
-    TProfileCase{"2024-05-22_12-34-56-left_repeater.mp4", "/c/TeslaCam/SentryClips/x/", F::DashedChannels, C::Side, P, "2024-05-22 12:34:56"},
-    TProfileCase{"2024-05-22_12-34-56-right_pillar.mp4", "/c/", F::DashedChannels, C::Side, N, "2024-05-22 12:34:56"},
+    TProfileCase{"2024-05-22_12-34-56-left_repeater.mp4", "/c/TeslaCam/SentryClips/x/", F::DashedChannels, C::Left, P, "2024-05-22 12:34:56"},
+    TProfileCase{"2024-05-22_12-34-56-right_repeater.mp4", "/c/", F::DashedChannels, C::Right, N, "2024-05-22 12:34:56"},
+    TProfileCase{"2024-05-22_12-34-56-left_pillar.mp4", "/c/", F::DashedChannels, C::LeftPillar, N, "2024-05-22 12:34:56"},
+    TProfileCase{"2024-05-22_12-34-56-right_pillar.mp4", "/c/", F::DashedChannels, C::RightPillar, N, "2024-05-22 12:34:56"},
     TProfileCase{"2024-05-22_12-34-56-front.mp4", "/c/SavedClips/a/b/", F::DashedChannels, C::Front, N, "2024-05-22 12:34:56"},
     // counter names: no date in the name
     TProfileCase{"GX010001.MP4", "/c/DCIM/100GOPRO/", F::Counter, C::Front, N, ""},
@@ -142,7 +145,11 @@ TEST(NameProfiles, PartnerNamesReplaceTheChannelMark)
         {"2024-05-22_12-34-56-front.mp4", C::Rear, "2024-05-22_12-34-56-back.mp4"},
         {"2024-05-22_12-34-56-back.mp4", C::Front, "2024-05-22_12-34-56-front.mp4"},
         {"2024-05-22_12-34-56-left_repeater.mp4", C::Front, "2024-05-22_12-34-56-front.mp4"},
-        {"2024-05-22_12-34-56-front.mp4", C::Side, ""},
+        {"2024-05-22_12-34-56-front.mp4", C::RightPillar, "2024-05-22_12-34-56-right_pillar.mp4"},
+        {"2024-05-22_12-34-56-back.mp4", C::Left, "2024-05-22_12-34-56-left_repeater.mp4"},
+        {"2024_0522_123456_0001F.MP4", C::Interior, "2024_0522_123456_0001I.MP4"},
+        {"20240522_123456_EF.mp4", C::Left, ""},
+        {"REC_2024_05_22_12_34_56_F.MP4", C::Interior, ""},
         {"GX010001.MP4", C::Rear, ""},
         {"2024_0522_123456_0001F.MP4", C::Front, ""},  // itself
     };

@@ -211,7 +211,8 @@ std::string RunCli(const QStringList& args, int* code)
 }
 
 // The lines of a scan listing, each split at its tabs, with `root` cut from the
-// paths and the size column left out (the same recording encoded twice may differ).
+// paths and the size column left out (the same recording encoded twice may differ),
+// up to the rear file.
 std::vector<std::vector<std::string>> ListingOf(const std::string& out, const std::string& root)
 {
     std::vector<std::vector<std::string>> rows;
@@ -229,7 +230,11 @@ std::vector<std::vector<std::string>> ListingOf(const std::string& out, const st
             if (tab == std::string::npos) break;
             b = tab + 1;
         }
-        if (fields.size() == 6) fields.erase(fields.begin() + 2);
+        // The first six fields; the other channels of a set follow them.
+        if (fields.size() >= 6) {
+            fields.resize(6);
+            fields.erase(fields.begin() + 2);
+        }
         rows.push_back(fields);
         start = end + 1;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -214,6 +215,34 @@ TEST(ScanCliCard, LineBreaksTabsAndBackslashesInPathsAreEscaped)
     EXPECT_EQ(found, 1) << run.out;
     // Paths without those characters are written as they are.
     EXPECT_EQ(before.out.find('\\'), std::string::npos);
+}
+
+// A recording of more channels lists its other channels after the rear, each as
+// channel=file in channel order; a recording of two channels keeps its six fields.
+TEST(ScanCliSets, OtherChannelsFollowTheRearFile)
+{
+    test::TTree tree;
+    const std::string r = tree.Root();
+    for (const char* f : {"Record/20240522_123456_NF.mp4", "Record/20240522_123456_NR.mp4",
+                          "Record/20240522_123456_NI.mp4", "Cam/2024-05-22_12-40-00-front.mp4",
+                          "Cam/2024-05-22_12-40-00-right_repeater.mp4", "Cam/2024-05-22_12-40-00-left_repeater.mp4",
+                          "Cam/2024-05-22_12-41-00-front.mp4", "Cam/2024-05-22_12-41-00-back.mp4"})
+        tree.Touch(f);
+    const TRun run = RunCli("--folder '" + r + "'");
+    ASSERT_EQ(run.exitCode, 0);
+    const auto rows = Rows(run.out);
+    std::map<std::string, std::vector<std::string>> byName;
+    for (const auto& row : rows) byName[row[0]] = row;
+    EXPECT_EQ(byName["20240522_123456_NF"],
+              (std::vector<std::string>{"20240522_123456_NF", "2024-05-22 12:34:56", "0 k", "Normal",
+                                        r + "Record/20240522_123456_NF.mp4", r + "Record/20240522_123456_NR.mp4",
+                                        "interior=" + r + "Record/20240522_123456_NI.mp4"}));
+    const auto& cams = byName["2024-05-22_12-40-00-front"];
+    ASSERT_EQ(cams.size(), 8u) << run.out;
+    EXPECT_EQ(cams[5], "");
+    EXPECT_EQ(cams[6], "left=" + r + "Cam/2024-05-22_12-40-00-left_repeater.mp4");
+    EXPECT_EQ(cams[7], "right=" + r + "Cam/2024-05-22_12-40-00-right_repeater.mp4");
+    EXPECT_EQ(byName["2024-05-22_12-41-00-front"].size(), 6u);
 }
 
 TEST(ScanCliDeepTree, TwentyThousandLevelsInBoundedMemoryAndFewOpenFiles)

@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 #include "FileData.h"
 #include "FolderScan.h"
+#include "NameProfiles.h"
 #include "PathBytes.h"
 #include "RecordingListModel.h"
 #include "TextTables.h"
@@ -92,9 +93,12 @@ int RunScan(const std::vector<std::string>& args)
     list.AppendRows(rows);
     for (int r = 0; r < list.Count(); ++r) {
         const TListRow& row = list.RowAt(r);
-        std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", Field(row.FileName).c_str(), Field(row.sDateTime).c_str(),
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s", Field(row.FileName).c_str(), Field(row.sDateTime).c_str(),
                     Field(row.sFileSize).c_str(), Field(row.sType).c_str(), Field(row.Dir).c_str(),
                     Field(row.sRearFile).c_str());
+        for (const auto& [channel, file] : row.extraChannels)
+            std::printf("\t%s=%s", ChannelKey(channel), Field(file).c_str());
+        std::printf("\n");
     }
     return 0;
 }
@@ -110,9 +114,11 @@ CliCommand scanCommand{
     "  --filter CODE   recordings shown: ALL, FILE, EMER, MANU or PARK\n"
     "\n"
     "One line a recording, oldest first, with six fields separated by tabs: name,\n"
-    "date and time, size, type, front file, rear file (empty when none). In a\n"
-    "field a backslash is written \\\\, a tab \\t, a line feed \\n and a carriage\n"
-    "return \\r."};
+    "date and time, size, type, front file, rear file (empty when none). A\n"
+    "recording of more channels has one more field for each of its other channels,\n"
+    "in this order: interior=FILE, left=FILE, right=FILE, left_pillar=FILE,\n"
+    "right_pillar=FILE. In a field a backslash is written \\\\, a tab \\t, a line\n"
+    "feed \\n and a carriage return \\r."};
 
 }  // namespace
 }  // namespace vistrak::cli
