@@ -31,7 +31,7 @@ void TfrmMain::WirePlayback()
 {
     m_playback.reset(new TPlaybackParts);
     TPlaybackParts& p = *m_playback;
-    p.players = std::make_unique<TPlayers>(pnlFront, pnlRear);
+    p.players = std::make_unique<TPlayers>(pnlFront, pnlRear, pnlChannels);
     p.now = std::make_unique<TNowPlaying>(*p.players);
     p.loaderReports = std::make_unique<TLoaderReports>(*m_loader);
     // The trip table's distances fill in as the loader reads recordings.
@@ -111,7 +111,11 @@ void TfrmMain::WirePlayback()
     lay.lblFullViewHint = lblFullViewHint;
     lay.windowLayout = layClient;
     lay.btnExitFullView = btnExitFullView;
+    lay.extraViews = pnlChannels;
     p.layout = std::make_unique<TViewLayoutController>(lay, *p.players);
+    // The views follow the channels of the recording that plays.
+    connect(p.now.get(), &TNowPlaying::RecordingChanged, p.layout.get(),
+            [&p] { p.layout->ShowChannels(!p.now->RearFile().isEmpty(), p.now->ExtraFiles()); });
 
     p.sound = std::make_unique<TSoundController>(TSoundWidgets{btnSound, trkVolume, prbLeft, prbRight}, *p.players);
 

@@ -443,6 +443,8 @@ void TfrmMain::FormKeyPress(int key)
             m_catalogueCtl->grdFilesTVCellDblClick();
     } else if (key == Qt::Key_F) {
         if (p) p->layout->FullViewKey();
+    } else if (key >= Qt::Key_1 && key <= Qt::Key_6) {
+        if (p) p->layout->ChannelKey(key - Qt::Key_1 + 1);  // that camera in the large view
     } else if (m_evidence) {
         m_evidence->Key(key);  // I, O: marks; S: snapshot
     }

@@ -91,7 +91,8 @@ void TfrmMain::BuildLayout()
         "#pnlTaskBar { background: #0c0e11; }"
         "#lblVersion { color: #8a93a3; }"
         "#lblDirFile { color: #b8c2d2; }"
-        "#pnlFront, #pnlRear { background: black; border: 1px solid #2a2e35; }"
+        "#pnlFront, #pnlRear, #pnlChannel2, #pnlChannel3, #pnlChannel4, #pnlChannel5 { background: black;"
+        "  border: 1px solid #2a2e35; }"
         "#Panel9 { background: #1c2026; }"
         "#pnlTimeStamp { background: #0b0d10; border: 1px solid #2d323a; border-radius: 3px; }"
         "#stxTimeStamp { color: #7fd4ff; font-family: monospace; font-size: 12px; }"
@@ -117,7 +118,12 @@ void TfrmMain::BuildLayout()
     pnlRear = Named(new QWidget(client), "pnlRear");
     pnlRear->setGeometry(705, 70, 487, 273);
     SetTag(pnlRear, 1);
-    for (QWidget* v : {pnlFront, pnlRear}) {
+    for (size_t i = 0; i < pnlChannels.size(); ++i) {
+        pnlChannels[i] = new QWidget(client);
+        pnlChannels[i]->setObjectName("pnlChannel" + QString::number(i + 2));
+        pnlChannels[i]->hide();
+    }
+    for (QWidget* v : {pnlFront, pnlRear, pnlChannels[0], pnlChannels[1], pnlChannels[2], pnlChannels[3]}) {
         v->setAttribute(Qt::WA_StyledBackground);
         v->setAutoFillBackground(true);
         QPalette pal = v->palette();

@@ -1,5 +1,7 @@
 #pragma once
 // The controls of the main window, as its layout builds them.
+#include <array>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -52,6 +54,8 @@ struct TMainUi {
     // Views.
     QWidget* pnlFront = nullptr;
     QWidget* pnlRear = nullptr;
+    // The views of a recording set's other channels (2 to 5), shown while one plays.
+    std::array<QWidget*, 4> pnlChannels{};
     // Control panel.
     QWidget* pnlControl = nullptr;
     TGradientPanel* Shader = nullptr;

@@ -1,11 +1,10 @@
 // The folder scan's part for other cameras' file names (NameProfiles.h): one row
-// per recording, the front file with its rear in the rear-file column and the
-// set's other channels (interior, sides) beside them. Until every channel of a
-// set is played at once, an interior channel also gets a row of its own that
-// plays it beside the front, and side channels are rows of their own; a rear
-// whose front is missing is listed alone with the channels found beside it, so
-// nothing recorded stays hidden. The recordings of an event folder carry the
-// event the camera wrote there (ClipEvent.h).
+// per recording set, the front file with its rear in the rear-file column and the
+// set's other channels (interior, sides) beside them. A rear whose front is
+// missing is listed with the channels found beside it, and an interior or side
+// channel with neither front nor rear is listed alone, so nothing recorded stays
+// hidden. The recordings of an event folder carry the event the camera wrote
+// there (ClipEvent.h).
 #include "ClipEvent.h"
 #include "ContainerTime.h"
 #include "FolderScan.h"
@@ -116,14 +115,14 @@ void TFolderScanner::EmitOtherCameras(const TWalkTree& tree)
                 record = AppendOtherCamera(path, f, m, path + f.name, FindPartner(path, f.name, m, TNameChannel::Rear));
                 AddSetChannels(record, path, f, m);
                 break;
-            case TNameChannel::Interior: {
-                // Played as the rear channel beside its front when the front is there.
-                const std::string front = FindPartner(path, f.name, m, TNameChannel::Front);
-                if (front.empty()) record = AppendOtherCamera(path, f, m, path + f.name, {});
-                else record = AppendOtherCamera(path, f, m, front, path + f.name);
+            default: {
+                // An interior or side channel belongs to the set of its front, or of
+                // its rear where the front is missing; alone, it is a recording of its own.
+                if (FindPartner(path, f.name, m, TNameChannel::Front).empty() &&
+                    FindPartner(path, f.name, m, TNameChannel::Rear).empty())
+                    record = AppendOtherCamera(path, f, m, path + f.name, {});
                 break;
             }
-            default: record = AppendOtherCamera(path, f, m, path + f.name, {}); break;  // a side channel
             }
             withEvent(record, path, m);
         }

@@ -19,6 +19,7 @@ struct TMapEventMarker {
     double lat = 0;
     double lon = 0;
     QString label;  // shown as the marker's tooltip
+    bool operator==(const TMapEventMarker&) const = default;
 };
 
 // One colour band of the speed legend: speeds below `upTo` (in the chosen unit;

@@ -158,6 +158,15 @@ void TTelemetryDisplay::ShowTrackOnMap(int Index)
         }
     }
     m_frmMap->SetTrack(track, m_settings.gintSpeedUnit);
+    m_frmMap->SetEventMarkers(m_cameraEvents);  // a trip's events before it go
+}
+
+void TTelemetryDisplay::SetCameraEvents(const QVector<TMapEventMarker>& markers)
+{
+    m_cameraEvents = markers;
+    if (!m_frmMap) return;
+    if (!m_tripParts.empty()) DrawTripOnMap();
+    else m_frmMap->SetEventMarkers(m_cameraEvents);
 }
 
 void TTelemetryDisplay::ShowTripOnMap(const std::vector<TTripPart>& parts, const std::vector<int64_t>& eventsMs,
@@ -196,6 +205,7 @@ void TTelemetryDisplay::DrawTripOnMap()
             if (point.index <= second) at = &point;
         if (at) markers.append({at->lat, at->lon, m_tripEventLabel});
     }
+    markers += m_cameraEvents;
     m_frmMap->SetTrack(track, m_settings.gintSpeedUnit);
     m_frmMap->SetEventMarkers(markers);
 }

@@ -4,10 +4,12 @@
 // The main window owns it and hands it its widgets; the playback controller
 // calls ShowTelemetryAt once per whole second of position and ShowMarkerAt on
 // every timeline change.
+#include "MapTrack.h"
 #include "SensorGraph.h"
 
 #include <QPointer>
 #include <QString>
+#include <QVector>
 #include <cstdint>
 #include <vector>
 
@@ -77,6 +79,9 @@ public:
     // again; no parts ends the trip's track (nothing is drawn until the next track).
     void ShowTripOnMap(const std::vector<TTripPart>& parts, const std::vector<int64_t>& eventsMs,
                        const QString& eventLabel);
+    // Events at the places a camera wrote for them, shown on the map beside the
+    // track of the recording or trip that plays (none: no such events).
+    void SetCameraEvents(const QVector<TMapEventMarker>& markers);
 
     // Empty graph; the marker returns to the left axis.
     void ClearSensorGraph();
@@ -108,6 +113,7 @@ private:
     void DrawTripOnMap();
     std::vector<TTripPart> m_tripParts;
     std::vector<int64_t> m_tripEventsMs;
+    QVector<TMapEventMarker> m_cameraEvents;
     QString m_tripEventLabel;
     void ShowGraphImage();
     // The graph label took another size: the graph is drawn again at that size.

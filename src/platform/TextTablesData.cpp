@@ -165,6 +165,7 @@ std::span<const TextRow> BuiltInTexts()
         {293, "목록 아래", "Under the list", "一覧の下"},
         {294, "화면에 지도를 둘 공간이 없습니다", "The screen has no room for the map there",
          "画面にそこへ地図を置く余地がありません"},
+        {295, "카메라 1–6을 큰 화면으로", "Camera 1–6 in the large view", "カメラ1–6を大きく表示"},
         {300, "증거 보고서", "Evidence report", "証拠レポート"},
         {301, "녹화 파일", "Recordings", "録画ファイル"},
         {302, "카메라 날짜와 시간", "Camera date and time", "カメラの日付と時刻"},

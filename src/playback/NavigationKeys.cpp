@@ -46,6 +46,7 @@ const TKeyHelpRow kHelpRows[] = {
     {"Space", 281},
     {"M", 278},
     {"F", 279},
+    {"1 \u2026 6", 295},
     {"Esc", 282},
     {"Enter", 283},
     {"Shift + E / E", 280},

@@ -17,6 +17,13 @@ bool TNowPlaying::HasRecording() const
     return open && FDuration > 0 && m_players.playFront.PlayState() != psStop;
 }
 
+int TNowPlaying::ChannelCount() const
+{
+    const int others = static_cast<int>(
+        std::count_if(m_extra.begin(), m_extra.end(), [](const QString& f) { return !f.isEmpty(); }));
+    return (gstrFrontFile.isEmpty() ? 0 : 1) + (gstrRearFile.isEmpty() && gintVideoStreamCount < 2 ? 0 : 1) + others;
+}
+
 void TNowPlaying::SetPhase(TPlayPhase phase)
 {
     if (phase == m_phase) return;
@@ -49,6 +56,7 @@ void TNowPlaying::BeginOpen(const TRecordingFiles& files)
     gstrFrontFile = files.front;
     gstrRearFile = files.rear;
     gstrNextFrontFile = files.next;
+    m_extra = files.extra;
     gintArrIndex = files.recordIndex;
     FDuration = 0;
     gintPlayFinishedCount = 0;
@@ -80,6 +88,7 @@ void TNowPlaying::FollowOn(const TRecordingFiles& files, int64_t duration)
     gstrFrontFile = files.front;
     gstrRearFile = files.rear;
     gstrNextFrontFile = files.next;
+    m_extra = files.extra;
     gintArrIndex = files.recordIndex;
     FDuration = duration;
     gintPlayFinishedCount = 0;
@@ -111,13 +120,14 @@ void TNowPlaying::Seek(int64_t us)
 void TNowPlaying::StepFrame(int direction)
 {
     TFFPlayer& front = m_players.playFront;
-    TFFPlayer& rear = m_players.playRear;
     const int64_t target = front.StepFrame(direction);
     if (target < 0) return;
-    // The rear channel shows the picture of the same moment as the front one.
-    if (rear.PlayState() != psStop) {
-        rear.Pause();
-        rear.Seek(target, sfAccurate, false);
+    // The other channels show the picture of the same moment as the front one.
+    for (int c = 1; c < TPlayers::kChannels; ++c) {
+        TFFPlayer& other = m_players.ThePlayer(c);
+        if (other.PlayState() == psStop) continue;
+        other.Pause();
+        other.Seek(target, sfAccurate, false);
     }
     m_position = target;
     SetPhase(TPlayPhase::Paused);
@@ -155,10 +165,10 @@ void TNowPlaying::EndAt()
 
 void TNowPlaying::SetRate(double factor)
 {
-    m_players.playFront.SetPlaybackSpeed(factor);
-    m_players.playRear.SetPlaybackSpeed(factor);
-    m_players.playFront.SetSyncType(stExternal);
-    m_players.playRear.SetSyncType(stExternal);
+    for (int c = 0; c < TPlayers::kChannels; ++c) {
+        m_players.ThePlayer(c).SetPlaybackSpeed(factor);
+        m_players.ThePlayer(c).SetSyncType(stExternal);
+    }
     if (factor != m_rate) {
         m_rate = factor;
         emit RateChanged(factor);

@@ -6,7 +6,7 @@
 // only in its own methods and announces every change by a signal. The
 // controllers of the window (play run, timeline, transport, keys, trip,
 // readouts, evidence) read it and ask it for changes; none writes another's
-// state. Transport commands go through it to both players, front first.
+// state. Transport commands go through it to every channel's player, front first.
 //
 //   idle ──RequestPlay──▶ opening ──open report──▶ playing ◀──▶ paused
 //                           │                        │  ▲         │
@@ -33,6 +33,8 @@ struct TRecordingFiles {
     QString rear;          // separate rear file (colMP4RearFile), or empty
     QString next;          // front file of the following row, empty on the last
     int recordIndex = -1;  // catalogue record of the recording, -1 when absent
+    // The set's other channels by slot (channels 2 to 5; ExtraFilesOf), empty where none.
+    std::array<QString, kExtraSlots> extra;
 };
 
 class TNowPlaying : public QObject {
@@ -45,6 +47,10 @@ public:
     const QString& FrontFile() const { return gstrFrontFile; }
     const QString& RearFile() const { return gstrRearFile; }
     const QString& NextFrontFile() const { return gstrNextFrontFile; }
+    // The set's other channels by slot, empty where the recording has none.
+    const std::array<QString, kExtraSlots>& ExtraFiles() const { return m_extra; }
+    // How many channels the recording shows: front, rear and the other channels.
+    int ChannelCount() const;
     int RecordIndex() const { return gintArrIndex; }
     int VideoStreamCount() const { return gintVideoStreamCount; }
     int64_t Duration() const { return FDuration; }   // µs, from the front's open report
@@ -166,6 +172,7 @@ private:
     QString gstrFrontFile;
     QString gstrRearFile;
     QString gstrNextFrontFile;
+    std::array<QString, kExtraSlots> m_extra;
     int gintArrIndex = -1;
     int gintVideoStreamCount = 0;
     int64_t FDuration = 0;

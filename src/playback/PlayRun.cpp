@@ -75,8 +75,12 @@ TPlayRunController::TPlayRunController(const TPlayRunWidgets& widgets, TPlayRunS
             [this](qint64 duration, int, int, int, int) { playFrontFileOpen(duration); });
     connect(&m_players.playFront, &TFFPlayer::OnOpenFailed, this, &TPlayRunController::playFrontOpenFailed);
     connect(&m_players.playRear, &TFFPlayer::OnOpenFailed, this, &TPlayRunController::playRearOpenFailed);
-    for (TFFPlayer* player : {&m_players.playFront, &m_players.playRear})
-        connect(player, &TFFPlayer::OnClosed, this, &TPlayRunController::OpenWhenClosed);
+    for (int c = 0; c < TPlayers::kChannels; ++c)
+        connect(&m_players.ThePlayer(c), &TFFPlayer::OnClosed, this, &TPlayRunController::OpenWhenClosed);
+    for (int slot = 0; slot < kExtraSlots; ++slot)
+        connect(&m_players.playExtra[slot], &TFFPlayer::OnOpenFailed, this, [this, slot](const QString& reason) {
+            Log("cannot play channel " + QString::number(slot + 3) + " of " + m_now.FrontFile() + ": " + reason);
+        });
 }
 
 QLabel* TPlayRunController::Notice(int channel) const { return m_notice[channel == 1 ? 1 : 0]; }
@@ -119,6 +123,7 @@ void TPlayRunController::tmPlayTimer(int requestedRow)
     files.front = m_list.Row(row).Dir;
     files.rear = m_list.Row(row).sRearFile;
     files.next = row < count - 1 ? m_list.Row(row + 1).Dir : QString();
+    if (m_players.HasExtraViews()) files.extra = ExtraFilesOf(m_list.Row(row));
     TCatalogue& catalogue = *m_shared.catalogue;
     files.recordIndex = RecordIndexOf(catalogue, PathToBytes(files.front), PathToBytes(files.rear));
     m_now.BeginOpen(files);
@@ -180,11 +185,10 @@ void TPlayRunController::TelemetryWaitOver()
 
 bool TPlayRunController::prSelectedFilePlay()
 {
-    // Both players stop and close their files on threads of their own, so the
-    // sound device of the last file is free again; the open follows when both
-    // have reported it (OnClosed), and nothing here waits.
-    m_players.playFront.Stop(false);
-    m_players.playRear.Stop(false);
+    // Every player stops and closes its file on threads of its own, so the sound
+    // device of the last file is free again; the open follows when all have
+    // reported it (OnClosed), and nothing here waits.
+    for (int c = 0; c < TPlayers::kChannels; ++c) m_players.ThePlayer(c).Stop(false);
     HideNotices();
     m_openWhenClosed = true;
     return OpenWhenClosed();
@@ -192,7 +196,9 @@ bool TPlayRunController::prSelectedFilePlay()
 
 bool TPlayRunController::OpenWhenClosed()
 {
-    if (!m_openWhenClosed || m_players.playFront.Closing() || m_players.playRear.Closing()) return false;
+    if (!m_openWhenClosed) return false;
+    for (int c = 0; c < TPlayers::kChannels; ++c)
+        if (m_players.ThePlayer(c).Closing()) return false;
     m_openWhenClosed = false;
     if (m_now.Phase() != TPlayPhase::Opening) return false;  // stopped meanwhile
 
@@ -243,7 +249,22 @@ bool TPlayRunController::OpenWhenClosed()
         }
     }
     if (m_w.pnlButtonRear) m_w.pnlButtonRear->setEnabled(rearShown);
+    OpenOtherChannels();
     return true;
+}
+
+void TPlayRunController::OpenOtherChannels()
+{
+    // The set's other channels play without sound, on the front's clock: they
+    // start with it (the players' common start) and follow its seeks and rate.
+    for (int slot = 0; slot < kExtraSlots; ++slot) {
+        const QString& file = m_now.ExtraFiles()[static_cast<size_t>(slot)];
+        TFFPlayer& player = m_players.playExtra[slot];
+        if (file.isEmpty() || !IsFileAt(file)) continue;
+        player.SetDisableAudio(true);
+        player.TryOpen(file, m_players.TheHandle(2 + slot), false);
+        player.SetSyncType(stExternal);
+    }
 }
 
 void TPlayRunController::playFrontFileOpen(qint64 duration)
@@ -298,7 +319,7 @@ void TPlayRunController::playFrontFileOpen(qint64 duration)
 void TPlayRunController::playFrontOpenFailed(const QString& reason)
 {
     Log("cannot play " + m_now.FrontFile() + ": " + reason);
-    m_players.playRear.Stop(false);
+    for (int c = 1; c < TPlayers::kChannels; ++c) m_players.ThePlayer(c).Stop(false);
     m_now.OpenFailed();
     m_telemetryWait.stop();
     m_awaitedRecord = -1;

@@ -91,6 +91,8 @@ private:
     bool prSelectedFilePlay();
     // The open itself, once both players have closed their last files.
     bool OpenWhenClosed();
+    // The recording set's channels beside front and rear, each in its own view.
+    void OpenOtherChannels();
     void playFrontFileOpen(qint64 duration);
     void playFrontOpenFailed(const QString& reason);
     void playRearOpenFailed(const QString& reason);

@@ -6,38 +6,36 @@
 
 namespace vistrak {
 
-TPlayers::TPlayers(QWidget* pnlFront, QWidget* pnlRear) : m_pnlFront(pnlFront), m_pnlRear(pnlRear)
+TPlayers::TPlayers(QWidget* pnlFront, QWidget* pnlRear, const std::array<QWidget*, kExtraSlots>& extraViews)
+    : m_pnlFront(pnlFront), m_pnlRear(pnlRear), m_extraViews(extraViews)
 {
-    // Front and rear start in step after every open and seek, however long either
-    // channel's first picture takes to decode.
-    playFront.StartTogetherWith(playRear);
+    // Every channel starts in step with the others after every open and seek,
+    // however long its first picture takes to decode.
+    for (int c = 1; c < kChannels; ++c) playFront.StartTogetherWith(ThePlayer(c));
 }
 
 TPlayers::~TPlayers() { StopBoth(true); }
 
 void TPlayers::StopBoth(bool waitForStop)
 {
-    playFront.Stop(waitForStop);
-    playRear.Stop(waitForStop);
+    for (int c = 0; c < kChannels; ++c) ThePlayer(c).Stop(waitForStop);
 }
 
 void TPlayers::PauseBoth()
 {
-    playFront.Pause();
-    playRear.Pause();
+    for (int c = 0; c < kChannels; ++c) ThePlayer(c).Pause();
 }
 
 void TPlayers::TogglePauseBoth()
 {
-    playFront.TogglePause();
-    playRear.TogglePause();
+    // A closed player ignores it; only the playing channels turn.
+    for (int c = 0; c < kChannels; ++c) ThePlayer(c).TogglePause();
 }
 
 void TPlayers::SeekBoth(int64_t pts)
 {
     ++iSeekCount;
-    playFront.Seek(pts, sfAccurate, false);
-    playRear.Seek(pts, sfAccurate, false);
+    for (int c = 0; c < kChannels; ++c) ThePlayer(c).Seek(pts, sfAccurate, false);
 }
 
 int TPlayers::ProbeVideoStreams(const QString& fileName)
@@ -47,6 +45,25 @@ int TPlayers::ProbeVideoStreams(const QString& fileName)
     m_probedVideo = FFDecoder.VideoStreamIndices();
     FFDecoder.CloseFile();
     return count;
+}
+
+std::array<QString, kExtraSlots> ExtraFilesOf(const TListRow& row)
+{
+    std::array<QString, kExtraSlots> files;
+    for (const auto& [channel, file] : row.extraChannels) {
+        int slot = 0;
+        switch (channel) {
+        case TChannelName::Interior:
+        case TChannelName::Left: slot = 0; break;
+        case TChannelName::Right: slot = 1; break;
+        case TChannelName::LeftPillar: slot = 2; break;
+        case TChannelName::RightPillar: slot = 3; break;
+        case TChannelName::Front:
+        case TChannelName::Rear: continue;
+        }
+        if (files[static_cast<size_t>(slot)].isEmpty()) files[static_cast<size_t>(slot)] = file;
+    }
+    return files;
 }
 
 int TRecordingList::Count() const { return m_model.Count(); }

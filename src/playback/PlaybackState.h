@@ -5,6 +5,7 @@
 #include "FFPlayer.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,15 +17,31 @@ namespace vistrak {
 class TRecordingListModel;
 struct TListRow;
 
-// playFront (channel 0, draws into pnlFront), playRear (channel 1, pnlRear) and
-// the decoder that counts a file's streams.
+// The players of a recording set's channels beside front and rear (interior and
+// side cameras), by slot: channels 2 to 5 of the window.
+inline constexpr int kExtraSlots = 4;
+
+// playFront (channel 0, draws into pnlFront), playRear (channel 1, pnlRear), the
+// players of the set's other channels (channels 2 to 5, each into its own view;
+// none without those views) and the decoder that counts a file's streams.
 class TPlayers {
 public:
-    TPlayers(QWidget* pnlFront, QWidget* pnlRear);
-    ~TPlayers();  // both players stopped, waiting
+    TPlayers(QWidget* pnlFront, QWidget* pnlRear, const std::array<QWidget*, kExtraSlots>& extraViews = {});
+    ~TPlayers();  // every player stopped, waiting
 
-    TFFPlayer& ThePlayer(int index) { return index == 1 ? playRear : playFront; }
-    QWidget* TheHandle(int index) const { return index == 1 ? m_pnlRear : m_pnlFront; }
+    static constexpr int kChannels = 2 + kExtraSlots;
+    TFFPlayer& ThePlayer(int index)
+    {
+        return index >= 2 && index < kChannels ? playExtra[index - 2] : index == 1 ? playRear : playFront;
+    }
+    QWidget* TheHandle(int index) const
+    {
+        return index >= 2 && index < kChannels ? m_extraViews[static_cast<size_t>(index - 2)]
+               : index == 1                    ? m_pnlRear
+                                               : m_pnlFront;
+    }
+    // Views for channels 2 to 5 are there.
+    bool HasExtraViews() const { return m_extraViews[0] != nullptr; }
 
     // Number of video streams of a file (0 when it cannot be read); their indices
     // stay in ProbedVideoStreams() until the next probe.
@@ -33,12 +50,13 @@ public:
 
     TFFPlayer playFront;
     TFFPlayer playRear;
+    TFFPlayer playExtra[kExtraSlots];
     TFFDecoder FFDecoder;
     int iSeekCount = 0;  // seeks sent through SeekBoth (diagnostics)
 
 private:
-    // Transport commands go to the front player first, then to the rear one;
-    // only the owner of what plays sends them.
+    // Transport commands go to the front player first, then to the rear one and
+    // the other channels; only the owner of what plays sends them.
     friend class TNowPlaying;
     void StopBoth(bool waitForStop);
     void PauseBoth();
@@ -47,8 +65,14 @@ private:
 
     QWidget* m_pnlFront;
     QWidget* m_pnlRear;
+    std::array<QWidget*, kExtraSlots> m_extraViews;
     std::vector<int> m_probedVideo;
 };
+
+// The files of a list row's other channels by slot: the interior and the left
+// repeater in slot 0, the right repeater in 1, the left pillar in 2, the right
+// pillar in 3, so a channel keeps its view from one recording to the next.
+std::array<QString, kExtraSlots> ExtraFilesOf(const TListRow& row);
 
 // The recording list grdFiles and its rows.
 class TRecordingList {

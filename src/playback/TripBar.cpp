@@ -65,7 +65,10 @@ void TTripBar::paintEvent(QPaintEvent*)
     }
     for (const TTripEvent& e : m_events) {
         const int x = XAt(e.iAtMs);
-        p.fillRect(QRect(x - 1, 0, 3, h), e.kind == TEventKind::Jolt ? QColor(235, 64, 52) : QColor(245, 170, 40));
+        const QColor colour = e.kind == TEventKind::Jolt          ? QColor(235, 64, 52)
+                              : e.kind == TEventKind::CameraEvent ? QColor(180, 120, 255)
+                                                                  : QColor(245, 170, 40);
+        p.fillRect(QRect(x - 1, 0, 3, h), colour);
     }
     if (m_positionMs >= 0) p.fillRect(QRect(XAt(m_positionMs) - 1, 0, 2, h), Qt::white);
 }

@@ -1,5 +1,7 @@
 #include "TripController.h"
 
+#include <QDateTime>
+
 #include "FileData.h"
 #include "ImageButton.h"
 #include "LoaderReports.h"
@@ -40,6 +42,11 @@ TTripController::TTripController(const TTripWidgets& widgets, const TTripShared&
     // after its own follow-on, and after its open (which drops any standby it had).
     connect(&m_players.playRear, &TFFPlayer::OnNextFile, this, [this] { PreloadNextRear(); });
     connect(&m_players.playRear, &TFFPlayer::OnFileOpen, this, [this] { PreloadNextRear(); });
+    // The set's other channels go on the same way, each by its own preload.
+    for (int slot = 0; slot < kExtraSlots; ++slot) {
+        connect(&m_players.playExtra[slot], &TFFPlayer::OnNextFile, this, [this, slot] { PreloadNextExtra(slot); });
+        connect(&m_players.playExtra[slot], &TFFPlayer::OnFileOpen, this, [this, slot] { PreloadNextExtra(slot); });
+    }
     if (m_w.tripBar) {
         connect(m_w.tripBar, &TTripBar::Clicked, this, [this](qint64 ms) { SeekTrip(ms); });
         // The bar shows the playing trip when it has more than one recording.
@@ -74,8 +81,7 @@ void TTripController::Reset()
     m_graphIndex = -1;
     m_eventSearchRow = -1;
     m_tripReadIndex = -1;
-    m_players.playFront.CancelPreload();
-    m_players.playRear.CancelPreload();
+    for (int c = 0; c < TPlayers::kChannels; ++c) m_players.ThePlayer(c).CancelPreload();
     if (m_ticks) m_ticks->SetTicks({}, 0);
     for (TImageButton* b : {m_w.btnPrevEvent, m_w.btnNextEvent})
         if (b) b->setEnabled(false);
@@ -192,6 +198,7 @@ void TTripController::PreloadNext()
     if (i < 0 || i + 1 >= trip.Count() || trip.rows[static_cast<size_t>(i) + 1] != row + 1) {
         front.CancelPreload();
         PreloadNextRear();  // a rear still on its way to this recording keeps its preload
+        for (int slot = 0; slot < kExtraSlots; ++slot) PreloadNextExtra(slot);
         return;
     }
     const QString next = m_list.Row(row + 1).Dir;
@@ -201,6 +208,35 @@ void TTripController::PreloadNext()
     const int stream = video.size() >= 2 ? video[0] : -1;
     if (front.PreloadedFile() != next) front.Preload(next, stream);
     PreloadNextRear();
+    for (int slot = 0; slot < kExtraSlots; ++slot) PreloadNextExtra(slot);
+}
+
+QString TTripController::ExtraSourceOf(int row, int slot) const
+{
+    if (row < 0 || row >= m_list.Count() || !m_players.HasExtraViews()) return {};
+    const QString file = ExtraFilesOf(m_list.Row(row))[static_cast<size_t>(slot)];
+    return file.isEmpty() || !IsFileAt(file) ? QString() : file;
+}
+
+void TTripController::PreloadNextExtra(int slot)
+{
+    // As the rear: the channel's next file is preloaded once it plays this
+    // recording's file of that channel.
+    const TTrip& trip = m_now.Trip();
+    TFFPlayer& player = m_players.playExtra[slot];
+    const int row = m_now.CurrentRow();
+    const QString current = ExtraSourceOf(row, slot);
+    if (current.isEmpty() || player.PlayState() == psStop) {
+        player.CancelPreload();
+        return;
+    }
+    if (player.FileName() != current) return;
+    const int i = trip.IndexOfRow(row);
+    const QString next = i >= 0 && i + 1 < trip.Count() && trip.rows[static_cast<size_t>(i) + 1] == row + 1
+                             ? ExtraSourceOf(row + 1, slot)
+                             : QString();
+    if (next.isEmpty()) player.CancelPreload();
+    else if (player.PreloadedFile() != next) player.Preload(next);
 }
 
 void TTripController::PreloadNextRear()
@@ -245,6 +281,7 @@ void TTripController::FrontNextFile(const QString& file, qint64 duration)
     files.rear = r.sRearFile;
     files.next = row + 1 < m_list.Count() ? m_list.Row(row + 1).Dir : QString();
     files.recordIndex = m_shared.catalogue ? m_shared.catalogue->FindFileDataIndex(PathToBytes(r.Dir)) : -1;
+    for (int slot = 0; slot < kExtraSlots; ++slot) files.extra[static_cast<size_t>(slot)] = ExtraSourceOf(row, slot);
     m_now.SetVideoStreamCount(static_cast<int>(VideoStreamsOf(r.Dir).size()));
     m_now.FollowOn(files, duration);
     m_list.Focus(row);
@@ -263,6 +300,19 @@ void TTripController::FrontNextFile(const QString& file, qint64 duration)
         if (source.stream >= 0) rear.SetVideoStreamIndex(source.stream);
         rear.SetSyncType(stExternal);
         rear.Seek(m_players.playFront.CurrentTime(), sfAccurate, false);
+    }
+    // So do the set's other channels; a channel this recording lacks goes dark.
+    for (int slot = 0; slot < kExtraSlots; ++slot) {
+        TFFPlayer& player = m_players.playExtra[slot];
+        const QString& file = files.extra[static_cast<size_t>(slot)];
+        if (file.isEmpty()) {
+            player.Stop(false);
+        } else if (player.FileName() != file && player.PreloadedFile() != file) {
+            player.SetDisableAudio(true);
+            player.TryOpen(file, m_players.TheHandle(2 + slot), false);
+            player.SetSyncType(stExternal);
+            player.Seek(m_players.playFront.CurrentTime(), sfAccurate, false);
+        }
     }
     if (m_now.Trip().IndexOfRow(row) < 0) BuildTripAround(row);
     ShowTelemetryOf(files.recordIndex);
@@ -321,17 +371,44 @@ void TTripController::ReadTripTelemetry()
     RefreshEvents();
 }
 
+void TTripController::AddCameraEvent(const TFileData& record, const TTripFile& file, std::vector<TTripEvent>& events,
+                                     QVector<TMapEventMarker>& placed) const
+{
+    if (!record.event) return;
+    const TClipEvent& e = *record.event;
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QDateTime start = QDateTime::fromString(QString::fromStdString(record.sDateTime), format);
+    const QDateTime at = QDateTime::fromString(QString::fromStdString(e.sTime), format);
+    // On the bar in the recording whose time holds the moment.
+    if (start.isValid() && at.isValid()) {
+        const int64_t ms = start.msecsTo(at);
+        if (ms >= 0 && ms <= file.lengthMs) events.push_back({file.offsetMs + ms, TEventKind::CameraEvent});
+    }
+    // On the map where the camera placed it, once however many recordings carry it.
+    if (!e.bPlace) return;
+    QString label = m_shared.texts ? m_shared.texts->Text(kTagTypeEvent) : QString();
+    for (const std::string& part : {e.sTime, e.sReason, e.sCity})
+        if (!part.empty()) label += (label.isEmpty() ? "" : " \u00b7 ") + QString::fromStdString(part);
+    const TMapEventMarker marker{e.dLat, e.dLon, label};
+    const bool known = std::any_of(placed.begin(), placed.end(), [&](const TMapEventMarker& m) {
+        return m.lat == marker.lat && m.lon == marker.lon && m.label == marker.label;
+    });
+    if (!known) placed.append(marker);
+}
+
 void TTripController::RefreshEvents()
 {
     std::vector<TTripEvent> events;
     const double threshold = m_joltG;
-    std::vector<TGPSDATA> track;  // the fixes read so far, in the trip's order
+    std::vector<TGPSDATA> track;      // the fixes read so far, in the trip's order
+    QVector<TMapEventMarker> placed;  // the camera's events with the place it wrote
     for (const TTripFile& f : Recordings()) {
         const std::string path = PathToBytes(f.front);
         if (RecordingTypeTag(PathToBytes(QFileInfo(f.front).fileName()), WithTrailingSep(FolderOfPath(path))) ==
             kTagTypeEvent)
             events.push_back({f.offsetMs, TEventKind::EventRecording});
         const int index = m_shared.catalogue ? m_shared.catalogue->FindFileDataIndex(path) : -1;
+        if (index >= 0) AddCameraEvent((*m_shared.catalogue)[index], f, events, placed);
         if (index < 0 || !(*m_shared.catalogue)[index].IsComplete()) continue;
         const TFileData& record = (*m_shared.catalogue)[index];
         for (int64_t at : JoltTimesMs(record.arrGSENDATA, f.lengthMs, CountsPerG(path), threshold))
@@ -339,6 +416,10 @@ void TTripController::RefreshEvents()
         track.insert(track.end(), record.arrGPSDATA.begin(), record.arrGPSDATA.end());
     }
     SortEvents(events);
+    if (m_shared.display && placed != m_placedEvents) {
+        m_placedEvents = placed;
+        m_shared.display->SetCameraEvents(placed);
+    }
     m_now.SetTripDistance(TrackDistanceM(track));
     const bool changed = events.size() != m_events.size() ||
                          !std::equal(events.begin(), events.end(), m_events.begin(),
@@ -418,8 +499,7 @@ void TTripController::PlayRowAt(int row, int64_t ms)
 {
     m_pendingRow = row;
     m_pendingSeekUs = ms * 1000;
-    m_players.playFront.CancelPreload();
-    m_players.playRear.CancelPreload();
+    for (int c = 0; c < TPlayers::kChannels; ++c) m_players.ThePlayer(c).CancelPreload();
     m_now.Stop(false);
     m_list.Focus(row);
     m_now.RequestPlay(row);

@@ -5,6 +5,8 @@
 // bar shows the whole trip and jumps to any moment of it; G-sensor jolts and event
 // recordings are marked on the trip bar and the timeline, with moves to the
 // previous and the next event.
+#include "FileData.h"
+#include "MapTrack.h"
 #include "NowPlaying.h"
 #include "PlaybackState.h"
 #include "TripEvents.h"
@@ -14,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 
 #include <map>
 #include <vector>
@@ -113,6 +116,13 @@ private:
     void BuildTripAround(int row);
     void PreloadNext();
     void PreloadNextRear();
+    // The file of the set's channel in `slot` (ExtraFilesOf) of a row, when it is there.
+    QString ExtraSourceOf(int row, int slot) const;
+    void PreloadNextExtra(int slot);
+    // The event a camera wrote beside a recording of the trip: its moment on the
+    // bar (when the recording's time holds it) and its place on the map.
+    void AddCameraEvent(const TFileData& record, const TTripFile& file, std::vector<TTripEvent>& events,
+                        QVector<TMapEventMarker>& placed) const;
     void ShowTelemetryOf(int index);
     void ReadTripTelemetry();
     void RefreshEvents();
@@ -126,6 +136,7 @@ private:
     TPlayers& m_players;
     TRecordingList& m_list;
     std::vector<TTripEvent> m_events;
+    QVector<TMapEventMarker> m_placedEvents;  // handed to the map
     std::map<QString, int64_t> m_lengths;
     std::map<QString, std::vector<int>> m_videoStreams;
     double m_joltG = kDefaultJoltG;

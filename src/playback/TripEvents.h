@@ -10,7 +10,8 @@ namespace vistrak {
 
 struct TGSensorData;
 
-enum class TEventKind { Jolt, EventRecording };
+// CameraEvent: the moment a camera saved a folder of recordings for (its event file).
+enum class TEventKind { Jolt, EventRecording, CameraEvent };
 
 struct TTripEvent {
     int64_t iAtMs = 0;  // from the start of the trip

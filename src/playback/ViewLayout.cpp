@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QScreen>
 
 namespace vistrak {
@@ -21,6 +22,11 @@ TViewLayoutController::TViewLayoutController(const TViewLayoutWidgets& widgets, 
     connect(m_w.btnSwitch, &QToolButton::clicked, this, &TViewLayoutController::btnSwitchClick);
     m_w.pnlFront->installEventFilter(this);
     m_w.pnlRear->installEventFilter(this);
+    for (QWidget* v : m_w.extraViews)
+        if (v) {
+            v->installEventFilter(this);
+            v->hide();
+        }
     m_w.pnlControl->installEventFilter(this);  // a move over the controls keeps them
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
@@ -66,10 +72,73 @@ void TViewLayoutController::HideFullViewControls()
     if (m_w.btnExitFullView) m_w.btnExitFullView->hide();
 }
 
+QWidget* TViewLayoutController::ViewOf(int channel) const
+{
+    if (channel == 0) return m_w.pnlFront;
+    if (channel == 1) return m_w.pnlRear;
+    return channel >= 2 && channel < 2 + kExtraSlots ? m_w.extraViews[static_cast<size_t>(channel - 2)] : nullptr;
+}
+
+int TViewLayoutController::ChannelOf(const QObject* view) const
+{
+    for (int c = 0; c < 2 + kExtraSlots; ++c)
+        if (view && ViewOf(c) == view) return c;
+    return -1;
+}
+
+void TViewLayoutController::ShowChannels(bool rear, const std::array<QString, kExtraSlots>& extra)
+{
+    QList<int> channels{0};
+    if (rear) channels.append(1);
+    for (int slot = 0; slot < kExtraSlots; ++slot)
+        if (!extra[static_cast<size_t>(slot)].isEmpty() && m_w.extraViews[static_cast<size_t>(slot)])
+            channels.append(2 + slot);
+    if (channels.size() <= 2) channels = {0, 1};  // the two views as they always are
+    if (channels == m_channels) return;
+    m_channels = channels;
+    if (!m_channels.contains(m_large)) m_large = 0;
+    PlaceChannels();
+}
+
+void TViewLayoutController::PlaceChannels()
+{
+    const bool many = m_channels.size() > 2;
+    for (int c = 0; c < 2 + kExtraSlots; ++c) {
+        QWidget* view = ViewOf(c);
+        if (!view) continue;
+        // The front and rear views stay as they are without other channels.
+        const bool shown = m_channels.contains(c);
+        if (!gblMaxView && (c >= 2 || many)) view->setVisible(shown);
+    }
+    QList<QWidget*> views;
+    if (many) {
+        views.append(ViewOf(m_large));
+        for (int c : m_channels)
+            if (c != m_large) views.append(ViewOf(c));
+    }
+    m_w.windowLayout->SetChannelViews(views);
+    for (QWidget* v : views) v->raise();
+}
+
+void TViewLayoutController::MakeLarge(int channel)
+{
+    if (m_channels.size() <= 2 || !m_channels.contains(channel) || channel == m_large) return;
+    m_large = channel;
+    PlaceChannels();
+}
+
+void TViewLayoutController::ChannelKey(int n)
+{
+    if (n >= 1 && n <= m_channels.size()) MakeLarge(m_channels[n - 1]);
+}
+
 bool TViewLayoutController::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_w.pnlFront || watched == m_w.pnlRear) && event->type() == QEvent::MouseButtonDblClick)
-        pnlFrontDblClick(static_cast<QWidget*>(watched));
+    const int channel = ChannelOf(watched);
+    if (channel >= 0 && event->type() == QEvent::MouseButtonDblClick) pnlFrontDblClick(static_cast<QWidget*>(watched));
+    else if (channel >= 0 && event->type() == QEvent::MouseButtonPress && !gblMaxView && m_channels.size() > 2 &&
+             channel != m_large && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        MakeLarge(channel);  // a click on a small view makes it the large one
     else if (gblMaxView && event->type() == QEvent::MouseMove && watched->isWidgetType() &&
              static_cast<QWidget*>(watched)->isVisible())
         ShowFullViewControls();
@@ -96,13 +165,17 @@ void TViewLayoutController::btnMaxRearClick()
 
 void TViewLayoutController::ShowMaxView(const QString& code)
 {
+    ShowFullViewOf(code == "2" ? m_w.pnlRear : m_w.pnlFront);
+}
+
+void TViewLayoutController::ShowFullViewOf(QWidget* big)
+{
     gblMaxView = true;
     // The control panel (with the transport in it) comes back over the view at a
     // move of the pointer.
     for (QWidget* w : {m_w.pnlTaskBar, m_w.pnlTop, m_w.pnlControl, m_w.Panel9}) w->hide();
-    QWidget* big = code == "2" ? m_w.pnlRear : m_w.pnlFront;
-    QWidget* other = big == m_w.pnlRear ? m_w.pnlFront : m_w.pnlRear;
-    other->hide();
+    for (int c = 0; c < 2 + kExtraSlots; ++c)
+        if (QWidget* other = ViewOf(c); other && other != big) other->hide();
     // The view fills the client area, and the client area the window without its
     // border. The window itself covers the screen whether or not a window manager
     // takes the full-screen request.
@@ -137,6 +210,7 @@ void TViewLayoutController::RestoreNormalView()
         w->show();
     m_w.pnlFront->raise();
     m_w.pnlRear->raise();
+    PlaceChannels();  // the other channels' views come back as they were
     if (m_w.lblFullViewHint) {
         m_hintTimer->stop();
         m_w.lblFullViewHint->hide();
@@ -159,17 +233,23 @@ void TViewLayoutController::pnlFrontDblClick(QWidget* view)
     if (gblMaxView) RestoreNormalView();
     else if (view == m_w.pnlRear) btnMaxRearClick();
     else if (view == m_w.pnlFront) btnMaxFrontClick();
+    else if (ChannelOf(view) >= 2) ShowFullViewOf(view);
 }
 
 void TViewLayoutController::FullViewKey()
 {
     if (gblMaxView) RestoreNormalView();
-    else if (gblSwitch) btnMaxRearClick();  // the rear view sits at the front place
+    else if (m_channels.size() > 2) ShowFullViewOf(ViewOf(m_large));  // the large view
+    else if (gblSwitch) btnMaxRearClick();                            // the rear view sits at the front place
     else btnMaxFrontClick();
 }
 
 void TViewLayoutController::btnSwitchClick()
 {
+    if (m_channels.size() > 2) {
+        MakeLarge(m_channels[(m_channels.indexOf(m_large) + 1) % m_channels.size()]);
+        return;
+    }
     gblSwitch = !gblSwitch;
     m_w.windowLayout->SetSwapped(gblSwitch);
     m_w.pnlFront->raise();
@@ -179,8 +259,7 @@ void TViewLayoutController::btnSwitchClick()
 void TViewLayoutController::EscapeKey()
 {
     if (gblMaxView) RestoreNormalView();
-    m_players.playFront.SetVideoFilters(QString());
-    m_players.playRear.SetVideoFilters(QString());
+    for (int c = 0; c < TPlayers::kChannels; ++c) m_players.ThePlayer(c).SetVideoFilters(QString());
 }
 
 }  // namespace vistrak

@@ -6,11 +6,13 @@
 #include "PlaybackState.h"
 #include "WindowLayout.h"
 
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <QSize>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 
 namespace vistrak {
 
@@ -33,6 +35,9 @@ struct TViewLayoutWidgets {
     QWidget* lblFullViewHint = nullptr;       // how to leave the full view, shown for a few seconds
     TWindowLayout* windowLayout = nullptr;    // places the regions of the client area
     TImageButton* btnExitFullView = nullptr;  // leaves the full view; shown with the controls
+    // The views of a recording set's other channels (channels 2 to 5), hidden
+    // while a recording of one or two channels plays.
+    std::array<QWidget*, kExtraSlots> extraViews{};
 };
 
 class TViewLayoutController : public QObject {
@@ -61,7 +66,20 @@ public:
     void pnlFrontDblClick(QWidget* view = nullptr);
     // F: the full view of the view at the front place, or back from it.
     void FullViewKey();
+    // Without other channels: the front and rear views change places. With them:
+    // the next channel becomes the large one.
     void btnSwitchClick();
+    // The channels the playing recording shows: front, rear when it has one, and
+    // the set's other channels (ExtraFilesOf) where a file is given. Three or more
+    // show as one large view and a grid of small ones.
+    void ShowChannels(bool rear, const std::array<QString, kExtraSlots>& extra);
+    // Channels shown, in their order (0 front, 1 rear, 2 to 5 the others), and the large one.
+    const QList<int>& Channels() const { return m_channels; }
+    int LargeChannel() const { return m_large; }
+    // The channel becomes the large view (when it is shown among three or more).
+    void MakeLarge(int channel);
+    // Keys 1 to 6: the n-th channel shown becomes the large view.
+    void ChannelKey(int n);
     // Esc: leave the full view, then clear both players' filter texts.
     void EscapeKey();
 
@@ -70,6 +88,11 @@ protected:
 
 private:
     QWidget* Client() const { return m_w.pnlFront->parentWidget(); }
+    QWidget* ViewOf(int channel) const;
+    int ChannelOf(const QObject* view) const;  // -1 for none of the channel views
+    void PlaceChannels();
+    // One view fills the screen.
+    void ShowFullViewOf(QWidget* big);
 
     TViewLayoutWidgets m_w;
     bool gblMaxView = false;
@@ -82,6 +105,8 @@ private:
     QTimer* m_hintTimer = nullptr;
     QTimer* m_controlsTimer = nullptr;
     bool m_controlsShown = false;
+    QList<int> m_channels{0, 1};
+    int m_large = 0;
     void ShowFullViewControls();
     void ControlsTimeUp();
     void HideFullViewControls();

@@ -87,6 +87,31 @@ TWindowPlaces WindowPlaces(QSize client, TDockSide dock)
     return p;
 }
 
+QList<QRect> ChannelPlaces(const TWindowPlaces& places, int count)
+{
+    QList<QRect> out;
+    if (count <= 0) return out;
+    out.append(places.front);
+    if (count == 1) return out;
+    if (count == 2) {
+        out.append(places.rear);
+        return out;
+    }
+    const int tiles = count - 1;
+    const int columns = tiles <= 4 ? 2 : 3;
+    const int rows = (tiles + columns - 1) / columns;
+    const QRect& area = places.rear;
+    // Cells of the grid, each picture as large as its cell allows at the rear view's aspect.
+    const double cellW = double(area.width()) / columns, cellH = double(area.height()) / rows;
+    const double scale = std::min(cellW / kRearWidth, cellH / kRearHeight);
+    const int w = static_cast<int>(kRearWidth * scale), h = static_cast<int>(kRearHeight * scale);
+    // The grid is centred in the rear view's place.
+    const int left = area.x() + (area.width() - columns * w) / 2;
+    const int top = area.y() + (area.height() - rows * h) / 2;
+    for (int i = 0; i < tiles; ++i) out.append(QRect(left + (i % columns) * w, top + (i / columns) * h, w, h));
+    return out;
+}
+
 TWindowLayout::TWindowLayout(QWidget* client, const TWindowRegions& regions) : QLayout(client), m_r(regions)
 {
     setContentsMargins(0, 0, 0, 0);
@@ -101,6 +126,12 @@ TWindowLayout::~TWindowLayout() { qDeleteAll(m_items); }
 void TWindowLayout::SetSwapped(bool swapped)
 {
     m_swapped = swapped;
+    setGeometry(geometry());
+}
+
+void TWindowLayout::SetChannelViews(const QList<QWidget*>& views)
+{
+    m_channelViews = views.size() > 2 ? views : QList<QWidget*>();
     setGeometry(geometry());
 }
 
@@ -163,8 +194,13 @@ void TWindowLayout::setGeometry(const QRect& rect)
     if (dock != TDockSide::None) m_dock->setGeometry(p.dock);
     m_r.taskBar->setGeometry(p.taskBar);
     m_r.topBar->setGeometry(p.topBar);
-    m_r.front->setGeometry(m_swapped ? p.rear : p.front);
-    m_r.rear->setGeometry(m_swapped ? p.front : p.rear);
+    if (m_channelViews.isEmpty()) {
+        m_r.front->setGeometry(m_swapped ? p.rear : p.front);
+        m_r.rear->setGeometry(m_swapped ? p.front : p.rear);
+    } else {
+        const QList<QRect> places = ChannelPlaces(p, static_cast<int>(m_channelViews.size()));
+        for (int i = 0; i < m_channelViews.size(); ++i) m_channelViews[i]->setGeometry(places[i]);
+    }
     m_r.control->setGeometry(p.control);
     m_r.list->setGeometry(p.list);
     const auto moveX = [](QWidget* w, int x) {

@@ -28,6 +28,12 @@ enum class TDockSide { None, BesideList, UnderList };
 inline constexpr QSize kDockLeast(552, 350);
 
 TWindowPlaces WindowPlaces(QSize client, TDockSide dock = TDockSide::None);
+
+// The places of the views of a recording of `count` channels: the first (the large
+// view) at the front view's place, the others side by side in a grid over the rear
+// view's place, each keeping the rear view's aspect. For one or two channels they
+// are the front and rear views' places.
+QList<QRect> ChannelPlaces(const TWindowPlaces& places, int count);
 // The least client size that holds the regions and the map's panel.
 QSize LeastClientSize(TDockSide dock);
 
@@ -61,6 +67,9 @@ public:
     void SetDock(QWidget* panel, TDockSide side);
     // The views change places (and their button rows with them).
     void SetSwapped(bool swapped);
+    // The views of a recording of more than two channels, the large one first
+    // (ChannelPlaces); fewer than three: the front and rear views as usual.
+    void SetChannelViews(const QList<QWidget*>& views);
     // One view fills the client area (nullptr: back to the regions). Over it, the
     // control panel sits centred at the bottom and the exit button at the top
     // right; whoever shows the full view shows and hides them.
@@ -86,6 +95,7 @@ private:
     QList<QLayoutItem*> m_items;
     bool m_swapped = false;
     QWidget* m_fullView = nullptr;
+    QList<QWidget*> m_channelViews;
 };
 
 }  // namespace vistrak

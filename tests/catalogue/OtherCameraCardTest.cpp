@@ -48,8 +48,6 @@ const std::vector<TFamilyCase>& FamilyCases()
         {"letters",
          {{"20240522_123456_NF", "2024-05-22 12:34:56", "Normal", "Record/20240522_123456_NF.mp4",
            "Record/20240522_123456_NR.mp4"},
-          {"20240522_123456_NI", "2024-05-22 12:34:56", "Normal", "Record/20240522_123456_NF.mp4",
-           "Record/20240522_123456_NI.mp4"},
           {"20240522_123457_EF", "2024-05-22 12:34:57", "Emergency", "Record/20240522_123457_EF.mp4",
            "Record/20240522_123457_ER.mp4"},
           {"20240522_123458_PF", "2024-05-22 12:34:58", "Parking", "Record/20240522_123458_PF.mp4",
@@ -78,10 +76,6 @@ const std::vector<TFamilyCase>& FamilyCases()
         {"channels",
          {{"2024-05-22_12-34-56-front", "2024-05-22 12:34:56", "Normal",
            "TeslaCam/RecentClips/2024-05-22_12-34-56-front.mp4", "TeslaCam/RecentClips/2024-05-22_12-34-56-back.mp4"},
-          {"2024-05-22_12-34-56-left_repeater", "2024-05-22 12:34:56", "Normal",
-           "TeslaCam/RecentClips/2024-05-22_12-34-56-left_repeater.mp4", ""},
-          {"2024-05-22_12-34-56-right_repeater", "2024-05-22 12:34:56", "Normal",
-           "TeslaCam/RecentClips/2024-05-22_12-34-56-right_repeater.mp4", ""},
           {"2024-05-22_12-34-57-front", "2024-05-22 12:34:57", "Manual",
            "TeslaCam/SavedClips/2024-05-22_12-34-57/2024-05-22_12-34-57-front.mp4",
            "TeslaCam/SavedClips/2024-05-22_12-34-57/2024-05-22_12-34-57-back.mp4"},
@@ -170,8 +164,9 @@ TEST_P(FamilyCardTest, ScanListsTheRowsTypesDatesAndPairs)
                 << row.name << " " << code;
         listedFiles.insert(d->Dir);
         if (!d->sRearFile.empty()) listedFiles.insert(d->sRearFile);
+        for (const TChannelFile& extra : d->arrExtraChannels) listedFiles.insert(extra.path);
     }
-    // Every file the card holds is played by some row.
+    // Every file the card holds is played by some row (a set's other channels with its front).
     for (const cardgen::TFamilyFile& f : made)
         EXPECT_EQ(listedFiles.count(f.strPath.toStdString()), 1u) << f.strPath.toStdString();
 

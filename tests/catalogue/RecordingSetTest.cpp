@@ -22,6 +22,7 @@ using C = TChannelName;
 struct TSetCase {
     const char* what;
     std::vector<std::string> files;  // relative to the card
+    int rows;                        // rows listed
     const char* row;                 // display name of the row that holds the set
     const char* rear;                // relative; empty when none
     std::vector<std::pair<C, std::string>> extra;
@@ -33,35 +34,35 @@ const std::string kD = "2024-05-22_12-34-56";
 const TSetCase kSetCases[] = {
     {"letters with an interior",
      {"Record/20240522_123456_NF.mp4", "Record/20240522_123456_NR.mp4", "Record/20240522_123456_NI.mp4"},
-     "20240522_123456_NF", "Record/20240522_123456_NR.mp4", {{C::Interior, "Record/20240522_123456_NI.mp4"}}},
+     1, "20240522_123456_NF", "Record/20240522_123456_NR.mp4", {{C::Interior, "Record/20240522_123456_NI.mp4"}}},
     {"dated sequence with an interior",
      {"DCIM/Movie/2024_0522_123456_0001F.MP4", "DCIM/Movie/2024_0522_123456_0001R.MP4",
       "DCIM/Movie/2024_0522_123456_0001I.MP4"},
-     "2024_0522_123456_0001F", "DCIM/Movie/2024_0522_123456_0001R.MP4",
+     1, "2024_0522_123456_0001F", "DCIM/Movie/2024_0522_123456_0001R.MP4",
      {{C::Interior, "DCIM/Movie/2024_0522_123456_0001I.MP4"}}},
     {"six cameras, listed in channel order",
      {"RecentClips/" + kD + "-right_pillar.mp4", "RecentClips/" + kD + "-left_pillar.mp4",
       "RecentClips/" + kD + "-right_repeater.mp4", "RecentClips/" + kD + "-left_repeater.mp4",
       "RecentClips/" + kD + "-back.mp4", "RecentClips/" + kD + "-front.mp4"},
-     "2024-05-22_12-34-56-front", "RecentClips/2024-05-22_12-34-56-back.mp4",
+     1, "2024-05-22_12-34-56-front", "RecentClips/2024-05-22_12-34-56-back.mp4",
      {{C::Left, "RecentClips/" + kD + "-left_repeater.mp4"}, {C::Right, "RecentClips/" + kD + "-right_repeater.mp4"},
       {C::LeftPillar, "RecentClips/" + kD + "-left_pillar.mp4"},
       {C::RightPillar, "RecentClips/" + kD + "-right_pillar.mp4"}}},
     {"cameras with channels missing",
      {"RecentClips/" + kD + "-front.mp4", "RecentClips/" + kD + "-left_repeater.mp4",
       "RecentClips/" + kD + "-right_pillar.mp4"},
-     "2024-05-22_12-34-56-front", "",
+     1, "2024-05-22_12-34-56-front", "",
      {{C::Left, "RecentClips/" + kD + "-left_repeater.mp4"}, {C::RightPillar, "RecentClips/" + kD + "-right_pillar.mp4"}}},
     {"cameras without the front",
      {"RecentClips/" + kD + "-back.mp4", "RecentClips/" + kD + "-right_repeater.mp4"},
-     "2024-05-22_12-34-56-back", "",
+     1, "2024-05-22_12-34-56-back", "",
      {{C::Right, "RecentClips/" + kD + "-right_repeater.mp4"}}},
     {"two channels in sibling folders have no other channels",
      {"Normal/Front/NO20240522-123456-000001F.MP4", "Normal/Back/NO20240522-123456-000001B.MP4"},
-     "NO20240522-123456-000001F", "Normal/Back/NO20240522-123456-000001B.MP4", {}},
+     1, "NO20240522-123456-000001F", "Normal/Back/NO20240522-123456-000001B.MP4", {}},
     {"another recording's channels stay apart",
      {"RecentClips/" + kD + "-front.mp4", "RecentClips/2024-05-22_12-35-56-left_repeater.mp4"},
-     "2024-05-22_12-34-56-front", "", {}},
+     2, "2024-05-22_12-34-56-front", "", {}},
 };
 // clang-format on
 
@@ -89,6 +90,7 @@ TEST_F(RecordingSetTest, EachLayoutGroupsTheChannelsOfOneMoment)
         for (const std::string& f : c.files) tree.Touch(f);
         TCatalogue cat;
         ASSERT_TRUE(TFolderScanner(cat, texts).ScanSourceFolder(tree.Root()).ok);
+        EXPECT_EQ(cat.Count(), c.rows);  // a set is one row
         const TFileData* d = Row(cat, c.row);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->sRearFile, *c.rear ? tree.Root() + c.rear : std::string());
