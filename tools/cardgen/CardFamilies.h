@@ -13,12 +13,27 @@
 //             SavedClips/<time>/ and SentryClips/<time>/ (front and back)
 //   counter   GX010001.MP4, GX020001.MP4 (its next chapter) and GRMN0001.MP4, dated
 //             only by the creation time in the container
-// Recording k starts k × the recording length after the card's start. One front
-// and one rear recording are encoded per card and copied under each name; counter
-// names are encoded one by one for their creation times. Each file's own time is
-// the end of its recording, as a camera leaves it when it closes the file.
+//   sixcam    a car with four to six cameras: SixCam/RecentClips/yyyy-MM-dd_hh-mm-ss-<channel>.mp4
+//             with the channels front, back, left_repeater, right_repeater, left_pillar,
+//             right_pillar (channel numbers 0 to 5), TCardSpec::iRecordings recordings (at
+//             least 2) of one drive; then SavedClips/<time>/ with two recordings, the
+//             second without its right_repeater, and SentryClips/<time>/ with one, each
+//             folder named by its first recording's start and holding an event.json
+// Recording k starts k × the recording length after the card's start. One recording
+// per channel is encoded per card and copied under each name; counter names are
+// encoded one by one for their creation times. Each file's own time is the end of
+// its recording, as a camera leaves it when it closes the file.
+//
+// With a channel count (TCardSpec::iChannels) every file shows its channel number
+// (TMediaSpec::iChannelNumber: front 0, rear 1, interior 2) and its channel's name,
+// and is written at the card's frame rate, codecs and preset: sequence and letters
+// take 2 or 3 channels (3: an interior ...I beside every front/rear pair; letters
+// with 2 leaves out its interior), prefixed and rec 2, sixcam 4 to 6 (the first
+// channels of its order; 6 when not given). sixcam files always show their number and
+// name, every channel at the front size. The other families keep their channels.
 #include "CardMaker.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <vector>
 
@@ -28,9 +43,13 @@ namespace vistrak::cardgen {
 QStringList FamilyNames();
 bool IsFamilyName(const QString& name);
 
+// True when a card of `family` can have `channels` channels (0: its own files);
+// false with the reason in *error.
+bool FamilyTakesChannels(const QString& family, int channels, QString* error = nullptr);
+
 struct TFamilyFile {
     QString strPath;             // full path
-    bool bRear = false;          // written from the rear recording
+    int iChannel = 0;            // written from this channel's recording: 0 front, 1 rear, 2.. the others
     QDateTime dtStart;           // start of its recording (also the creation time of a counter name)
     bool bCreationTime = false;  // the container carries dtStart as its creation time
 };
@@ -38,8 +57,18 @@ struct TFamilyFile {
 // The files a card of `family` holds under dir. Writes nothing; empty for an unknown family.
 std::vector<TFamilyFile> PlanFamily(const QString& dir, const QString& family, const TCardSpec& params);
 
-// Writes the family's card under dir (created when missing). False with a reason
-// in *error on failure; *made receives the files written.
+// A text file a family's card holds beside its recordings (sixcam's event.json).
+struct TFamilyNote {
+    QString strPath;    // full path
+    QByteArray baText;  // its whole content, UTF-8
+};
+
+// The text files a card of `family` holds under dir. Writes nothing.
+std::vector<TFamilyNote> PlanFamilyNotes(const QString& dir, const QString& family, const TCardSpec& params);
+
+// Writes the family's card under dir (created when missing): the recordings of
+// PlanFamily and the notes of PlanFamilyNotes. False with a reason in *error on
+// failure; *made receives the recordings written.
 bool MakeFamilyCard(const QString& dir, const QString& family, const TCardSpec& params, QString* error = nullptr,
                     std::vector<TFamilyFile>* made = nullptr);
 

@@ -45,6 +45,9 @@ struct TCardSpec {
     bool bWest = false;   // and to the west
     // Where the drive starts (decimal degrees); unset: the road through Seoul.
     std::optional<std::pair<double, double>> ptDriveStart;
+    // Name-family cards (CardFamilies.h): the number of channels each recording
+    // has, every file showing its channel number; 0: the family's own files.
+    int iChannels = 0;
 };
 
 struct TCardRecording {

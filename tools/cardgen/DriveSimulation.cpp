@@ -71,6 +71,9 @@ double AngleDiff(double a, double b)
 
 }  // namespace
 
+double DefaultDriveStartLat() { return kRoute[0].lat; }
+double DefaultDriveStartLon() { return kRoute[0].lon; }
+
 TDriveSimulation::TDriveSimulation(double totalSeconds, double brakeAtSeconds)
     : TDriveSimulation(totalSeconds, brakeAtSeconds, kRoute[0].lat, kRoute[0].lon)
 {

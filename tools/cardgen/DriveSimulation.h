@@ -17,6 +17,10 @@ struct TDriveState {
     double dAccUpG = 1;      // vertical, G (gravity plus road bumps)
 };
 
+// Where the drive starts when no other start is given (decimal degrees).
+double DefaultDriveStartLat();
+double DefaultDriveStartLon();
+
 class TDriveSimulation {
 public:
     static constexpr double kStep = 0.05;  // seconds between simulated states

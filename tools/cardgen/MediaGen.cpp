@@ -27,14 +27,24 @@ QString SafeName(const QString& name)
     return out;
 }
 
+// Bits of the channel number, one block each from the left of the bottom row.
+constexpr int kChannelNumberBits = 3;
+
 // One channel's picture: moving test pattern, the frame-number row, the channel
-// mark, name and clock.
-QString ChannelFilter(const QString& in, const QString& out, const QString& name, int64_t clockStart, int channel,
-                      int firstFrame)
+// mark (number >= 0: the channel number's blocks), name and clock.
+QString ChannelFilter(const QString& in, const QString& out, const QString& name, int64_t clockStart, int mark,
+                      int number, int firstFrame)
 {
     QStringList chain;
     chain << in + "drawbox=x=0:y=0:w=iw:h=ih/10:c=black:t=fill";
-    chain << QString("drawbox=x=0:y=ih*9/10:w=iw/4:h=ih/10:c=%1:t=fill").arg(channel == 1 ? "white" : "black");
+    if (number >= 0) {
+        for (int bit = 0; bit < kChannelNumberBits; ++bit)
+            chain << QString("drawbox=x=iw*%1/4:y=ih*9/10:w=iw/4:h=ih/10:c=%2:t=fill")
+                         .arg(bit)
+                         .arg((number >> bit) & 1 ? "white" : "black");
+    } else {
+        chain << QString("drawbox=x=0:y=ih*9/10:w=iw/4:h=ih/10:c=%1:t=fill").arg(mark == 1 ? "white" : "black");
+    }
     for (int k = 0; k < kFrameNumberBits; ++k) {
         const int bit = kFrameNumberBits - 1 - k;
         chain << QString("drawbox=x=%1*iw/%2:y=0:w=iw/%2:h=ih/10:c=white:t=fill:enable='mod(floor((n+%4)/%3),2)'")
@@ -45,9 +55,16 @@ QString ChannelFilter(const QString& in, const QString& out, const QString& name
     }
     if (QFileInfo::exists(kFontFile)) {
         const QString clock = QString(R"(%{pts\:gmtime\:%1\:%Y-%m-%d %H\\\:%M\\\:%S})").arg(clockStart);
-        chain << QString("drawtext=fontfile=%1:text='%2 %3':x=10:y=h/10+10:fontsize=h/12:"
-                         "fontcolor=white:box=1:boxcolor=black")
-                     .arg(kFontFile, SafeName(name), clock);
+        const QString text =
+            "drawtext=fontfile=%1:text='%2':x=10:y=%3:fontsize=h/12:fontcolor=white:box=1:boxcolor=black";
+        if (number >= 0) {
+            // The longer names of the numbered channels on a line of their own, so that
+            // the clock stays whole on narrow pictures too.
+            chain << QString(text).arg(kFontFile, SafeName(name), "h/10+10");
+            chain << QString(text).arg(kFontFile, clock, "h/10+h/12+20");
+        } else {
+            chain << QString(text).arg(kFontFile, SafeName(name) + " " + clock, "h/10+10");
+        }
     }
     return chain.join(',') + out;
 }
@@ -142,6 +159,7 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QS
     if (ext == "mp4" && rear) return fail("an MP4 file holds one channel; write the rear to its own file");
     if (params.dSeconds <= 0 || params.iFps <= 0 || params.szFront.isEmpty()) return fail("bad duration, rate or size");
     if (params.iAudioChannels < 1 || params.iAudioChannels > 2) return fail("audio must be mono or stereo");
+    if (params.iChannelNumber >= (1 << kChannelNumberBits)) return fail("channel numbers go from 0 to 7");
     // FFmpeg's AVI writer has no tag for HEVC (it would write an unplayable stream), and
     // cameras that record HEVC write MOV or MP4.
     if (ext == "avi" && (params.strVideoCodec == "libx265" || (rear && params.strRearCodec == "libx265")))
@@ -180,9 +198,9 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QS
 
     QStringList graph;
     graph << ChannelFilter("[0:v]", "[vf]", params.strFrontName, params.iClockStart, params.iFrontMark,
-                           params.iFirstFrame);
+                           params.iChannelNumber, params.iFirstFrame);
     if (rear)
-        graph << ChannelFilter(QString("[%1:v]").arg(rearInput), "[vr]", params.strRearName, params.iClockStart, 1,
+        graph << ChannelFilter(QString("[%1:v]").arg(rearInput), "[vr]", params.strRearName, params.iClockStart, 1, -1,
                                params.iFirstFrame);
     a << "-filter_complex" << graph.join(';');
 
@@ -261,13 +279,35 @@ int DecodeFrameNumberRgb(const uint8_t* rgb, int width, int height, int stride)
     return FrameNumberOf(rgbAt, width, height);
 }
 
+namespace {
+
+// The bit of the block in quarter `quarter` of the bottom tenth (its middle part).
+int BottomBlockBit(const TImagePixels& pixels, int w, int h, int quarter)
+{
+    const int y0 = h * 37 / 40;
+    const int x0 = quarter * w / 4;
+    return BlockBit(BlockLuma(pixels, x0 + w / 32, x0 + w * 7 / 32, y0, std::max(y0 + 1, h * 39 / 40)));
+}
+
+}  // namespace
+
 int DecodeChannelMark(const QImage& image)
 {
     if (image.isNull() || image.width() < 16 || image.height() < 20) return -1;
-    const int w = image.width(), h = image.height();
-    // Middle of the mark: the left quarter of the bottom tenth.
-    const int y0 = h * 37 / 40;
-    return BlockBit(BlockLuma(TImagePixels(image), w / 32, w * 7 / 32, y0, std::max(y0 + 1, h * 39 / 40)));
+    return BottomBlockBit(TImagePixels(image), image.width(), image.height(), 0);
+}
+
+int DecodeChannelNumber(const QImage& image)
+{
+    if (image.isNull() || image.width() < 16 || image.height() < 20) return -1;
+    const TImagePixels pixels(image);
+    int number = 0;
+    for (int bit = 0; bit < kChannelNumberBits; ++bit) {
+        const int b = BottomBlockBit(pixels, image.width(), image.height(), bit);
+        if (b < 0) return -1;
+        number |= b << bit;
+    }
+    return number;
 }
 
 int DecodeFrameNumber(const QImage& image)

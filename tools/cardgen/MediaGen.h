@@ -4,6 +4,10 @@
 // frame number as a row of 16 black/white blocks across the top (bit 15 at the
 // left, white = 1), big enough to survive compression and scaling to a quarter.
 // A block in the bottom-left corner marks the channel: black front, white rear.
+// A file of a card with more channels carries its channel number 0..7 instead, as
+// three such blocks across the bottom: bit 0 in the bottom-left quarter (where the
+// front/rear mark stands, so 0 and 1 still read as front and rear), bit 1 in the
+// second quarter, bit 2 in the third (white = 1).
 // The front shows a moving colour pattern, the rear a different one. The sound is a
 // sine tone of known peak level per channel.
 //
@@ -43,6 +47,7 @@ struct TMediaSpec {
     int iBitrateKbps = 0;                // 0: constant quality
     int64_t iClockStart = 1700000000;    // UTC seconds the clock shows at frame 0
     int iFrontMark = 0;                  // channel mark of the first video stream (1: a rear file)
+    int iChannelNumber = -1;             // 0..7: the first video stream shows this number (not iFrontMark)
     QString strCreationTime;             // container creation time (ISO 8601, e.g. 2024-05-22T12:34:56Z); empty: none
     int iFirstFrame = 0;                 // frame number of the first frame (a drive's later file goes on)
 };
@@ -65,6 +70,9 @@ bool MakeMediaFile(const QString& path, const TMediaSpec& params, QString* error
 int DecodeFrameNumber(const QImage& image);
 // The channel mark of a picture of a whole frame: 0 front, 1 rear, -1 unreadable.
 int DecodeChannelMark(const QImage& image);
+// The channel number of a picture of a whole frame: 0..7, or -1 when one of its
+// three blocks is neither clearly black nor clearly white.
+int DecodeChannelNumber(const QImage& image);
 // The same on packed 8-bit RGB (3 bytes a pixel, rows `stride` bytes apart).
 int DecodeFrameNumberRgb(const uint8_t* rgb, int width, int height, int stride);
 

@@ -1,7 +1,7 @@
 // vistrak-cli make-card DIR [--seconds N] [--front WxH] [--rear WxH] [--recordings N]
 //                       [--telemetry LAYOUT] [--hemispheres NE|NW|SE|SW] [--start LAT,LON]
 //                       [--family NAME[,NAME...]] [--fps N] [--codec h264|hevc]
-//                       [--rear-codec h264|hevc] [--preset NAME] [--trip]
+//                       [--rear-codec h264|hevc] [--preset NAME] [--trip] [--channels N]
 #include "CardFamilies.h"
 #include "CardMaker.h"
 #include "CliCommand.h"
@@ -109,6 +109,7 @@ int RunMakeCard(const std::vector<std::string>& args)
             ok = ParseCodec(args[++i], params.strRearCodec);
             rearCodecGiven = true;
         } else if (a == "--preset" && hasValue) ok = ParsePreset(args[++i], params.strPreset);
+        else if (a == "--channels" && hasValue) ok = ParseCount(args[++i], params.iChannels, 1, 8);
         else if (!a.empty() && a[0] != '-' && dir.empty()) dir = a;
         else ok = false;
         if (!ok) {
@@ -120,7 +121,20 @@ int RunMakeCard(const std::vector<std::string>& args)
         std::fprintf(stderr, "make-card: no folder given\n");
         return 2;
     }
-    if (families.isEmpty()) families << "default";
+    // A channel count picks the letters family when no family is named.
+    if (families.isEmpty()) families << (params.iChannels > 0 ? "letters" : "default");
+    for (const QString& family : families) {
+        QString why;
+        if (family == "default" && params.iChannels > 0) {
+            std::fprintf(stderr, "make-card: --channels is for the --family cards; the camera's own card has its "
+                                 "front and rear\n");
+            return 2;
+        }
+        if (!vistrak::cardgen::FamilyTakesChannels(family, params.iChannels, &why)) {
+            std::fprintf(stderr, "make-card: --channels %d: %s\n", params.iChannels, qPrintable(why));
+            return 2;
+        }
+    }
     const QString folder = QString::fromStdString(dir);
     for (const QString& family : families) {
         QString error;
@@ -141,6 +155,8 @@ int RunMakeCard(const std::vector<std::string>& args)
                 return 1;
             }
             for (const auto& f : made) std::printf("%s\n", qPrintable(f.strPath));
+            for (const auto& note : vistrak::cardgen::PlanFamilyNotes(folder, family, params))
+                std::printf("%s\n", qPrintable(note.strPath));
         }
     }
     return 0;
@@ -150,7 +166,7 @@ vistrak::cli::CliCommand makeCardCommand{
     "make-card",
     "make-card DIR [--seconds N] [--front WxH] [--rear WxH] [--recordings N] [--telemetry LAYOUT] "
     "[--hemispheres NE|NW|SE|SW] [--start LAT,LON] [--family NAME[,NAME...]] "
-    "[--fps N] [--codec h264|hevc] [--rear-codec h264|hevc] [--preset NAME] [--trip]",
+    "[--fps N] [--codec h264|hevc] [--rear-codec h264|hevc] [--preset NAME] [--trip] [--channels N]",
     &RunMakeCard,
     "Writes a sample card into DIR: pairs of front and rear recordings with telemetry,\n"
     "named and laid out as the camera does, and prints the files it made.\n"
@@ -158,7 +174,7 @@ vistrak::cli::CliCommand makeCardCommand{
     "  --seconds N     length of each recording\n"
     "  --front WxH     picture size of the front channel\n"
     "  --rear WxH      picture size of the rear channel\n"
-    "  --recordings N  number of recordings\n"
+    "  --recordings N  number of recordings (sixcam: of its RecentClips drive, at least 2)\n"
     "  --telemetry LAYOUT  another camera's telemetry. iso-free-gps-3gf,\n"
     "                  iso-uuid-semicircles, iso-gps-box, iso-gpmd-track,\n"
     "                  iso-gpmd-track-gps9, iso-text-nmea: single-channel MP4 files\n"
@@ -169,13 +185,22 @@ vistrak::cli::CliCommand makeCardCommand{
     "  --hemispheres NE|NW|SE|SW  where an ISO layout's drive lies (default NE)\n"
     "  --start LAT,LON where the drive starts, in decimal degrees\n"
     "  --family NAMES  cards of other cameras' file names, one or more of sequence, letters,\n"
-    "                  prefixed, rec, channels, counter; default is the camera's own card,\n"
-    "                  all writes every one of them into DIR (a card that mixes cameras)\n"
+    "                  prefixed, rec, channels, counter, sixcam; default is the camera's own\n"
+    "                  card, all writes every one of them into DIR (a card that mixes cameras).\n"
+    "                  sixcam: SixCam/RecentClips, SavedClips and SentryClips of a car with\n"
+    "                  up to six cameras (front, back, left and right repeater and pillar),\n"
+    "                  every channel at the --front size and --codec, each event folder with its\n"
+    "                  event.json\n"
     "  --fps N         frames per second (30)\n"
     "  --codec C       h264 or hevc for the front (and the rear, unless --rear-codec)\n"
     "  --rear-codec C  h264 or hevc for the rear channel\n"
     "  --preset NAME   encoder preset, ultrafast to medium (veryfast); ultrafast for 4K HEVC\n"
     "  --trip          one drive: front/rear MP4 pairs that follow each other, the\n"
-    "                  frame numbers going on from file to file"};
+    "                  frame numbers going on from file to file\n"
+    "  --channels N    channels of each recording of a --family card, every file showing\n"
+    "                  its channel number (front 0, rear 1, interior 2, ...) and name, at\n"
+    "                  the --fps, codecs and preset given: sequence and letters 2 or 3 (3:\n"
+    "                  an interior file beside every front/rear pair), prefixed and rec 2,\n"
+    "                  sixcam 4 to 6 (6 when not given); without --family: letters"};
 
 }  // namespace
