@@ -31,17 +31,17 @@ TPictureController::TPictureController(const TPictureWidgets& widgets, TPlayers&
 void TPictureController::ApplyPictureAdjustments()
 {
     FBrightness = BrightnessOf(m_w.trkBright->value());
-    const QString filter = BrightnessFilterText(FBrightness);
-    m_players.playFront.SetVideoFilters(filter);
-    m_players.playRear.SetVideoFilters(filter);
     FSaturation = SaturationOf(m_w.trkSat->value());
-    const QString s = FloatText(FSaturation);
-    m_players.playFront.SendVideoFilterCommand("hue", "s", s, 0);
-    m_players.playRear.SendVideoFilterCommand("hue", "s", s, 0);
     FHue = HueOf(m_w.trkHue->value());
-    const QString h = FloatText(FHue);
-    m_players.playFront.SendVideoFilterCommand("hue", "H", h, 0);
-    m_players.playRear.SendVideoFilterCommand("hue", "H", h, 0);
+    const QString filter = BrightnessFilterText(FBrightness);
+    const QString s = FloatText(FSaturation), h = FloatText(FHue);
+    // Every channel's picture, the set's other channels too.
+    for (int c = 0; c < TPlayers::kChannels; ++c) {
+        TFFPlayer& player = m_players.ThePlayer(c);
+        player.SetVideoFilters(filter);
+        player.SendVideoFilterCommand("hue", "s", s, 0);
+        player.SendVideoFilterCommand("hue", "H", h, 0);
+    }
 }
 
 void TPictureController::btnResetClick()

@@ -103,13 +103,10 @@ void TViewLayoutController::ShowChannels(bool rear, const std::array<QString, kE
 void TViewLayoutController::PlaceChannels()
 {
     const bool many = m_channels.size() > 2;
-    for (int c = 0; c < 2 + kExtraSlots; ++c) {
-        QWidget* view = ViewOf(c);
-        if (!view) continue;
-        // The front and rear views stay as they are without other channels.
-        const bool shown = m_channels.contains(c);
-        if (!gblMaxView && (c >= 2 || many)) view->setVisible(shown);
-    }
+    // Without other channels the front and rear views show as always; with them,
+    // the views of the channels the recording has.
+    for (int c = 0; c < 2 + kExtraSlots && !gblMaxView; ++c)
+        if (QWidget* view = ViewOf(c)) view->setVisible(many ? m_channels.contains(c) : c < 2);
     QList<QWidget*> views;
     if (many) {
         views.append(ViewOf(m_large));

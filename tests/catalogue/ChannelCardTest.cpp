@@ -145,15 +145,15 @@ std::vector<TCardCase> CardCases()
                   QSize(128, 96),
                   QSize(128, 96),
                   "36/1",
-                  {{"SixCam/SavedClips/2024-05-22_12-35-00/", "2024-05-22T12:35:01", "37.4979", "127.0276",
+                  {{"SixCam/SavedClips/2024-05-22_13-35-00/", "2024-05-22T13:35:01", "37.4979", "127.0276",
                     "user_interaction_dashcam_icon_tapped"},
-                   {"SixCam/SentryClips/2024-05-22_12-35-04/", "2024-05-22T12:35:05", "37.4979", "127.0276",
+                   {"SixCam/SentryClips/2024-05-22_13-35-04/", "2024-05-22T13:35:05", "37.4979", "127.0276",
                     "sentry_aware_object_detection"}}};
-    AddSixCam(six.files, "SixCam/RecentClips/2024-05-22_12-34-56", 6);
-    AddSixCam(six.files, "SixCam/RecentClips/2024-05-22_12-34-58", 6);
-    AddSixCam(six.files, "SixCam/SavedClips/2024-05-22_12-35-00/2024-05-22_12-35-00", 6);
-    AddSixCam(six.files, "SixCam/SavedClips/2024-05-22_12-35-00/2024-05-22_12-35-02", 6, 3);
-    AddSixCam(six.files, "SixCam/SentryClips/2024-05-22_12-35-04/2024-05-22_12-35-04", 6);
+    AddSixCam(six.files, "SixCam/RecentClips/2024-05-22_13-34-56", 6);
+    AddSixCam(six.files, "SixCam/RecentClips/2024-05-22_13-34-58", 6);
+    AddSixCam(six.files, "SixCam/SavedClips/2024-05-22_13-35-00/2024-05-22_13-35-00", 6);
+    AddSixCam(six.files, "SixCam/SavedClips/2024-05-22_13-35-00/2024-05-22_13-35-02", 6, 3);
+    AddSixCam(six.files, "SixCam/SentryClips/2024-05-22_13-35-04/2024-05-22_13-35-04", 6);
     cases.push_back(six);
 
     // Four channels, a one-second step and a drive that starts elsewhere.
@@ -164,15 +164,15 @@ std::vector<TCardCase> CardCases()
                    QSize(96, 64),
                    QSize(96, 64),
                    "30/1",
-                   {{"SixCam/SavedClips/2024-05-22_12-34-59/", "2024-05-22T12:34:59", "-33.8688", "151.2093",
+                   {{"SixCam/SavedClips/2024-05-22_13-34-59/", "2024-05-22T13:34:59", "-33.8688", "151.2093",
                      "user_interaction_dashcam_icon_tapped"},
-                    {"SixCam/SentryClips/2024-05-22_12-35-01/", "2024-05-22T12:35:01", "-33.8688", "151.2093",
+                    {"SixCam/SentryClips/2024-05-22_13-35-01/", "2024-05-22T13:35:01", "-33.8688", "151.2093",
                      "sentry_aware_object_detection"}}};
-    for (const char* stamp : {"2024-05-22_12-34-56", "2024-05-22_12-34-57", "2024-05-22_12-34-58"})
+    for (const char* stamp : {"2024-05-22_13-34-56", "2024-05-22_13-34-57", "2024-05-22_13-34-58"})
         AddSixCam(four.files, std::string("SixCam/RecentClips/") + stamp, 4);
-    AddSixCam(four.files, "SixCam/SavedClips/2024-05-22_12-34-59/2024-05-22_12-34-59", 4);
-    AddSixCam(four.files, "SixCam/SavedClips/2024-05-22_12-34-59/2024-05-22_12-35-00", 4, 3);
-    AddSixCam(four.files, "SixCam/SentryClips/2024-05-22_12-35-01/2024-05-22_12-35-01", 4);
+    AddSixCam(four.files, "SixCam/SavedClips/2024-05-22_13-34-59/2024-05-22_13-34-59", 4);
+    AddSixCam(four.files, "SixCam/SavedClips/2024-05-22_13-34-59/2024-05-22_13-35-00", 4, 3);
+    AddSixCam(four.files, "SixCam/SentryClips/2024-05-22_13-35-01/2024-05-22_13-35-01", 4);
     cases.push_back(four);
     return cases;
 }

@@ -40,7 +40,7 @@ TEST(RecordingListModel, RowsAppearInDateOrderTiesKeepAppendOrder)
 TEST(RecordingListModel, ColumnsHoldTheRowCopies)
 {
     TRecordingListModel m;
-    TListRow r{"N", "2019-05-22 12:34:56", "1,024 k", "Normal", "/card/NA.MP4", "/card/NB.MP4"};
+    TListRow r{"N", "2019-05-22 12:34:56", "1,024 k", "Normal", "/card/NA.MP4", "/card/NB.MP4", 0, {}};
     m.AppendRow(r);
     ASSERT_EQ(m.columnCount(), kListColumnCount);
     const struct {

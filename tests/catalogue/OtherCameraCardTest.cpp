@@ -36,26 +36,23 @@ struct TFamilyCase {
 
 std::ostream& operator<<(std::ostream& os, const TFamilyCase& c) { return os << c.family; }
 
-// The rows of the sixcam card of eight RecentClips recordings: each recording's
-// front with its back, and each side channel a row of its own; the second saved
-// recording has no right_repeater.
+// The rows of the sixcam card of eight RecentClips recordings, an hour after the
+// card's start: one row a recording, its front with its back (the side channels
+// are the set's other channels).
 std::vector<TRow> SixCamRows()
 {
     std::vector<TRow> rows;
-    auto recording = [&rows](const std::string& folder, int k, const char* type, bool missesRightRepeater) {
-        const QDateTime start = QDateTime(QDate(2024, 5, 22), QTime(12, 34, 56)).addSecs(k);
+    auto recording = [&rows](const std::string& folder, int k, const char* type) {
+        const QDateTime start = QDateTime(QDate(2024, 5, 22), QTime(13, 34, 56)).addSecs(k);
         const std::string stamp = start.toString("yyyy-MM-dd_hh-mm-ss").toStdString();
         const std::string date = start.toString("yyyy-MM-dd hh:mm:ss").toStdString();
         const std::string base = "SixCam/" + folder + stamp + "-";
         rows.push_back({stamp + "-front", date, type, base + "front.mp4", base + "back.mp4"});
-        for (const char* side : {"left_repeater", "right_repeater", "left_pillar", "right_pillar"})
-            if (!missesRightRepeater || std::string(side) != "right_repeater")
-                rows.push_back({stamp + "-" + side, date, type, base + side + ".mp4", ""});
     };
-    for (int k = 0; k < 8; ++k) recording("RecentClips/", k, "Normal", false);
-    recording("SavedClips/2024-05-22_12-35-04/", 8, "Manual", false);
-    recording("SavedClips/2024-05-22_12-35-04/", 9, "Manual", true);
-    recording("SentryClips/2024-05-22_12-35-06/", 10, "Parking", false);
+    for (int k = 0; k < 8; ++k) recording("RecentClips/", k, "Normal");
+    recording("SavedClips/2024-05-22_13-35-04/", 8, "Manual");
+    recording("SavedClips/2024-05-22_13-35-04/", 9, "Manual");
+    recording("SentryClips/2024-05-22_13-35-06/", 10, "Parking");
     return rows;
 }
 
@@ -294,38 +291,20 @@ TEST(MixedCard, EachFileByItsOwnRuleAndTheCameraOwnListUnchanged)
         }
 
         // The camera's own rows, in the order of the mixed list, are those of its own card.
-        // A name two families share (the channels and sixcam layouts both start at the
-        // card's start) is listed once, as the row of one of them.
-        std::map<std::string, std::set<std::vector<std::string>>> rowsOfName;
-        for (const TFamilyCase& c : FamilyCases())
-            for (const TRow& r : c.rows) rowsOfName[r.name].insert({r.name, r.date, r.type, r.dir, r.rear});
         std::set<std::vector<std::string>> familyRows;
-        for (const auto& [name, rows] : rowsOfName)
-            for (const auto& r : rows)
-                if (rows.size() == 1 && (std::string(filter) == "ALL" || CodeOfType(r[2]) == std::string(filter)))
-                    familyRows.insert(r);
+        for (const TFamilyCase& c : FamilyCases())
+            for (const TRow& r : c.rows)
+                if (std::string(filter) == "ALL" || CodeOfType(r.type) == std::string(filter))
+                    familyRows.insert({r.name, r.date, r.type, r.dir, r.rear});
         std::vector<std::vector<std::string>> ownInMixed;
-        size_t familyCount = 0, sharedCount = 0;
+        size_t familyCount = 0;
         for (const auto& row : mixedRows) {
-            const auto shared = rowsOfName.find(row[0]);
-            if (familyRows.count(row)) {
-                ++familyCount;
-            } else if (shared != rowsOfName.end() && shared->second.size() > 1) {
-                EXPECT_EQ(shared->second.count(row), 1u) << row[3] << " " << filter;
-                ++sharedCount;
-            } else {
-                ownInMixed.push_back(row);
-            }
+            if (familyRows.count(row)) ++familyCount;
+            else ownInMixed.push_back(row);
         }
         EXPECT_EQ(ownInMixed, ownRows) << filter;
         EXPECT_EQ(familyCount, familyRows.size()) << filter;
-        if (std::string(filter) == "ALL") {
-            EXPECT_EQ(sharedCount,
-                      static_cast<size_t>(std::count_if(rowsOfName.begin(), rowsOfName.end(),
-                                                        [](const auto& n) { return n.second.size() > 1; })))
-                << filter;
-        }
-        EXPECT_EQ(mixedRows.size(), ownRows.size() + familyRows.size() + sharedCount) << filter;
+        EXPECT_EQ(mixedRows.size(), ownRows.size() + familyRows.size()) << filter;
         // Oldest first, as the window lists them.
         EXPECT_TRUE(std::is_sorted(mixedRows.begin(), mixedRows.end(), [](const auto& a, const auto& b) {
             return a[1] < b[1];

@@ -131,8 +131,7 @@ TEST_F(RecordingSetTest, TheRecordingsOfAnEventFolderCarryItsEvent)
 
     TCatalogue cat;
     ASSERT_TRUE(TFolderScanner(cat, texts).ScanSourceFolder(tree.Root()).ok);
-    for (const char* name :
-         {"2024-05-22_12-34-56-front", "2024-05-22_12-35-56-front", "2024-05-22_12-35-56-left_pillar"}) {
+    for (const char* name : {"2024-05-22_12-34-56-front", "2024-05-22_12-35-56-front"}) {
         const TFileData* d = Row(cat, name);
         ASSERT_NE(d, nullptr) << name;
         ASSERT_TRUE(d->event.has_value()) << name;
@@ -144,6 +143,7 @@ TEST_F(RecordingSetTest, TheRecordingsOfAnEventFolderCarryItsEvent)
         EXPECT_DOUBLE_EQ(d->event->dLon, 13.405);
         EXPECT_EQ(d->sType, "Manual");
     }
+    EXPECT_EQ(Row(cat, "2024-05-22_12-35-56-left_pillar"), nullptr);  // a channel of the set above
     // A damaged, a missing and an unreadable event.json leave the recordings listed without one.
     for (const char* name : {"2024-05-22_13-00-00-front", "2024-05-22_14-00-00-front", "2024-05-22_15-00-00-front"}) {
         const TFileData* d = Row(cat, name);

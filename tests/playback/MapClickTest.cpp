@@ -1,5 +1,6 @@
 // A click on the map's drawn track seeks the playing recording: the real program
 // on a generated card with a GPS track, the real web engine and its page.
+#include "CardFamilies.h"
 #include "CardMaker.h"
 #include "IniFile.h"
 #include "MapWindow.h"
@@ -211,6 +212,32 @@ TEST(MapClick, TheMapOfATripShowsTheWholeDriveAndAClickPlaysTheRecordingThatHold
     const int64_t expected = (int64_t(fix.index) - file * params.iSeconds) * 1000000 + 500000;
     EXPECT_TRUE(WaitFor([&] { return std::llabs(p.Front().CurrentTime() - expected) < 1000000; }, 8000))
         << "second " << fix.index << ": at " << p.Front().CurrentTime();
+    map.hide();
+}
+
+// A car's saved and sentry events sit on the map where the car placed them, also
+// without a track: the sixcam card's drive has no telemetry, and its two event
+// files name the drive's start place.
+TEST(MapClick, ACarsEventsShowWhereTheCarPlacedThem)
+{
+    QTemporaryDir card;
+    cardgen::TCardSpec params;
+    params.iSeconds = 2;
+    params.iRecordings = 2;
+    params.szFront = QSize(160, 120);
+    QString error;
+    ASSERT_TRUE(cardgen::MakeFamilyCard(card.path() + "/car", "sixcam", params, &error)) << error.toStdString();
+
+    TProgram p(PutMapPage);
+    ASSERT_TRUE(p.OpenFile(card.path() + "/car"));
+    ASSERT_TRUE(WaitFor([&] { return p.Front().Stats().iFramesShown > 0; }, 20000));
+    p.Parts().now->Pause();
+    TfrmMap& map = *p.Main().Map();
+    p.Main().btnMapClick();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
+    ASSERT_TRUE(WaitFor([&] { return map.blDownloaded(); }, kPageWaitMs));
+    EXPECT_TRUE(WaitFor([&] { return Eval(map, "eventCount()").toInt() == 2; }, kPageWaitMs))
+        << Eval(map, "eventCount()").toInt();
     map.hide();
 }
 

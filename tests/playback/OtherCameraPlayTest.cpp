@@ -17,10 +17,11 @@ using namespace vistrak::test;
 
 namespace {
 
-int MarkShown(TProgram& p, int channel)
+// The channel number the card drew into the picture a channel's view shows.
+int ChannelShown(TProgram& p, int channel)
 {
     TFFVideoView* view = TFFVideoView::ForPanel(p.Parts().players->TheHandle(channel));
-    return view ? cardgen::DecodeChannelMark(view->CurrentImage()) : -1;
+    return view ? cardgen::DecodeChannelNumber(view->CurrentImage()) : -1;
 }
 
 int RowNamed(QTableView* list, const QString& name)
@@ -34,7 +35,7 @@ int RowNamed(QTableView* list, const QString& name)
 
 // The three channels of a recording play at once: the front large, rear and
 // interior small beside it, in step after the open and a seek; a click or a key
-// makes another the large one, and a recording of two channels shows two views.
+// makes another the large one, and a recording of one channel shows the usual views.
 TEST(OtherCameraCard, ThreeChannelsPlayAtOnceInStep)
 {
     QTemporaryDir dir;
@@ -42,6 +43,7 @@ TEST(OtherCameraCard, ThreeChannelsPlayAtOnceInStep)
     params.iSeconds = 3;
     params.szFront = {320, 180};
     params.szRear = {256, 144};
+    params.iChannels = 3;
     QString error;
     ASSERT_TRUE(cardgen::MakeFamilyCard(dir.path() + "/card", "letters", params, &error)) << error.toStdString();
     const QString record = dir.path() + "/card/Record/";
@@ -54,7 +56,7 @@ TEST(OtherCameraCard, ThreeChannelsPlayAtOnceInStep)
     ASSERT_TRUE(p.WaitPlaying(0, record + "20240522_123456_NF.mp4"));
     ASSERT_TRUE(p.WaitPlaying(1, record + "20240522_123456_NR.mp4"));
     ASSERT_TRUE(p.WaitPlaying(2, record + "20240522_123456_NI.mp4"));
-    EXPECT_TRUE(WaitFor([&] { return MarkShown(p, 0) == 0 && MarkShown(p, 1) == 1 && MarkShown(p, 2) == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return ChannelShown(p, 0) == 0 && ChannelShown(p, 1) == 1 && ChannelShown(p, 2) == 2; }));
     const TCatalogue& catalogue = p.Main().Catalogue();
     ASSERT_GE(p.Parts().now->RecordIndex(), 0);
     EXPECT_EQ(catalogue[p.Parts().now->RecordIndex()].FileName, "20240522_123456_NF");
@@ -93,16 +95,86 @@ TEST(OtherCameraCard, ThreeChannelsPlayAtOnceInStep)
     EXPECT_EQ(layout.LargeChannel(), 0);
     EXPECT_EQ(views[0]->geometry(), large);
 
-    // A recording of two channels: the two views as always, the third hidden.
-    const int pair = RowNamed(list, "20240522_123459_EF");
-    ASSERT_GE(pair, 0);
-    const QRect cell = list->visualRect(list->model()->index(pair, 1));
+    // A recording of one channel (an event rear without its front): the two views
+    // as always, the third hidden.
+    const int single = RowNamed(list, "20240522_123508_ER");
+    ASSERT_GE(single, 0);
+    const QRect cell = list->visualRect(list->model()->index(single, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     p.ReleaseMouse();
-    ASSERT_TRUE(p.WaitPlaying(1, record + "20240522_123459_ER.mp4"));
+    ASSERT_TRUE(p.WaitPlaying(0, record + "20240522_123508_ER.mp4"));
     EXPECT_FALSE(views[2]->isVisible());
     EXPECT_EQ(p.Parts().players->ThePlayer(2).PlayState(), psStop);
     EXPECT_EQ(views[0]->geometry(), large);
     EXPECT_EQ(views[1]->geometry(), small);
+}
+
+// A car's six cameras: all six play at once, each view showing its own camera,
+// the front large and the others in a grid; key 6 makes the last one large. The
+// recordings follow each other as one drive: every camera goes on into the next
+// recording in step, a recording that lacks a camera shows one view less, and
+// the events the car wrote sit on the trip bar at their moments.
+TEST(OtherCameraCard, SixCamerasPlayInStepAndFollowOnTogether)
+{
+    QTemporaryDir dir;
+    cardgen::TCardSpec params;
+    params.iSeconds = 2;
+    params.iRecordings = 2;
+    params.szFront = {256, 192};
+    QString error;
+    ASSERT_TRUE(cardgen::MakeFamilyCard(dir.path() + "/card", "sixcam", params, &error)) << error.toStdString();
+    const QString recent = dir.path() + "/card/SixCam/RecentClips/";
+    const char* const marks[] = {"front", "back", "left_repeater", "right_repeater", "left_pillar", "right_pillar"};
+
+    TProgram p;
+    ASSERT_TRUE(p.OpenFile(dir.path() + "/card/"));
+    ASSERT_EQ(p.Main().Ui().grdFiles->model()->rowCount(), 5);  // one row a recording
+    for (int c = 0; c < 6; ++c)
+        ASSERT_TRUE(p.WaitPlaying(c, recent + "2024-05-22_13-34-56-" + marks[c] + ".mp4")) << marks[c];
+    EXPECT_TRUE(WaitFor([&] {
+        for (int c = 0; c < 6; ++c)
+            if (ChannelShown(p, c) != c) return false;
+        return true;
+    })) << ChannelShown(p, 0)
+        << ChannelShown(p, 1) << ChannelShown(p, 2) << ChannelShown(p, 3) << ChannelShown(p, 4) << ChannelShown(p, 5);
+
+    TViewLayoutController& layout = *p.Parts().layout;
+    const auto view = [&](int c) { return p.Parts().players->TheHandle(c); };
+    EXPECT_EQ(view(0)->geometry(), layout.FrontRect());
+    for (int c = 1; c < 6; ++c) {
+        EXPECT_TRUE(layout.RearRect().contains(view(c)->geometry())) << marks[c];
+        for (int d = c + 1; d < 6; ++d) EXPECT_FALSE(view(c)->geometry().intersects(view(d)->geometry()));
+    }
+    p.Main().activateWindow();
+    QTest::keyClick(&p.Main(), Qt::Key_6);
+    EXPECT_EQ(view(5)->geometry(), layout.FrontRect());
+    EXPECT_TRUE(layout.RearRect().contains(view(0)->geometry()));
+
+    // The drive goes on: every camera into the next recording, in step.
+    for (int c = 0; c < 6; ++c)
+        ASSERT_TRUE(p.WaitPlaying(c, recent + "2024-05-22_13-34-58-" + marks[c] + ".mp4", 15000)) << marks[c];
+    p.Parts().now->Pause();
+    EXPECT_TRUE(WaitFor([&] {
+        const int f0 = p.ShownFrame(0);
+        for (int c = 1; c < 6; ++c)
+            if (f0 < 0 || std::abs(p.ShownFrame(c) - f0) > 1) return false;
+        return true;
+    })) << p.ShownFrame(0)
+        << " " << p.ShownFrame(3) << " " << p.ShownFrame(5);
+
+    // The saved recording without its right repeater: five views, the fourth camera's dark.
+    const QString saved = dir.path() + "/card/SixCam/SavedClips/2024-05-22_13-35-00/2024-05-22_13-35-02-";
+    p.Parts().now->RequestPlay(3);
+    ASSERT_TRUE(p.WaitPlaying(0, saved + "front.mp4"));
+    ASSERT_TRUE(p.WaitPlaying(5, saved + "right_pillar.mp4"));
+    EXPECT_EQ(p.Parts().players->ThePlayer(3).PlayState(), psStop);
+    EXPECT_FALSE(view(3)->isVisible());
+    EXPECT_EQ(layout.Channels(), (QList<int>{0, 1, 2, 4, 5}));
+
+    // The car's two events, on the bar of the drive at their moments.
+    std::vector<int64_t> cameraEvents;
+    for (const TTripEvent& e : p.Parts().trip->Events())
+        if (e.kind == TEventKind::CameraEvent) cameraEvents.push_back(e.iAtMs);
+    EXPECT_EQ(cameraEvents, (std::vector<int64_t>{5000, 9000}));
 }

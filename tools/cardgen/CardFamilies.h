@@ -18,7 +18,9 @@
 //             right_pillar (channel numbers 0 to 5), TCardSpec::iRecordings recordings (at
 //             least 2) of one drive; then SavedClips/<time>/ with two recordings, the
 //             second without its right_repeater, and SentryClips/<time>/ with one, each
-//             folder named by its first recording's start and holding an event.json
+//             folder named by its first recording's start and holding an event.json;
+//             it starts an hour after the card's start, so its names never meet the
+//             channels family's on a card of every family
 // Recording k starts k × the recording length after the card's start. One recording
 // per channel is encoded per card and copied under each name; counter names are
 // encoded one by one for their creation times. Each file's own time is the end of

@@ -117,8 +117,9 @@ CliCommand scanCommand{
     "date and time, size, type, front file, rear file (empty when none). A\n"
     "recording of more channels has one more field for each of its other channels,\n"
     "in this order: interior=FILE, left=FILE, right=FILE, left_pillar=FILE,\n"
-    "right_pillar=FILE. In a field a backslash is written \\\\, a tab \\t, a line\n"
-    "feed \\n and a carriage return \\r."};
+    "right_pillar=FILE.\n"
+    "In a field a backslash is written \\\\, a tab \\t, a line feed \\n and a\n"
+    "carriage return \\r."};
 
 }  // namespace
 }  // namespace vistrak::cli
