@@ -93,7 +93,7 @@ void TViewLayoutController::ShowChannels(bool rear, const std::array<QString, kE
     for (int slot = 0; slot < kExtraSlots; ++slot)
         if (!extra[static_cast<size_t>(slot)].isEmpty() && m_w.extraViews[static_cast<size_t>(slot)])
             channels.append(2 + slot);
-    if (channels.size() <= 2) channels = {0, 1};  // the two views as they always are
+    if (channels == QList<int>{0}) channels = {0, 1};  // the two views as they always are
     if (channels == m_channels) return;
     m_channels = channels;
     if (!m_channels.contains(m_large)) m_large = 0;
@@ -102,7 +102,7 @@ void TViewLayoutController::ShowChannels(bool rear, const std::array<QString, kE
 
 void TViewLayoutController::PlaceChannels()
 {
-    const bool many = m_channels.size() > 2;
+    const bool many = ManyChannels();
     // Without other channels the front and rear views show as always; with them,
     // the views of the channels the recording has.
     for (int c = 0; c < 2 + kExtraSlots && !gblMaxView; ++c)
@@ -119,7 +119,7 @@ void TViewLayoutController::PlaceChannels()
 
 void TViewLayoutController::MakeLarge(int channel)
 {
-    if (m_channels.size() <= 2 || !m_channels.contains(channel) || channel == m_large) return;
+    if (!ManyChannels() || !m_channels.contains(channel) || channel == m_large) return;
     m_large = channel;
     PlaceChannels();
 }
@@ -133,7 +133,7 @@ bool TViewLayoutController::eventFilter(QObject* watched, QEvent* event)
 {
     const int channel = ChannelOf(watched);
     if (channel >= 0 && event->type() == QEvent::MouseButtonDblClick) pnlFrontDblClick(static_cast<QWidget*>(watched));
-    else if (channel >= 0 && event->type() == QEvent::MouseButtonPress && !gblMaxView && m_channels.size() > 2 &&
+    else if (channel >= 0 && event->type() == QEvent::MouseButtonPress && !gblMaxView && ManyChannels() &&
              channel != m_large && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         MakeLarge(channel);  // a click on a small view makes it the large one
     else if (gblMaxView && event->type() == QEvent::MouseMove && watched->isWidgetType() &&
@@ -236,14 +236,14 @@ void TViewLayoutController::pnlFrontDblClick(QWidget* view)
 void TViewLayoutController::FullViewKey()
 {
     if (gblMaxView) RestoreNormalView();
-    else if (m_channels.size() > 2) ShowFullViewOf(ViewOf(m_large));  // the large view
-    else if (gblSwitch) btnMaxRearClick();                            // the rear view sits at the front place
+    else if (ManyChannels()) ShowFullViewOf(ViewOf(m_large));  // the large view
+    else if (gblSwitch) btnMaxRearClick();                     // the rear view sits at the front place
     else btnMaxFrontClick();
 }
 
 void TViewLayoutController::btnSwitchClick()
 {
-    if (m_channels.size() > 2) {
+    if (ManyChannels()) {
         MakeLarge(m_channels[(m_channels.indexOf(m_large) + 1) % m_channels.size()]);
         return;
     }

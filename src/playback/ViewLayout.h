@@ -70,8 +70,8 @@ public:
     // the next channel becomes the large one.
     void btnSwitchClick();
     // The channels the playing recording shows: front, rear when it has one, and
-    // the set's other channels (ExtraFilesOf) where a file is given. Three or more
-    // show as one large view and a grid of small ones.
+    // the set's other channels (ExtraFilesOf) where a file is given. Any other
+    // channel than front and rear shows as one large view and the others small.
     void ShowChannels(bool rear, const std::array<QString, kExtraSlots>& extra);
     // Channels shown, in their order (0 front, 1 rear, 2 to 5 the others), and the large one.
     const QList<int>& Channels() const { return m_channels; }
@@ -89,6 +89,8 @@ protected:
 private:
     QWidget* Client() const { return m_w.pnlFront->parentWidget(); }
     QWidget* ViewOf(int channel) const;
+    // Channels other than front and rear show (the views are placed by channel).
+    bool ManyChannels() const { return m_channels != QList<int>{0, 1}; }
     int ChannelOf(const QObject* view) const;  // -1 for none of the channel views
     void PlaceChannels();
     // One view fills the screen.

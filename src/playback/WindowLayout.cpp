@@ -131,7 +131,7 @@ void TWindowLayout::SetSwapped(bool swapped)
 
 void TWindowLayout::SetChannelViews(const QList<QWidget*>& views)
 {
-    m_channelViews = views.size() > 2 ? views : QList<QWidget*>();
+    m_channelViews = views;
     setGeometry(geometry());
 }
 

@@ -67,8 +67,8 @@ public:
     void SetDock(QWidget* panel, TDockSide side);
     // The views change places (and their button rows with them).
     void SetSwapped(bool swapped);
-    // The views of a recording of more than two channels, the large one first
-    // (ChannelPlaces); fewer than three: the front and rear views as usual.
+    // The views of a recording with channels other than front and rear, the large
+    // one first (ChannelPlaces); none: the front and rear views as usual.
     void SetChannelViews(const QList<QWidget*>& views);
     // One view fills the client area (nullptr: back to the regions). Over it, the
     // control panel sits centred at the bottom and the exit button at the top

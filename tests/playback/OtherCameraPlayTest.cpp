@@ -6,6 +6,7 @@
 #include "PlaybackFixture.h"
 #include "VideoView.h"
 
+#include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,7 +115,8 @@ TEST(OtherCameraCard, ThreeChannelsPlayAtOnceInStep)
 // the front large and the others in a grid; key 6 makes the last one large. The
 // recordings follow each other as one drive: every camera goes on into the next
 // recording in step, a recording that lacks a camera shows one view less, and
-// the events the car wrote sit on the trip bar at their moments.
+// the events the car wrote sit on the trip bar at their moments. A recording of the
+// front and one side camera shows the side camera where the rear view stands.
 TEST(OtherCameraCard, SixCamerasPlayInStepAndFollowOnTogether)
 {
     QTemporaryDir dir;
@@ -126,6 +128,10 @@ TEST(OtherCameraCard, SixCamerasPlayInStepAndFollowOnTogether)
     ASSERT_TRUE(cardgen::MakeFamilyCard(dir.path() + "/card", "sixcam", params, &error)) << error.toStdString();
     const QString recent = dir.path() + "/card/SixCam/RecentClips/";
     const char* const marks[] = {"front", "back", "left_repeater", "right_repeater", "left_pillar", "right_pillar"};
+    // The sentry recording keeps only its front and left repeater.
+    const QString sentry = dir.path() + "/card/SixCam/SentryClips/2024-05-22_13-35-04/2024-05-22_13-35-04-";
+    for (const char* gone : {"back", "right_repeater", "left_pillar", "right_pillar"})
+        ASSERT_TRUE(QFile::remove(sentry + gone + ".mp4")) << gone;
 
     TProgram p;
     ASSERT_TRUE(p.OpenFile(dir.path() + "/card/"));
@@ -171,6 +177,15 @@ TEST(OtherCameraCard, SixCamerasPlayInStepAndFollowOnTogether)
     EXPECT_EQ(p.Parts().players->ThePlayer(3).PlayState(), psStop);
     EXPECT_FALSE(view(3)->isVisible());
     EXPECT_EQ(layout.Channels(), (QList<int>{0, 1, 2, 4, 5}));
+
+    // Front and left repeater: the repeater where the rear view stands.
+    p.Parts().now->RequestPlay(4);
+    ASSERT_TRUE(p.WaitPlaying(2, sentry + "left_repeater.mp4"));
+    EXPECT_EQ(layout.Channels(), (QList<int>{0, 2}));
+    EXPECT_EQ(view(0)->geometry(), layout.FrontRect());
+    EXPECT_EQ(view(2)->geometry(), layout.RearRect());
+    EXPECT_TRUE(view(2)->isVisible());
+    EXPECT_FALSE(view(1)->isVisible());
 
     // The car's two events, on the bar of the drive at their moments.
     std::vector<int64_t> cameraEvents;
