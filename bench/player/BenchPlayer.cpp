@@ -15,6 +15,7 @@
 //     second); worst_gap_frames: the largest step between front frame numbers
 //     shown one after the other (1 when none is dropped, 2 when every other is);
 //     worst_sound_ms: the sound's position against the front picture's.
+#include "../common/ProcessUsage.h"
 #include "FFPlayer.h"
 #include "MediaGen.h"
 #include "VideoView.h"
@@ -26,30 +27,16 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <sys/resource.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
 using namespace vistrak;
+using vistrak::bench::CpuSeconds;
+using vistrak::bench::PeakRssKb;
 
 namespace {
-
-double CpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-long PeakRssKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 int Make(const QString& path, double seconds, const QString& kind)
 {

@@ -15,6 +15,7 @@
 //     first_frame_ms and seek_frame_ms: the last channel's first picture;
 //     worst_offset_frames: the largest distance between the frame numbers the
 //     channels show (sampled four times a second, from a second after the open or seek).
+#include "../common/ProcessUsage.h"
 #include "FFPlayer.h"
 #include "MediaGen.h"
 #include "VideoView.h"
@@ -26,30 +27,16 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 using namespace vistrak;
+using vistrak::bench::CpuSeconds;
+using vistrak::bench::PeakRssKb;
 
 namespace {
-
-double CpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-long PeakRssKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 QString ChannelFile(const QString& dir, int c) { return QDir(dir).filePath(QString("ch%1.mp4").arg(c)); }
 
@@ -72,12 +59,12 @@ int Make(const QString& dir, double seconds, const QString& kind)
     }
     QDir().mkpath(dir);
     for (int c = 0; c < channels; ++c) {
-        cardgen::TMediaSpec spec = params;
-        spec.iChannelNumber = c;
-        spec.strFrontName = QString("CHANNEL %1").arg(c + 1);
-        spec.bAudio = c == 0;
+        cardgen::TMediaSpec channel = params;
+        channel.iChannelNumber = c;
+        channel.strFrontName = QString("CHANNEL %1").arg(c + 1);
+        channel.bAudio = c == 0;
         QString error;
-        if (!cardgen::MakeMediaFile(ChannelFile(dir, c), spec, &error)) {
+        if (!cardgen::MakeMediaFile(ChannelFile(dir, c), channel, &error)) {
             std::fprintf(stderr, "make: %s\n", qPrintable(error));
             return 1;
         }

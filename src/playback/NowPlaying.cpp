@@ -17,13 +17,6 @@ bool TNowPlaying::HasRecording() const
     return open && FDuration > 0 && m_players.playFront.PlayState() != psStop;
 }
 
-int TNowPlaying::ChannelCount() const
-{
-    const int others = static_cast<int>(
-        std::count_if(m_extra.begin(), m_extra.end(), [](const QString& f) { return !f.isEmpty(); }));
-    return (gstrFrontFile.isEmpty() ? 0 : 1) + (gstrRearFile.isEmpty() && gintVideoStreamCount < 2 ? 0 : 1) + others;
-}
-
 void TNowPlaying::SetPhase(TPlayPhase phase)
 {
     if (phase == m_phase) return;

@@ -49,8 +49,6 @@ public:
     const QString& NextFrontFile() const { return gstrNextFrontFile; }
     // The set's other channels by slot, empty where the recording has none.
     const std::array<QString, kExtraSlots>& ExtraFiles() const { return m_extra; }
-    // How many channels the recording shows: front, rear and the other channels.
-    int ChannelCount() const;
     int RecordIndex() const { return gintArrIndex; }
     int VideoStreamCount() const { return gintVideoStreamCount; }
     int64_t Duration() const { return FDuration; }   // µs, from the front's open report

@@ -271,16 +271,16 @@ bool FamilyTakesChannels(const QString& family, int channels, QString* error)
 
 // A sixcam card starts an hour after the card's start: its names follow the
 // channels family's layout, and on a card of every family they must not meet.
-TCardSpec FamilyStart(const QString& family, const TCardSpec& spec)
+TCardSpec FamilyStart(const QString& family, const TCardSpec& asked)
 {
-    TCardSpec params = spec;
+    TCardSpec params = asked;
     if (family == "sixcam") params.dtStart = params.dtStart.addSecs(3600);
     return params;
 }
 
-std::vector<TFamilyFile> PlanFamily(const QString& dir, const QString& family, const TCardSpec& spec)
+std::vector<TFamilyFile> PlanFamily(const QString& dir, const QString& family, const TCardSpec& asked)
 {
-    const TCardSpec params = FamilyStart(family, spec);
+    const TCardSpec params = FamilyStart(family, asked);
     const QString root = QDir(dir).absolutePath() + "/";
     const int step = std::max(1, params.iSeconds);
     std::vector<TPlanned> plan;
@@ -301,10 +301,10 @@ std::vector<TFamilyFile> PlanFamily(const QString& dir, const QString& family, c
     return files;
 }
 
-std::vector<TFamilyNote> PlanFamilyNotes(const QString& dir, const QString& family, const TCardSpec& spec)
+std::vector<TFamilyNote> PlanFamilyNotes(const QString& dir, const QString& family, const TCardSpec& asked)
 {
     if (family != "sixcam") return {};
-    const TCardSpec params = FamilyStart(family, spec);
+    const TCardSpec params = FamilyStart(family, asked);
     const QString root = QDir(dir).absolutePath() + "/";
     const int step = std::max(1, params.iSeconds);
     auto start = [&](int k) { return params.dtStart.addSecs(qint64(k) * step); };
