@@ -90,6 +90,8 @@ void TfrmMain::WirePlayback()
     pic.btnZoomRear = btnZoomRear;
     pic.pnlFront = pnlFront;
     pic.pnlRear = pnlRear;
+    pic.pnlExtra = pnlChannels;
+    pic.largeChannel = [&p] { return p.layout ? p.layout->LargeChannel() : 0; };
     p.picture = std::make_unique<TPictureController>(pic, *p.players);
     connect(p.picture.get(), &TPictureController::PointerJump, this,
             [](QPoint by) { QCursor::setPos(QCursor::pos() + by); });

@@ -104,6 +104,13 @@ void TfrmMain::WireExport()
     TEvidencePlayback evidence;
     evidence.frontFile = [&now] { return now.FrontFile(); };
     evidence.rearFile = [&now] { return now.RearFile(); };
+    // A set's other channels are those of the playing recording's list row.
+    evidence.otherFiles = [this, &now] {
+        const TRecordingList& list = *m_playback->list;
+        const int index = now.RecordIndex();
+        if (index < 0 || index >= list.Count() || list.Row(index).Dir != now.FrontFile()) return TOtherChannelFiles{};
+        return list.Row(index).extraChannels;
+    };
     evidence.position = [&now] { return now.Position(); };
     evidence.duration = [&now] { return now.Duration(); };
     evidence.speedUnit = [this] { return gintSpeedUnit; };
@@ -123,6 +130,10 @@ void TfrmMain::WireExport()
             if (i < m.inIndex || i > m.outIndex) continue;
             r.fronts << f.front;
             r.rears << f.rear;
+            const TRecordingList& list = *m_playback->list;
+            r.others << (f.row >= 0 && f.row < list.Count() && list.Row(f.row).Dir == f.front
+                             ? list.Row(f.row).extraChannels
+                             : TOtherChannelFiles{});
         }
         // The trip's rows no longer hold the marked files (the list changed): no range.
         if (r.fronts.size() != m.outIndex - m.inIndex + 1 || r.fronts.first() != m.inFile ||

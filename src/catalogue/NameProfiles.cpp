@@ -360,20 +360,6 @@ std::vector<TChannelName> ExtraChannelsOf(TNameFamily family)
     }
 }
 
-const char* ChannelKey(TChannelName channel)
-{
-    switch (channel) {
-    case TChannelName::Front: return "front";
-    case TChannelName::Rear: return "rear";
-    case TChannelName::Interior: return "interior";
-    case TChannelName::Left: return "left";
-    case TChannelName::Right: return "right";
-    case TChannelName::LeftPillar: return "left_pillar";
-    case TChannelName::RightPillar: return "right_pillar";
-    }
-    return "front";
-}
-
 std::vector<std::string> PartnerFolders(const std::string& folder, TNameChannel partner)
 {
     std::vector<std::string> folders{folder};
@@ -404,6 +390,21 @@ std::string OtherCameraRearFile(const std::string& path, const std::function<boo
     for (const std::string& candidate : PartnerFolders(folder, TNameChannel::Rear))
         if (exists(candidate + rear)) return candidate + rear;
     return {};
+}
+
+std::vector<TChannelFile> OtherCameraExtraFiles(const std::string& path,
+                                                const std::function<bool(const std::string&)>& exists)
+{
+    const std::string folder = FolderOfPath(path);
+    const std::string name = path.substr(folder.size());
+    const TNameMatch m = MatchNameProfile(name, folder);
+    std::vector<TChannelFile> files;
+    if (!m || m.channel != TNameChannel::Front) return files;
+    for (const TChannelName channel : ExtraChannelsOf(m.family)) {
+        const std::string other = PartnerName(name, m, channel);
+        if (!other.empty() && exists(folder + other)) files.push_back({channel, folder + other});
+    }
+    return files;
 }
 
 std::string ProfileDisplayName(const std::string& fileName)

@@ -64,10 +64,6 @@ std::string PartnerName(const std::string& fileName, const TNameMatch& match, TN
 // channel order (none for a family of one or two channels).
 std::vector<TChannelName> ExtraChannelsOf(TNameFamily family);
 
-// The channel's short name as the console lists it: "front", "rear", "interior",
-// "left", "right", "left_pillar", "right_pillar".
-const char* ChannelKey(TChannelName channel);
-
 // Folders to look for a partner file in, the file's own folder first: for a folder
 // whose last part is Front, its siblings Back and Rear (and the other way round),
 // in the same letter case.
@@ -77,6 +73,11 @@ std::vector<std::string> PartnerFolders(const std::string& folder, TNameChannel 
 // it (PartnerFolders, `exists` tells which files there are); empty when the name
 // is no profile's front or no rear exists.
 std::string OtherCameraRearFile(const std::string& path, const std::function<bool(const std::string&)>& exists);
+
+// The files of the other channels of the set (ExtraChannelsOf) of a front file
+// `path` named by a profile, in channel order, as they are in its folder.
+std::vector<TChannelFile> OtherCameraExtraFiles(const std::string& path,
+                                                const std::function<bool(const std::string&)>& exists);
 
 // The display name of a profile's file: the name without its extension.
 std::string ProfileDisplayName(const std::string& fileName);

@@ -41,18 +41,54 @@ int Alignment(TCorner c)
 
 int Even(double v) { return std::max(2, static_cast<int>(std::lround(v / 2)) * 2); }
 
-// The rear picture's size in a picture-in-picture: a third of the front's width.
-QSize PipSize(const TEvidenceSource& s)
+// The second picture's size in a picture-in-picture of two: a third of the
+// first's width.
+QSize PipSize(const QSize& first, const QSize& second)
 {
-    const int w = Even(s.frontSize.width() / 3.0);
-    const int h = Even(static_cast<double>(w) * s.rearSize.height() / std::max(1, s.rearSize.width()));
+    const int w = Even(first.width() / 3.0);
+    const int h = Even(static_cast<double>(w) * second.height() / std::max(1, second.width()));
     return {w, h};
 }
 
-int SideRearWidth(const TEvidenceSource& s)
+// The second picture's width beside the first, at the first's height.
+int SideWidth(const QSize& first, const QSize& second)
 {
-    return Even(static_cast<double>(s.frontSize.height()) * s.rearSize.width() / std::max(1, s.rearSize.height()));
+    return Even(static_cast<double>(first.height()) * second.width() / std::max(1, second.height()));
 }
+
+// A grid of three to six pictures: two columns up to four, three above; each
+// cell the first picture's size, smaller where the grid would be wider than
+// a 4K picture.
+constexpr int kGridWidth = 3840;
+int GridColumns(size_t count) { return count <= 4 ? 2 : 3; }
+QSize GridCell(const QSize& first, size_t count)
+{
+    const int cols = GridColumns(count);
+    if (cols * first.width() <= kGridWidth) return first;
+    const double f = static_cast<double>(kGridWidth) / (cols * first.width());
+    return {Even(first.width() * f), Even(first.height() * f)};
+}
+
+// The small pictures of a picture-in-picture of three or more: in a row along
+// the chosen corner's edge, each as wide as a third of the first picture or
+// less, so that all fit in its width.
+int InsetWidth(const QSize& first, size_t count, int margin)
+{
+    const int insets = static_cast<int>(count) - 1;
+    return Even(std::min(first.width() / 3.0, (first.width() - margin * (insets + 1)) / double(insets)));
+}
+int InsetHeight(int width, const QSize& size)
+{
+    return Even(static_cast<double>(width) * size.height() / std::max(1, size.width()));
+}
+int PipMargin(const QSize& first) { return Even(first.height() / 40.0); }
+
+// A picture of the composition: a pad of the filter graph and its size.
+struct TPicture {
+    QString pad;
+    QSize size;
+    bool rear = false;  // the rear channel: mirrored with pipMirror
+};
 
 // The sound's codec arguments: none kept (-an); a codec the MP4 file holds as
 // it is is copied, any other (the PCM of AVI and MOV recordings) becomes AAC.
@@ -126,47 +162,83 @@ QString OverlaySubtitles(const std::vector<TEvidencePart>& parts, const TEvidenc
     return out;
 }
 
-QSize EvidenceOutputSize(const TEvidenceSource& s, const TEvidenceOptions& o)
-{
-    switch (o.channels) {
-    case TEvidenceChannels::Front: return s.frontSize;
-    case TEvidenceChannels::Rear: return s.rearSize;
-    case TEvidenceChannels::Both:
-        if (o.layout == TEvidenceLayout::SideBySide)
-            return {s.frontSize.width() + SideRearWidth(s), s.frontSize.height()};
-        return s.frontSize;
-    }
-    return {};
-}
-
 namespace {
 
+QSize ComposedSize(const std::vector<QSize>& sizes, const TEvidenceOptions& o)
+{
+    if (sizes.empty()) return {};
+    const QSize first = sizes.front();
+    if (sizes.size() == 1 || o.layout == TEvidenceLayout::PictureInPicture) return first;
+    if (sizes.size() == 2) return {first.width() + SideWidth(first, sizes[1]), first.height()};
+    const QSize cell = GridCell(first, sizes.size());
+    const int cols = GridColumns(sizes.size());
+    const int rows = static_cast<int>((sizes.size() + cols - 1) / cols);
+    return {cols * cell.width(), rows * cell.height()};
+}
+
 // The filter graph from the pads of the pictures (inputs' streams "0:v:0", or
-// labels of chains before): one channel from `single`, both from `front` and
-// `rear`; it ends in the pad [v].
-QString GraphFrom(const TEvidenceSource& s, const TEvidenceOptions& o, const QString& single, const QString& front,
-                  const QString& rear)
+// labels of chains before), in the order they are laid out; it ends in [v].
+QString GraphFrom(const std::vector<TPicture>& pics, const TEvidenceOptions& o)
 {
     QStringList chains;
-    if (o.channels != TEvidenceChannels::Both) {
-        chains << "[" + single + "]setpts=PTS-STARTPTS[c]";
-    } else {
-        chains << "[" + front + "]setpts=PTS-STARTPTS[f]";
-        const QString r = "[" + rear + "]setpts=PTS-STARTPTS,";
-        if (o.layout == TEvidenceLayout::SideBySide) {
-            chains << r + "scale=" + QString::number(SideRearWidth(s)) + ":" + QString::number(s.frontSize.height()) +
-                          "[r]";
+    const QSize first = pics.front().size;
+    const bool pip = o.layout == TEvidenceLayout::PictureInPicture;
+    const bool left = o.pipCorner == TCorner::TopLeft || o.pipCorner == TCorner::BottomLeft;
+    const bool top = o.pipCorner == TCorner::TopLeft || o.pipCorner == TCorner::TopRight;
+    const QString mirror = ",hflip";
+    if (pics.size() == 1) {
+        chains << "[" + pics[0].pad + "]setpts=PTS-STARTPTS[c]";
+    } else if (pics.size() == 2) {
+        chains << "[" + pics[0].pad + "]setpts=PTS-STARTPTS[f]";
+        const QString r = "[" + pics[1].pad + "]setpts=PTS-STARTPTS,";
+        if (!pip) {
+            chains << r + "scale=" + QString::number(SideWidth(first, pics[1].size)) + ":" +
+                          QString::number(first.height()) + "[r]";
             chains << "[f][r]hstack=inputs=2:shortest=1[c]";
         } else {
-            const QSize p = PipSize(s);
+            const QSize p = PipSize(first, pics[1].size);
             chains << r + "scale=" + QString::number(p.width()) + ":" + QString::number(p.height()) +
-                          (o.pipMirror ? ",hflip" : "") + "[r]";
-            const int m = Even(s.frontSize.height() / 40.0);  // margin from the edges
-            const bool left = o.pipCorner == TCorner::TopLeft || o.pipCorner == TCorner::BottomLeft;
-            const bool top = o.pipCorner == TCorner::TopLeft || o.pipCorner == TCorner::TopRight;
+                          (o.pipMirror && pics[1].rear ? mirror : QString()) + "[r]";
+            const int m = PipMargin(first);  // margin from the edges
             const QString x = left ? QString::number(m) : "W-w-" + QString::number(m);
             const QString y = top ? QString::number(m) : "H-h-" + QString::number(m);
             chains << "[f][r]overlay=x=" + x + ":y=" + y + ":shortest=1[c]";
+        }
+    } else if (!pip) {
+        // Every picture fitted into its cell, kept at its own aspect with black
+        // beside it; the cells left over in the last row stay black.
+        const QSize cell = GridCell(first, pics.size());
+        const int cols = GridColumns(pics.size());
+        const QString w = QString::number(cell.width()), h = QString::number(cell.height());
+        QString inputs;
+        QStringList places;
+        for (size_t i = 0; i < pics.size(); ++i) {
+            const QString g = "[g" + QString::number(i) + "]";
+            chains << "[" + pics[i].pad + "]setpts=PTS-STARTPTS,scale=" + w + ":" + h +
+                          ":force_original_aspect_ratio=decrease,pad=" + w + ":" + h + ":(ow-iw)/2:(oh-ih)/2,setsar=1" +
+                          g;
+            inputs += g;
+            places << QString::number(static_cast<int>(i) % cols * cell.width()) + "_" +
+                          QString::number(static_cast<int>(i) / cols * cell.height());
+        }
+        chains << inputs + "xstack=inputs=" + QString::number(pics.size()) + ":layout=" + places.join('|') +
+                      ":fill=black:shortest=1[c]";
+    } else {
+        const int m = PipMargin(first);
+        const int iw = InsetWidth(first, pics.size(), m);
+        chains << "[" + pics[0].pad + "]setpts=PTS-STARTPTS[o0]";
+        for (size_t i = 1; i < pics.size(); ++i) {
+            const QString n = QString::number(i);
+            const int ih = InsetHeight(iw, pics[i].size);
+            chains << "[" + pics[i].pad + "]setpts=PTS-STARTPTS,scale=" + QString::number(iw) + ":" +
+                          QString::number(ih) + (o.pipMirror && pics[i].rear ? mirror : QString()) + "[i" + n + "]";
+            // In channel order from left to right, the row against the corner's side.
+            const int row = static_cast<int>(pics.size() - 1) * (iw + m) - m;
+            const int start = left ? m : first.width() - m - row;
+            const QString x = QString::number(start + static_cast<int>(i - 1) * (iw + m));
+            const QString y = top ? QString::number(m) : "H-h-" + QString::number(m);
+            const QString out = i + 1 == pics.size() ? QStringLiteral("[c]") : "[o" + n + "]";
+            chains << "[o" + QString::number(i - 1) + "][i" + n + "]overlay=x=" + x + ":y=" + y + ":shortest=1" + out;
         }
     }
     QString tail = "[c]format=yuv420p";
@@ -183,6 +255,17 @@ QString GraphFrom(const TEvidenceSource& s, const TEvidenceOptions& o, const QSt
     return chains.join(QLatin1Char(';'));
 }
 
+}  // namespace
+
+QSize EvidenceOutputSize(const TEvidenceSource& s, const TEvidenceOptions& o)
+{
+    std::vector<QSize> sizes;
+    for (const TChannelName c : ExportedChannels(o)) sizes.push_back(s.Stream(c).size);
+    return ComposedSize(sizes, o);
+}
+
+namespace {
+
 QString Seconds(double v) { return QString::number(v, 'f', 6); }
 
 const char* Crf(TQualityPreset q)
@@ -195,9 +278,14 @@ const char* Preset(TQualityPreset q) { return q == TQualityPreset::High ? "mediu
 
 QString EvidenceFilterGraph(const TEvidenceSource& s, const TEvidenceOptions& o)
 {
-    const QString front = "0:v:" + QString::number(s.frontVideo);
-    const QString single = o.channels == TEvidenceChannels::Rear ? "0:v:" + QString::number(s.rearVideo) : front;
-    return GraphFrom(s, o, single, front, "1:v:" + QString::number(s.rearVideo));
+    std::vector<TPicture> pics;
+    int input = 0;
+    for (const TChannelName c : ExportedChannels(o)) {
+        const TEvidenceStream stream = s.Stream(c);
+        pics.push_back(
+            {QString::number(input++) + ":v:" + QString::number(stream.video), stream.size, c == TChannelName::Rear});
+    }
+    return GraphFrom(pics, o);
 }
 
 double EvidenceDuration(const TEvidenceSource& s, const TEvidenceOptions& o)
@@ -211,10 +299,12 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
     const QString dur = QString::number(EvidenceDuration(s, o), 'f', 6);
     const QString from = QString::number(o.from, 'f', 6);
     QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-nostats", "-progress", "pipe:1", "-y"};
-    const bool rearOnly = o.channels == TEvidenceChannels::Rear;
-    const QString first = rearOnly ? s.rearFile : s.frontFile;
+    const std::vector<TChannelName> channels = ExportedChannels(o);
+    const TEvidenceStream firstStream = s.Stream(channels.front());
+    const QString first = firstStream.file;
     // The sound is the front file's (the cabin's microphone), also under the
-    // rear picture of a front/rear pair: then the front file is an input of its own.
+    // other channels' pictures of a set of files: then the front file is an
+    // input of its own.
     const bool sound = s.frontAudio && o.keepSound;
     const bool soundOfItsOwn = sound && first != s.frontFile;
     a << "-ss" << from << "-i" << first;
@@ -224,7 +314,7 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
         // `from`; the packets go through untouched.
         // clang-format off
         if (soundOfItsOwn) a << "-ss" << from << "-i" << s.frontFile;
-        a << "-map" << "0:v:" + QString::number(rearOnly ? s.rearVideo : s.frontVideo);
+        a << "-map" << "0:v:" + QString::number(firstStream.video);
         if (sound) a << "-map" << (soundOfItsOwn ? "1:a:0" : "0:a:0");
         a << "-c:v" << "copy" << SoundArguments(sound, s.frontAudioCodec);
         a << "-t" << dur << "-avoid_negative_ts" << "make_zero" << "-movflags" << "+faststart" << o.output;
@@ -232,9 +322,10 @@ QStringList EvidenceArguments(const TEvidenceSource& s, const TEvidenceOptions& 
         return a;
     }
 
+    // One input a channel, in the order EvidenceFilterGraph numbers them.
     int next = 1;
-    if (o.channels == TEvidenceChannels::Both) {
-        a << "-ss" << from << "-i" << s.rearFile;
+    for (size_t i = 1; i < channels.size(); ++i) {
+        a << "-ss" << from << "-i" << s.Stream(channels[i]).file;
         ++next;
     }
     int soundInput = 0;
@@ -278,17 +369,19 @@ QStringList EvidenceArguments(const std::vector<TEvidencePart>& parts, const TEv
         one.to = parts.front().to;
         return EvidenceArguments(first, one);
     }
-    // Each recording is an input (two for both channels) cut to its share with
-    // exact input seeking; the shares are joined in order by the concat filter
-    // and then composed as one recording's channels are. Always re-encoded: a
-    // copy could only cut at key frames and join streams of equal parameters.
-    const bool front = o.channels != TEvidenceChannels::Rear;
-    const bool rear = o.channels != TEvidenceChannels::Front;
+    // Each recording is an input for each channel, cut to its share with exact
+    // input seeking; each channel's shares are joined in order by the concat
+    // filter and then composed as one recording's channels are. Always
+    // re-encoded: a copy could only cut at key frames and join streams of
+    // equal parameters.
+    const std::vector<TChannelName> channels = ExportedChannels(o);
+    const bool front = channels.front() == TChannelName::Front;
     const bool sound = o.keepSound && std::all_of(parts.begin(), parts.end(),
                                                   [](const TEvidencePart& p) { return p.source.frontAudio; });
     QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-nostats", "-progress", "pipe:1", "-y"};
     QStringList chains;
-    QString fronts, rears, sounds;
+    std::vector<QString> joined(channels.size());  // each channel's shares' labels
+    QString sounds;
     int next = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
         const TEvidencePart& p = parts[i];
@@ -303,30 +396,30 @@ QStringList EvidenceArguments(const std::vector<TEvidencePart>& parts, const TEv
             return size == to ? QString()
                               : ",scale=" + QString::number(to.width()) + ":" + QString::number(to.height());
         };
-        if (front || sound) {
-            const QString in = input(p.source.frontFile);
-            if (front) {
-                chains << "[" + in + ":v:" + QString::number(p.source.frontVideo) + "]setpts=PTS-STARTPTS" +
-                              fit(p.source.frontSize, first.frontSize) + "[f" + n + "]";
-                fronts += "[f" + n + "]";
-            }
-            if (sound) {
-                chains << "[" + in + ":a:0]asetpts=PTS-STARTPTS[a" + n + "]";
-                sounds += "[a" + n + "]";
-            }
+        // The front file first: it also holds the sound.
+        const QString frontInput = front || sound ? input(p.source.frontFile) : QString();
+        if (sound) {
+            chains << "[" + frontInput + ":a:0]asetpts=PTS-STARTPTS[a" + n + "]";
+            sounds += "[a" + n + "]";
         }
-        if (rear) {
-            const QString in = input(p.source.rearFile);
-            chains << "[" + in + ":v:" + QString::number(p.source.rearVideo) + "]setpts=PTS-STARTPTS" +
-                          fit(p.source.rearSize, first.rearSize) + "[r" + n + "]";
-            rears += "[r" + n + "]";
+        for (size_t c = 0; c < channels.size(); ++c) {
+            const TEvidenceStream stream = p.source.Stream(channels[c]);
+            const QString in = channels[c] == TChannelName::Front ? frontInput : input(stream.file);
+            const QString label = "[s" + QString::number(c) + "_" + n + "]";
+            chains << "[" + in + ":v:" + QString::number(stream.video) + "]setpts=PTS-STARTPTS" +
+                          fit(stream.size, first.Stream(channels[c]).size) + label;
+            joined[c] += label;
         }
     }
     const QString count = QString::number(parts.size());
-    if (front) chains << fronts + "concat=n=" + count + ":v=1:a=0[fc]";
-    if (rear) chains << rears + "concat=n=" + count + ":v=1:a=0[rc]";
+    std::vector<TPicture> pics;
+    for (size_t c = 0; c < channels.size(); ++c) {
+        const QString pad = "j" + QString::number(c);
+        chains << joined[c] + "concat=n=" + count + ":v=1:a=0[" + pad + "]";
+        pics.push_back({pad, first.Stream(channels[c]).size, channels[c] == TChannelName::Rear});
+    }
     if (sound) chains << sounds + "concat=n=" + count + ":v=0:a=1[ac]";
-    chains << GraphFrom(first, o, front ? "fc" : "rc", "fc", "rc");
+    chains << GraphFrom(pics, o);
     int subtitles = -1;
     if (o.overlay.Any()) {
         a << "-i" << kOverlayFileName;

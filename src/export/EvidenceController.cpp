@@ -141,7 +141,8 @@ bool TEvidenceController::CurrentSource(TEvidenceSource* source)
         return false;
     }
     QString why;
-    if (!ProbeEvidenceSource(front, m_playback.rearFile ? m_playback.rearFile() : QString(), source, &why)) {
+    if (!ProbeEvidenceSource(front, m_playback.rearFile ? m_playback.rearFile() : QString(), source, &why,
+                             m_playback.otherFiles ? m_playback.otherFiles() : TOtherChannelFiles{})) {
         ShowMessage(m_texts.Text(239) + "\n" + why);
         return false;
     }
@@ -163,7 +164,7 @@ bool TEvidenceController::MarkedParts(std::vector<TEvidencePart>* parts)
     QString why;
     for (qsizetype i = 0; i < across.fronts.size(); ++i) {
         TEvidenceSource source;
-        if (!ProbeEvidenceSource(across.fronts[i], across.rears.value(i), &source, &why)) {
+        if (!ProbeEvidenceSource(across.fronts[i], across.rears.value(i), &source, &why, across.others.value(i))) {
             ShowMessage(m_texts.Text(239) + "\n" + why);
             return false;
         }
@@ -185,8 +186,12 @@ TEvidenceDialog* TEvidenceController::OpenDialog()
     std::vector<TEvidencePart> parts;
     if (!MarkedParts(&parts)) return nullptr;
     const TEvidenceSource& first = parts.front().source;
-    const bool hasRear = std::all_of(parts.begin(), parts.end(),
-                                     [](const TEvidencePart& p) { return p.source.HasRear(); });
+    // The channels every recording of the range holds.
+    std::vector<TChannelName> channels;
+    for (const TChannelName c : first.Channels())
+        if (std::all_of(parts.begin(), parts.end(), [c](const TEvidencePart& p) { return p.source.Has(c); }))
+            channels.push_back(c);
+    const bool hasRear = std::find(channels.begin(), channels.end(), TChannelName::Rear) != channels.end();
     QString folder;
     TEvidenceOptions o = LoadEvidenceChoices(SettingsPath(), &folder);
     if (folder.isEmpty()) folder = QDir::homePath();
@@ -197,7 +202,7 @@ TEvidenceDialog* TEvidenceController::OpenDialog()
     o.overlay.speedUnit = m_playback.speedUnit ? m_playback.speedUnit() : 0;
     if (!hasRear) o.channels = TEvidenceChannels::Front;
     auto* dialog = new TEvidenceDialog(m_texts, *m_dialogs, o, folder,
-                                       DefaultEvidenceName(first.frontFile, o.from, o.to), hasRear, m_window);
+                                       DefaultEvidenceName(first.frontFile, o.from, o.to), channels, m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The export is of the range the dialog was opened for, even when playback
     // has moved on to the next recording meanwhile.
@@ -315,16 +320,22 @@ void TEvidenceController::SnapshotClick()
     TEvidenceSource source;
     if (!CurrentSource(&source)) return;
     QString folder;
-    const TEvidenceOptions o = LoadEvidenceChoices(SettingsPath(), &folder);
+    TEvidenceOptions o = LoadEvidenceChoices(SettingsPath(), &folder);
     if (folder.isEmpty()) folder = QDir::homePath();
     const double at = m_playback.position() / 1e6;
+    // The channels of the export's last choice that the recording holds (a
+    // set's pick only for a set, every channel of a set before any pick),
+    // the front when none.
+    if (source.others.empty()) o.setChannels.clear();
+    else if (o.setChannels.empty()) o.setChannels = source.Channels();
+    std::vector<TChannelName> channels;
+    for (const TChannelName c : ExportedChannels(o))
+        if (source.Has(c)) channels.push_back(c);
+    if (channels.empty()) channels.push_back(TChannelName::Front);
     QList<TSnapshotJob::TShot> shots;
-    if (o.channels != TEvidenceChannels::Rear || !source.HasRear())
+    for (const TChannelName c : channels)
         shots << TSnapshotJob::TShot{
-            false, FreePath(QDir(folder).filePath(SnapshotName(source.frontFile, at, false, o.snapshotFormat)))};
-    if (o.channels != TEvidenceChannels::Front && source.HasRear())
-        shots << TSnapshotJob::TShot{
-            true, FreePath(QDir(folder).filePath(SnapshotName(source.frontFile, at, true, o.snapshotFormat)))};
+            c, FreePath(QDir(folder).filePath(SnapshotName(source.frontFile, at, c, o.snapshotFormat)))};
     m_snapshot = new TSnapshotJob(FFmpegToolPath(m_exePath), source, at, shots, ReadRecordingGps(source.frontFile),
                                   this);
     connect(m_snapshot, &TSnapshotJob::finished, this, [this](bool ok) {

@@ -7,6 +7,7 @@
 // playback as functions; the tool runs in the background, so the window stays
 // usable.
 #include "EvidenceJob.h"
+#include "EvidenceSource.h"
 #include "Snapshot.h"
 
 #include <QHash>
@@ -31,17 +32,19 @@ class TTextTables;
 // the start in the first and the end in the last.
 struct TMarkedRecordings {
     QStringList fronts;
-    QStringList rears;  // each front's separate rear file, or empty
-    int64_t in = 0;     // µs of the first
-    int64_t out = -1;   // µs of the last; -1: its end
+    QStringList rears;                 // each front's separate rear file, or empty
+    QList<TOtherChannelFiles> others;  // each front's set's other channels, or none
+    int64_t in = 0;                    // µs of the first
+    int64_t out = -1;                  // µs of the last; -1: its end
 };
 
 struct TEvidencePlayback {
-    std::function<QString()> frontFile;  // recording that plays; empty: none
-    std::function<QString()> rearFile;   // its separate rear file (MP4 pair), or empty
-    std::function<int64_t()> position;   // µs
-    std::function<int64_t()> duration;   // µs
-    std::function<int()> speedUnit;      // 0 km/h, 1 mi/h, 2 knots
+    std::function<QString()> frontFile;              // recording that plays; empty: none
+    std::function<QString()> rearFile;               // its separate rear file (MP4 pair), or empty
+    std::function<TOtherChannelFiles()> otherFiles;  // its set's other channels; may be unset
+    std::function<int64_t()> position;               // µs
+    std::function<int64_t()> duration;               // µs
+    std::function<int()> speedUnit;                  // 0 km/h, 1 mi/h, 2 knots
     // The marks: [in, out) in µs, -1 when unset, and setting them.
     std::function<int64_t()> markIn, markOut;
     std::function<void(int64_t)> setMarkIn, setMarkOut;

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace vistrak {
@@ -45,6 +46,8 @@ TEvidenceOptions LoadEvidenceChoices(const QString& settingsPath, QString* folde
         const TIniFile ini(settingsPath);
         if (!ini.FileExists()) return o;
         ParseChannels(ini.ReadString(kSection, "CHANNELS", ChannelsName(o.channels)), &o.channels);
+        // The channels last picked of a recording set.
+        ParseChannelList(ini.ReadString(kSection, "SETCHANNELS", QString()), &o.setChannels);
         ParseLayout(ini.ReadString(kSection, "LAYOUT", LayoutName(o.layout)), &o.layout);
         ParseCorner(ini.ReadString(kSection, "PIPCORNER", CornerName(o.pipCorner)), &o.pipCorner);
         o.pipMirror = ini.ReadInteger(kSection, "MIRROR", 0) != 0;
@@ -70,6 +73,8 @@ void SaveEvidenceChoices(const QString& settingsPath, const TEvidenceOptions& o,
         if (o.overlay.speed) items << "speed";
         if (o.overlay.position) items << "position";
         ini.WriteString(kSection, "CHANNELS", ChannelsName(o.channels));
+        // A two-channel recording's export leaves a set's pick as it was.
+        if (!o.setChannels.empty()) ini.WriteString(kSection, "SETCHANNELS", ChannelListName(o.setChannels));
         ini.WriteString(kSection, "LAYOUT", LayoutName(o.layout));
         ini.WriteString(kSection, "PIPCORNER", CornerName(o.pipCorner));
         ini.WriteInteger(kSection, "MIRROR", o.pipMirror ? 1 : 0);
@@ -97,7 +102,8 @@ QComboBox* TEvidenceDialog::CornerBox(TCorner selected)
 }
 
 TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, const TEvidenceOptions& o,
-                                 const QString& folder, const QString& name, bool hasRear, QWidget* parent)
+                                 const QString& folder, const QString& name, const std::vector<TChannelName>& channels,
+                                 QWidget* parent)
     : QDialog(parent), m_texts(texts), m_dialogs(dialogs), m_base(o)
 {
     setObjectName("dlgEvidence");
@@ -109,14 +115,46 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
 
     form->addRow(texts.Text(236), new QLabel(Clock(o.from) + "  –  " + Clock(o.to), this));
 
+    const auto has = [&channels](TChannelName c) {
+        return std::find(channels.begin(), channels.end(), c) != channels.end();
+    };
     cmbChannels = new QComboBox(this);
     cmbChannels->addItem(texts.Text(207), static_cast<int>(TEvidenceChannels::Front));
-    if (hasRear) {
+    if (has(TChannelName::Rear)) {
         cmbChannels->addItem(texts.Text(208), static_cast<int>(TEvidenceChannels::Rear));
         cmbChannels->addItem(texts.Text(209), static_cast<int>(TEvidenceChannels::Both));
     }
     cmbChannels->setCurrentIndex(std::max(0, cmbChannels->findData(static_cast<int>(o.channels))));
-    form->addRow(texts.Text(206), cmbChannels);
+    const bool set = std::any_of(channels.begin(), channels.end(),
+                                 [](TChannelName c) { return c != TChannelName::Front && c != TChannelName::Rear; });
+    if (!set) {
+        form->addRow(texts.Text(206), cmbChannels);
+    } else {
+        // A set: any of its channels. Those picked last time that it holds,
+        // else every one of them.
+        cmbChannels->hide();
+        std::vector<TChannelName> picked;
+        for (const TChannelName c : o.setChannels.empty() ? channels : ExportedChannels(o))
+            if (has(c)) picked.push_back(c);
+        if (picked.empty()) picked = channels;
+        auto* row = new QHBoxLayout;
+        for (const TChannelName c : channels) {
+            static const std::pair<TChannelName, int> captions[] = {
+                {TChannelName::Front, 207},      {TChannelName::Rear, 208},  {TChannelName::Interior, 330},
+                {TChannelName::Left, 331},       {TChannelName::Right, 332}, {TChannelName::LeftPillar, 333},
+                {TChannelName::RightPillar, 334}};
+            int tag = 207;
+            for (const auto& [channel, t] : captions)
+                if (channel == c) tag = t;
+            auto* box = new QCheckBox(texts.Text(tag), this);
+            box->setObjectName(QStringLiteral("chkChannel_") + QLatin1String(ChannelKey(c)));
+            box->setChecked(std::find(picked.begin(), picked.end(), c) != picked.end());
+            row->addWidget(box);
+            chkChannels.emplace_back(c, box);
+        }
+        row->addStretch(1);
+        form->addRow(texts.Text(206), row);
+    }
 
     cmbLayout = new QComboBox(this);
     cmbLayout->addItem(texts.Text(211), static_cast<int>(TEvidenceLayout::SideBySide));
@@ -124,7 +162,7 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
     cmbLayout->setCurrentIndex(o.layout == TEvidenceLayout::PictureInPicture ? 1 : 0);
     form->addRow(texts.Text(210), cmbLayout);
     cmbPipCorner = CornerBox(o.pipCorner);
-    form->addRow(texts.Text(213), cmbPipCorner);
+    form->addRow(texts.Text(set ? 336 : 213), cmbPipCorner);
     chkMirror = new QCheckBox(texts.Text(214), this);
     chkMirror->setChecked(o.pipMirror);
     form->addRow(QString(), chkMirror);
@@ -203,6 +241,8 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
         connect(b, &QComboBox::currentIndexChanged, this, &TEvidenceDialog::UpdateState);
     for (QCheckBox* c : {chkTime, chkSpeed, chkPosition})
         connect(c, &QCheckBox::toggled, this, &TEvidenceDialog::UpdateState);
+    for (const auto& [channel, box] : chkChannels)
+        connect(box, &QCheckBox::toggled, this, &TEvidenceDialog::UpdateState);
     connect(edtName, &QLineEdit::textChanged, this, &TEvidenceDialog::UpdateState);
     connect(edtFolder, &QLineEdit::textChanged, this, &TEvidenceDialog::UpdateState);
     UpdateState();
@@ -211,22 +251,33 @@ TEvidenceDialog::TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, co
 void TEvidenceDialog::UpdateState()
 {
     const TEvidenceOptions o = Options();
-    const bool both = o.channels == TEvidenceChannels::Both;
-    const bool pip = both && o.layout == TEvidenceLayout::PictureInPicture;
-    cmbLayout->setEnabled(both);
+    const size_t count = ExportedChannels(o).size();
+    const bool several = count > 1;
+    const bool pip = several && o.layout == TEvidenceLayout::PictureInPicture;
+    cmbLayout->setEnabled(several);
+    // Three channels or more stand in a grid rather than in a row.
+    cmbLayout->setItemText(0, m_texts.Text(count > 2 ? 335 : 211));
     cmbPipCorner->setEnabled(pip);
     chkMirror->setEnabled(pip);
     cmbOverlayCorner->setEnabled(o.overlay.Any());
     cmbUnit->setEnabled(o.overlay.speed);
     lblMode->setText(m_texts.Text(IsStreamCopy(o) ? 232 : 233));
-    btnExport->setEnabled(!edtName->text().trimmed().isEmpty() && !edtFolder->text().trimmed().isEmpty());
-    btnPackage->setEnabled(!edtFolder->text().trimmed().isEmpty());
+    // A set's export needs one of its channels at least.
+    const bool picked = chkChannels.empty() || std::any_of(chkChannels.begin(), chkChannels.end(),
+                                                           [](const auto& c) { return c.second->isChecked(); });
+    btnExport->setEnabled(picked && !edtName->text().trimmed().isEmpty() && !edtFolder->text().trimmed().isEmpty());
+    btnPackage->setEnabled(picked && !edtFolder->text().trimmed().isEmpty());
 }
 
 TEvidenceOptions TEvidenceDialog::Options() const
 {
     TEvidenceOptions o = m_base;
     o.channels = static_cast<TEvidenceChannels>(cmbChannels->currentData().toInt());
+    o.setChannels.clear();
+    for (const auto& [channel, box] : chkChannels)
+        if (box->isChecked()) o.setChannels.push_back(channel);
+    // Nothing picked of a set: the export waits for a pick (UpdateState); the front meanwhile.
+    if (!chkChannels.empty() && o.setChannels.empty()) o.setChannels.push_back(TChannelName::Front);
     o.layout = static_cast<TEvidenceLayout>(cmbLayout->currentData().toInt());
     o.pipCorner = static_cast<TCorner>(cmbPipCorner->currentData().toInt());
     o.pipMirror = chkMirror->isChecked();

@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+#include <utility>
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,16 +30,20 @@ class TEvidenceDialog : public QDialog {
     Q_OBJECT
 public:
     // options: the choices shown first (range and unit included); folder and
-    // name: the output's. hasRear: the recording has a rear channel.
+    // name: the output's. channels: those the recording holds, in channel
+    // order: front only, front and rear (a list of the two and both), or a
+    // set of more (a box for each, any of them).
     TEvidenceDialog(TTextTables& texts, IExportDialogs& dialogs, const TEvidenceOptions& options, const QString& folder,
-                    const QString& name, bool hasRear, QWidget* parent = nullptr);
+                    const QString& name, const std::vector<TChannelName>& channels, QWidget* parent = nullptr);
 
     // The choices as they stand; output = folder + "/" + name.
     TEvidenceOptions Options() const;
     QString Folder() const;
 
     // Controls, for tests.
-    QComboBox* cmbChannels = nullptr;
+    QComboBox* cmbChannels = nullptr;  // hidden for a set of more than two channels
+    // A set's channels, one box each, in channel order; empty for one or two channels.
+    std::vector<std::pair<TChannelName, QCheckBox*>> chkChannels;
     QComboBox* cmbLayout = nullptr;
     QComboBox* cmbPipCorner = nullptr;
     QCheckBox* chkMirror = nullptr;

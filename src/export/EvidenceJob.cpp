@@ -68,11 +68,7 @@ void TEvidenceJob::RemoveOutput() const
 QString TEvidenceJob::PrepareExport()
 {
     if (Duration() <= 0) return QStringLiteral("empty range");
-    for (const TEvidencePart& p : m_parts)
-        if (m_options.channels != TEvidenceChannels::Front && !p.source.HasRear())
-            return m_parts.size() == 1
-                       ? QStringLiteral("the recording has no rear channel")
-                       : QStringLiteral("%1 has no rear channel").arg(QFileInfo(p.source.frontFile).fileName());
+    if (const QString missing = MissingChannel(m_parts, m_options); !missing.isEmpty()) return missing;
     m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vistrak-export-XXXXXX");
     if (!m_folder->isValid()) return QStringLiteral("no temporary folder");
     if (m_options.overlay.Any()) {

@@ -5,13 +5,53 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vistrak {
 
+TEvidenceStream TEvidenceSource::Stream(TChannelName channel) const
+{
+    switch (channel) {
+    case TChannelName::Front: return {channel, frontFile, frontVideo, frontSize};
+    case TChannelName::Rear: return {channel, rearFile, rearVideo, rearSize};
+    default:
+        for (const TEvidenceStream& other : others)
+            if (other.channel == channel) return other;
+        return {channel, {}, 0, {}};
+    }
+}
+
+bool TEvidenceSource::Has(TChannelName channel) const
+{
+    if (channel == TChannelName::Front) return true;
+    if (channel == TChannelName::Rear) return HasRear();
+    const TEvidenceStream s = Stream(channel);
+    return !s.file.isEmpty() && !s.size.isEmpty();
+}
+
+std::vector<TChannelName> TEvidenceSource::Channels() const
+{
+    std::vector<TChannelName> all;
+    for (const TChannelName c : kAllChannelNames)
+        if (Has(c)) all.push_back(c);
+    return all;
+}
+
+std::vector<TChannelName> ExportedChannels(const TEvidenceOptions& options)
+{
+    if (!options.setChannels.empty()) return options.setChannels;
+    switch (options.channels) {
+    case TEvidenceChannels::Front: return {TChannelName::Front};
+    case TEvidenceChannels::Rear: return {TChannelName::Rear};
+    case TEvidenceChannels::Both: return {TChannelName::Front, TChannelName::Rear};
+    }
+    return {TChannelName::Front};
+}
+
 bool IsStreamCopy(const TEvidenceOptions& options)
 {
-    return options.channels != TEvidenceChannels::Both && !options.overlay.Any();
+    return ExportedChannels(options).size() == 1 && !options.overlay.Any();
 }
 
 namespace {
@@ -63,6 +103,39 @@ QString CornerName(TCorner v) { return NameOf(v, kCorners); }
 bool ParseCorner(const QString& text, TCorner* v) { return ParseName(text, kCorners, v); }
 QString QualityName(TQualityPreset v) { return NameOf(v, kQualities); }
 bool ParseQuality(const QString& text, TQualityPreset* v) { return ParseName(text, kQualities, v); }
+
+bool ParseChannelList(const QString& text, std::vector<TChannelName>* channels)
+{
+    std::vector<TChannelName> picked;
+    for (const QString& raw : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString item = raw.trimmed().toLower().replace(QLatin1Char('-'), QLatin1Char('_'));
+        if (item == QLatin1String("all")) {
+            picked.assign(std::begin(kAllChannelNames), std::end(kAllChannelNames));
+            continue;
+        }
+        const auto* found = std::find_if(std::begin(kAllChannelNames), std::end(kAllChannelNames),
+                                         [&item](TChannelName c) { return item == QLatin1String(ChannelKey(c)); });
+        if (found == std::end(kAllChannelNames)) return false;
+        picked.push_back(*found);
+    }
+    if (picked.empty()) return false;
+    std::sort(picked.begin(), picked.end());
+    picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+    *channels = picked;
+    return true;
+}
+
+QString ChannelListName(const std::vector<TChannelName>& channels)
+{
+    QStringList keys;
+    for (const TChannelName c : channels) keys << QLatin1String(ChannelKey(c));
+    return keys.join(QLatin1Char(','));
+}
+
+QString ChannelWords(TChannelName channel)
+{
+    return QString::fromLatin1(ChannelKey(channel)).replace(QLatin1Char('_'), QLatin1Char(' '));
+}
 
 QString SoundName(bool keep) { return keep ? QStringLiteral("keep") : QStringLiteral("drop"); }
 

@@ -91,13 +91,11 @@ QString TEvidencePackageJob::Prepare()
         m_to = m_from + EvidenceDuration(m_range);
     }
     if (m_to <= m_from) return QStringLiteral("empty range");
+    if (const QString missing = MissingChannel(m_range, Options()); !missing.isEmpty()) return missing;
     for (const TEvidencePart& p : m_range) {
-        if (Options().channels != TEvidenceChannels::Front && !p.source.HasRear())
-            return m_range.size() == 1
-                       ? QStringLiteral("the recording has no rear channel")
-                       : QStringLiteral("%1 has no rear channel").arg(QFileInfo(p.source.frontFile).fileName());
         m_originals << p.source.frontFile;
         if (!p.source.rearFile.isEmpty() && p.source.rearFile != p.source.frontFile) m_originals << p.source.rearFile;
+        for (const TEvidenceStream& other : p.source.others) m_originals << other.file;
     }
     for (const QString& file : m_originals) m_copyTotal += QFileInfo(m_originalNames.For(file)).size();
 
@@ -232,11 +230,10 @@ void TEvidencePackageJob::StartStills(int end)
     // The caption counts from the first recording's start, as the range does.
     const double shown = end == 0 ? m_from : std::max(m_from, m_to - frame);
     QList<TSnapshotJob::TShot> shots;
-    const TEvidenceChannels channels = Options().channels;
-    for (bool rear : {false, true}) {
-        if (rear ? channels == TEvidenceChannels::Front || !s.HasRear() : channels == TEvidenceChannels::Rear) continue;
+    for (const TChannelName c : ExportedChannels(Options())) {
+        if (!s.Has(c)) continue;
         shots << TSnapshotJob::TShot{
-            rear, FreePath(QDir(m_tmpPath).filePath(SnapshotName(s.frontFile, at, rear, QStringLiteral("jpg"))))};
+            c, FreePath(QDir(m_tmpPath).filePath(SnapshotName(s.frontFile, at, c, QStringLiteral("jpg"))))};
     }
     m_snapshot = new TSnapshotJob(Program(), s, at, shots, part.gps, this);
     connect(m_snapshot, &TSnapshotJob::finished, this, [this, end, shown](bool ok) {
@@ -246,7 +243,7 @@ void TEvidencePackageJob::StartStills(int end)
         if (!ok) return Fail(QStringLiteral("still: %1").arg(job->ErrorText()));
         for (const auto& shot : job->Shots())
             m_stills << qMakePair(shot.output,
-                                  QStringLiteral("%1  %2").arg(shot.rear ? "REAR" : "FRONT", Clock(shown)));
+                                  QStringLiteral("%1  %2").arg(ChannelCaption(shot.channel), Clock(shown)));
         Progress(end == 0 ? (kClipEnd + kStillsEnd) / 2 : kStillsEnd);
         if (end == 0) return StartStills(1);
         // Everything made here is hashed next (the copies were as they went).

@@ -59,7 +59,8 @@ bool Probe(const QString& path, TStreams* out, QString* error)
 
 }  // namespace
 
-bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvidenceSource* source, QString* error)
+bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvidenceSource* source, QString* error,
+                         const TOtherChannelFiles& others)
 {
     TStreams front;
     if (!Probe(frontFile, &front, error)) return false;
@@ -84,6 +85,13 @@ bool ProbeEvidenceSource(const QString& frontFile, const QString& rearFile, TEvi
         s.rearVideo = 1;
         s.rearSize = front.video[1];
         s.rearAudio = front.audio;
+    }
+    for (const auto& [channel, file] : others) {
+        TStreams other;
+        if (channel == TChannelName::Front || channel == TChannelName::Rear || file.isEmpty() || !IsFileAt(file) ||
+            !Probe(file, &other, nullptr))
+            continue;
+        s.others.push_back({channel, QFileInfo(file).absoluteFilePath(), 0, other.video[0]});
     }
     *source = s;
     return true;
@@ -126,6 +134,19 @@ bool SplitEvidenceRange(const std::vector<TEvidenceSource>& recordings, double f
         return false;
     }
     return true;
+}
+
+QString MissingChannel(const std::vector<TEvidencePart>& parts, const TEvidenceOptions& options)
+{
+    for (const TEvidencePart& p : parts)
+        for (const TChannelName c : ExportedChannels(options)) {
+            if (p.source.Has(c)) continue;
+            const QString name = ChannelWords(c);
+            return parts.size() == 1
+                       ? QStringLiteral("the recording has no %1 channel").arg(name)
+                       : QStringLiteral("%1 has no %2 channel").arg(QFileInfo(p.source.frontFile).fileName(), name);
+        }
+    return {};
 }
 
 std::vector<TGPSDATA> FixesOfParts(const std::vector<TEvidencePart>& parts)

@@ -32,12 +32,14 @@ QStringList SnapshotArguments(const QString& input, int video, double seconds, c
     return a;
 }
 
-QString SnapshotName(const QString& recordingPath, double seconds, bool rear, const QString& ext)
+QString ChannelCaption(TChannelName channel) { return QString::fromLatin1(ChannelKey(channel)).toUpper(); }
+
+QString SnapshotName(const QString& recordingPath, double seconds, TChannelName channel, const QString& ext)
 {
     const long long ms = std::llround(std::max(0.0, seconds) * 1000);
     return MadeFileName(DisplayName(QFileInfo(recordingPath).completeBaseName()),
                         QString::asprintf("_%02lld-%02lld.%03lld_", ms / 60000, ms / 1000 % 60, ms % 1000) +
-                            (rear ? "REAR" : "FRONT") + "." + ext);
+                            ChannelCaption(channel) + "." + ext);
 }
 
 QString FreePath(const QString& path)
@@ -137,9 +139,11 @@ void TSnapshotJob::Next()
         return;
     }
     const TShot shot = m_shots[m_index];
-    if (shot.rear && !m_source.HasRear()) return Fail(QStringLiteral("the recording has no rear channel"));
-    const QString input = shot.rear ? m_source.rearFile : m_source.frontFile;
-    const int video = shot.rear ? m_source.rearVideo : m_source.frontVideo;
+    if (!m_source.Has(shot.channel))
+        return Fail(QStringLiteral("the recording has no %1 channel").arg(ChannelWords(shot.channel)));
+    const TEvidenceStream stream = m_source.Stream(shot.channel);
+    const QString input = stream.file;
+    const int video = stream.video;
     m_runner = new TRunConsoleAndCaptureThread(
         0, m_program, SnapshotArguments(input, video, m_seconds, shot.output),
         [this, shot](TRunConsoleAndCaptureThread* runner, int) {

@@ -19,8 +19,12 @@ namespace vistrak {
 // `seconds` (decoded exactly, not the key frame before it).
 QStringList SnapshotArguments(const QString& input, int video, double seconds, const QString& output);
 
-// "<recording's name without extension>_<mm-ss.mmm>_<FRONT|REAR>.<ext>".
-QString SnapshotName(const QString& recordingPath, double seconds, bool rear, const QString& ext);
+// The channel's name in a still's file name and caption: "FRONT", "REAR",
+// "INTERIOR", "LEFT", "RIGHT", "LEFT_PILLAR", "RIGHT_PILLAR".
+QString ChannelCaption(TChannelName channel);
+
+// "<recording's name without extension>_<mm-ss.mmm>_<ChannelCaption>.<ext>".
+QString SnapshotName(const QString& recordingPath, double seconds, TChannelName channel, const QString& ext);
 
 // `path` when nothing is there yet, else the first free one of
 // "<name>_2.<ext>", "<name>_3.<ext>", ...: a second still of the same moment
@@ -38,7 +42,7 @@ class TSnapshotJob : public QObject {
     Q_OBJECT
 public:
     struct TShot {
-        bool rear = false;
+        TChannelName channel = TChannelName::Front;
         QString output;  // full path
     };
     TSnapshotJob(QString program, TEvidenceSource source, double seconds, QList<TShot> shots, std::vector<TGPSDATA> gps,

@@ -187,6 +187,14 @@ std::span<const TextRow> BuiltInTexts()
          "カードが再び接続されました。もう一度開きますか？"},
         {322, "예", "Yes", "はい"},
         {323, "아니요", "No", "いいえ"},
+        // The channels of a recording set in the evidence export.
+        {330, "실내", "Interior", "車内"},
+        {331, "왼쪽", "Left", "左"},
+        {332, "오른쪽", "Right", "右"},
+        {333, "왼쪽 필러", "Left pillar", "左ピラー"},
+        {334, "오른쪽 필러", "Right pillar", "右ピラー"},
+        {335, "격자", "Grid", "グリッド"},
+        {336, "작은 화면 위치", "Small pictures' corner", "小さい画面の位置"},
     };
     return rows;
 }

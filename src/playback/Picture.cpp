@@ -26,6 +26,11 @@ TPictureController::TPictureController(const TPictureWidgets& widgets, TPlayers&
         view->setMouseTracking(true);
         view->installEventFilter(this);
     }
+    for (QWidget* view : m_w.pnlExtra) {
+        if (!view) continue;
+        view->setMouseTracking(true);
+        view->installEventFilter(this);
+    }
 }
 
 void TPictureController::ApplyPictureAdjustments()
@@ -53,9 +58,23 @@ void TPictureController::btnResetClick()
 
 void TPictureController::btnBrightClick() { m_w.pnlBright->setVisible(!m_w.pnlBright->isVisible()); }
 
-void TPictureController::FlipHorizontal(int channel)
+int TPictureController::Target(int side) const
 {
-    bool& flag = channel == 1 ? gblFlipRear : gblFlipFront;
+    if (side == 1) return 1;
+    const int large = m_w.largeChannel ? m_w.largeChannel() : 0;
+    return large >= 2 && large < TPlayers::kChannels ? large : 0;
+}
+
+TImageButton* TPictureController::ZoomButton(int channel) const
+{
+    if (channel == 1) return m_w.btnZoomRear;
+    return channel == m_frontZoom ? m_w.btnZoomFront : nullptr;
+}
+
+void TPictureController::FlipHorizontal(int side)
+{
+    const int channel = Target(side);
+    bool& flag = m_flipped[static_cast<size_t>(channel)];
     TFFPlayer& player = m_players.ThePlayer(channel);
     if (flag) {
         player.SetVideoFilters(QString());
@@ -66,40 +85,47 @@ void TPictureController::FlipHorizontal(int channel)
     }
 }
 
-void TPictureController::FlipVertical(int channel)
+void TPictureController::FlipVertical(int side)
 {
-    TFFPlayer& player = m_players.ThePlayer(channel);
+    TFFPlayer& player = m_players.ThePlayer(Target(side));
     player.SetVerticalFlip(!player.VerticalFlip());
 }
 
-void TPictureController::ZoomClick(int channel)
+void TPictureController::ZoomClick(int side)
 {
-    TImageButton* button = ZoomButton(channel);
+    TImageButton* button = side == 1 ? m_w.btnZoomRear : m_w.btnZoomFront;
     if (button->imageIndex() == 16) {
+        // The front's button zooms the channel in the large view, at the front view's place.
+        if (side == 0) m_frontZoom = Target(0);
         button->setImageIndex(17);
-        emit PointerJump(ZoomPointerJump(channel));
+        emit PointerJump(ZoomPointerJump(side));
     } else {
         button->setImageIndex(16);
-        m_players.ThePlayer(channel).SetVideoFilters(QString());
+        m_players.ThePlayer(side == 1 ? 1 : m_frontZoom).SetVideoFilters(QString());
     }
 }
 
 void TPictureController::ViewMouseMove(int channel, int x, int y)
 {
-    if (ZoomButton(channel)->imageIndex() != 17) return;
-    m_players.ThePlayer(channel).SetVideoFilters(ZoomCropText(ZoomCropOrigin(channel, x, y)));
+    TImageButton* zoom = ZoomButton(channel);
+    if (!zoom || zoom->imageIndex() != 17) return;
+    // The crop follows the pointer as over the view of the button's side.
+    m_players.ThePlayer(channel).SetVideoFilters(ZoomCropText(ZoomCropOrigin(channel == 1 ? 1 : 0, x, y)));
 }
 
 void TPictureController::ViewMouseDown(int channel, Qt::MouseButton button)
 {
-    if (button != Qt::RightButton || ZoomButton(channel)->imageIndex() != 17) return;
+    TImageButton* zoom = ZoomButton(channel);
+    if (button != Qt::RightButton || !zoom || zoom->imageIndex() != 17) return;
     m_players.ThePlayer(channel).SetVideoFilters(QString());
-    ZoomButton(channel)->setImageIndex(16);
+    zoom->setImageIndex(16);
 }
 
 bool TPictureController::eventFilter(QObject* watched, QEvent* event)
 {
-    const int channel = watched == m_w.pnlRear ? 1 : watched == m_w.pnlFront ? 0 : -1;
+    int channel = watched == m_w.pnlRear ? 1 : watched == m_w.pnlFront ? 0 : -1;
+    for (int slot = 0; slot < kExtraSlots && channel < 0; ++slot)
+        if (watched && watched == m_w.pnlExtra[static_cast<size_t>(slot)]) channel = 2 + slot;
     if (channel >= 0) {
         if (event->type() == QEvent::MouseMove) {
             const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();

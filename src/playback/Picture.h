@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QPoint>
 
+#include <array>
+#include <functional>
+
 class QSlider;
 
 namespace vistrak {
@@ -28,6 +31,11 @@ struct TPictureWidgets {
     TImageButton* btnZoomRear = nullptr;
     QWidget* pnlFront = nullptr;
     QWidget* pnlRear = nullptr;
+    // The views of a set's other channels (channels 2 to 5), and the channel
+    // in the large view: while one of those is large, the front's flip and
+    // zoom buttons work on it.
+    std::array<QWidget*, kExtraSlots> pnlExtra{};
+    std::function<int()> largeChannel;
 };
 
 // The window's last values sent (32-bit floats).
@@ -56,8 +64,9 @@ public:
     void ViewMouseDown(int channel, Qt::MouseButton button);
 
     // The flip state of each channel (a zoom keeps it for after the zoom).
-    bool FlippedFront() const { return gblFlipFront; }
-    bool FlippedRear() const { return gblFlipRear; }
+    bool FlippedFront() const { return m_flipped[0]; }
+    bool FlippedRear() const { return m_flipped[1]; }
+    bool Flipped(int channel) const { return m_flipped[static_cast<size_t>(channel)]; }
 
 signals:
     // A zoom starts: the pointer is to move by this distance onto the part shown.
@@ -67,12 +76,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool gblFlipFront = false;
-    bool gblFlipRear = false;
-    void FlipHorizontal(int channel);
-    void FlipVertical(int channel);
-    void ZoomClick(int channel);
-    TImageButton* ZoomButton(int channel) const { return channel == 1 ? m_w.btnZoomRear : m_w.btnZoomFront; }
+    std::array<bool, TPlayers::kChannels> m_flipped{};
+    // The channel the front's buttons work on (button side 0), or the rear (side 1).
+    int Target(int side) const;
+    void FlipHorizontal(int side);
+    void FlipVertical(int side);
+    void ZoomClick(int side);
+    // The zoom button of a channel's zoom: the rear's, or the front's for the
+    // channel it zooms; none for another channel.
+    TImageButton* ZoomButton(int channel) const;
+    int m_frontZoom = 0;  // the channel the front's zoom button zooms
 
     TPictureWidgets m_w;
     float FBrightness = 0, FSaturation = 1, FHue = 0;

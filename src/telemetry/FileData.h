@@ -15,6 +15,25 @@ namespace vistrak {
 
 // The named channels a recording set may hold, in the order a window lays them out.
 enum class TChannelName : uint8_t { Front, Rear, Interior, Left, Right, LeftPillar, RightPillar };
+inline constexpr TChannelName kAllChannelNames[] = {
+    TChannelName::Front, TChannelName::Rear,       TChannelName::Interior,   TChannelName::Left,
+    TChannelName::Right, TChannelName::LeftPillar, TChannelName::RightPillar};
+
+// The channel's short name as the console reads and writes it: "front", "rear",
+// "interior", "left", "right", "left_pillar", "right_pillar".
+constexpr const char* ChannelKey(TChannelName channel)
+{
+    switch (channel) {
+    case TChannelName::Front: return "front";
+    case TChannelName::Rear: return "rear";
+    case TChannelName::Interior: return "interior";
+    case TChannelName::Left: return "left";
+    case TChannelName::Right: return "right";
+    case TChannelName::LeftPillar: return "left_pillar";
+    case TChannelName::RightPillar: return "right_pillar";
+    }
+    return "front";
+}
 
 struct TChannelFile {
     TChannelName channel = TChannelName::Front;

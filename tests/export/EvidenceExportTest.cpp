@@ -340,8 +340,9 @@ TEST_F(EvidenceExportTest, SnapshotIsTheFullPictureWithTheFixInItsExif)
     const std::vector<TGPSDATA> gps = ReadRecordingGps(s.frontFile);
     ASSERT_GE(gps.size(), 7u);
     const double at = 6.5;
-    QList<TSnapshotJob::TShot> shots{{false, out.filePath(SnapshotName(s.frontFile, at, false, "png"))},
-                                     {true, out.filePath(SnapshotName(s.frontFile, at, true, "jpg"))}};
+    QList<TSnapshotJob::TShot> shots{
+        {TChannelName::Front, out.filePath(SnapshotName(s.frontFile, at, TChannelName::Front, "png"))},
+        {TChannelName::Rear, out.filePath(SnapshotName(s.frontFile, at, TChannelName::Rear, "jpg"))}};
     EXPECT_TRUE(shots[0].output.endsWith("_00-06.500_FRONT.png"));
     TSnapshotJob job("ffmpeg", s, at, shots, gps);
     bool done = false, ok = false;
@@ -424,8 +425,8 @@ TEST_F(EvidenceExportTest, SnapshotCarriesTheFixTheReadoutShowsAtItsMoment)
         SCOPED_TRACE(c.at);
         ASSERT_EQ(FixIndexAt(std::llround(c.at * 1e6)), int64_t(c.fix));
         ASSERT_TRUE(StandsOut(gps, c.fix));
-        const QString path = out.filePath(SnapshotName(s.frontFile, c.at, false, "png"));
-        TSnapshotJob job("ffmpeg", s, c.at, {{false, path}}, gps);
+        const QString path = out.filePath(SnapshotName(s.frontFile, c.at, TChannelName::Front, "png"));
+        TSnapshotJob job("ffmpeg", s, c.at, {{TChannelName::Front, path}}, gps);
         bool done = false, ok = false;
         QObject::connect(&job, &TSnapshotJob::finished, [&](bool r) {
             done = true;

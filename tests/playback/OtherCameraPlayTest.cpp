@@ -1,12 +1,24 @@
 // Another camera's card played by the real window: a recording of the type-letter
 // layout with front, rear and interior channels plays all three at once.
 #include "CardFamilies.h"
+#include "EvidenceController.h"
+#include "EvidenceDialog.h"
 #include "FileData.h"
+#include "ImageButton.h"
 #include "MediaGen.h"
+#include "Picture.h"
 #include "PlaybackFixture.h"
+#include "TextTables.h"
 #include "VideoView.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,10 +103,49 @@ TEST(OtherCameraCard, ThreeChannelsPlayAtOnceInStep)
     EXPECT_EQ(layout.LargeChannel(), 2);
     EXPECT_EQ(views[2]->geometry(), large);
     EXPECT_TRUE(small.contains(views[0]->geometry()));
+    // The front's flip and zoom buttons now work on the interior, not the front.
+    TFFPlayer& interior = p.Parts().players->ThePlayer(2);
+    TFFPlayer& front = p.Parts().players->ThePlayer(0);
+    p.Main().Ui().btnFlipFrontHorrizon->click();
+    EXPECT_EQ(interior.VideoFilters(), "hflip");
+    EXPECT_TRUE(front.VideoFilters().isEmpty());
+    EXPECT_TRUE(p.Parts().picture->Flipped(2));
+    p.Main().Ui().btnFlipFrontHorrizon->click();
+    EXPECT_TRUE(interior.VideoFilters().isEmpty());
+    p.Main().Ui().btnFlipVerticalFront->click();
+    EXPECT_TRUE(interior.VerticalFlip());
+    EXPECT_FALSE(front.VerticalFlip());
+    p.Main().Ui().btnFlipVerticalFront->click();
+    p.Main().Ui().btnZoomFront->click();
+    QMouseEvent move(QEvent::MouseMove, QPointF(350, 250), views[2]->mapToGlobal(QPointF(350, 250)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(views[2], &move);
+    EXPECT_EQ(interior.VideoFilters(), "crop=1/3*in_w:1/3*in_h:534:431");
+    EXPECT_TRUE(front.VideoFilters().isEmpty());
+    QTest::mouseClick(views[2], Qt::RightButton, {}, QPoint(350, 250));
+    EXPECT_TRUE(interior.VideoFilters().isEmpty());
+    EXPECT_EQ(p.Main().Ui().btnZoomFront->imageIndex(), 16);
     p.Main().activateWindow();
     QTest::keyClick(&p.Main(), Qt::Key_1);
     EXPECT_EQ(layout.LargeChannel(), 0);
     EXPECT_EQ(views[0]->geometry(), large);
+    // The switch button steps the large view through the channels.
+    for (const int next : {1, 2, 0}) {
+        p.Main().Ui().btnSwitch->click();
+        EXPECT_EQ(layout.LargeChannel(), next);
+        EXPECT_EQ(views[next]->geometry(), large);
+    }
+    // A double click shows a small view's channel in full view; Escape leaves it.
+    QTest::mouseDClick(views[2], Qt::LeftButton, {}, views[2]->rect().center());
+    EXPECT_EQ(views[2]->geometry(), layout.FullViewRect());
+    layout.EscapeKey();
+    EXPECT_TRUE(WaitFor([&] { return views[2]->geometry() != layout.FullViewRect(); }));
+    // The picture settings reach the interior as they reach the front.
+    p.Main().Ui().trkBright->setValue(40);
+    EXPECT_FALSE(front.VideoFilters().isEmpty());
+    EXPECT_EQ(interior.VideoFilters(), front.VideoFilters());
+    p.Main().Ui().trkBright->setValue(0);
+    QTest::keyClick(&p.Main(), Qt::Key_1);
 
     // A recording of one channel (an event rear without its front): the two views
     // as always, the third hidden.
@@ -109,6 +160,87 @@ TEST(OtherCameraCard, ThreeChannelsPlayAtOnceInStep)
     EXPECT_EQ(p.Parts().players->ThePlayer(2).PlayState(), psStop);
     EXPECT_EQ(views[0]->geometry(), large);
     EXPECT_EQ(views[1]->geometry(), small);
+}
+
+// The evidence export of a three-channel recording offers each of its channels:
+// all three go into one clip in a grid, each at the same moment; the snapshot
+// then takes a still of each picked channel, and a pick of two is picture in
+// picture.
+TEST(OtherCameraCard, ThreeChannelsExportInAGridAndAStillOfEach)
+{
+    QTemporaryDir dir, out;
+    cardgen::TCardSpec params;
+    params.iSeconds = 3;
+    params.iRecordings = 1;
+    params.szFront = {320, 180};
+    params.szRear = {256, 144};
+    params.iChannels = 3;
+    QString error;
+    ASSERT_TRUE(cardgen::MakeFamilyCard(dir.path() + "/card", "letters", params, &error)) << error.toStdString();
+    const QString record = dir.path() + "/card/Record/20240522_123456_N";
+
+    TProgram p;
+    ASSERT_TRUE(p.OpenFile(dir.path() + "/card/"));
+    ASSERT_TRUE(p.WaitPlaying(2, record + "I.mp4"));
+    TNowPlaying& now = *p.Parts().now;
+    now.Pause();
+    now.Seek(1'000'000);
+    ASSERT_TRUE(WaitFor([&] { return p.ShownFrame(0) == 30; }));
+
+    TEvidenceDialog* dialog = p.Main().Evidence().OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->cmbChannels->isVisibleTo(dialog));
+    ASSERT_EQ(dialog->chkChannels.size(), 3u);
+    for (const auto& [channel, box] : dialog->chkChannels) EXPECT_TRUE(box->isChecked()) << int(channel);
+    const TTextTables& texts = p.Main().TextTables();
+    EXPECT_EQ(dialog->chkChannels[2].second->text(), texts.Text(330));  // "Interior"
+    EXPECT_EQ(dialog->cmbLayout->itemText(0), texts.Text(335));         // "Grid"
+    dialog->chkTime->setChecked(false);
+    dialog->chkSpeed->setChecked(false);
+    dialog->chkPosition->setChecked(false);
+    dialog->edtFolder->setText(out.path());
+    const QString grid = dialog->Options().output;
+    int said = p.messages.size();
+    dialog->accept();
+    ASSERT_TRUE(WaitFor([&] { return p.messages.size() > said; }, 60000));
+    ASSERT_TRUE(QFileInfo(grid).isFile()) << p.messages.last().toStdString();
+    const QImage picture = ClipFrame(grid, 30);
+    ASSERT_EQ(picture.size(), QSize(640, 360));
+    for (int c = 0; c < 3; ++c) {
+        const QImage cell = picture.copy(c % 2 * 320, c / 2 * 180, 320, 180);
+        EXPECT_EQ(cardgen::DecodeChannelNumber(cell), c);
+        EXPECT_EQ(cardgen::DecodeFrameNumber(cell), 30) << c;
+    }
+
+    // The snapshot takes the channels picked last, each at the moment shown.
+    QSignalSpy saved(&p.Main().Evidence(), &TEvidenceController::SnapshotSaved);
+    p.Main().Evidence().SnapshotClick();
+    ASSERT_TRUE(WaitFor([&] { return saved.count() == 1; }, 30000));
+    const QStringList stills = saved.at(0).at(0).toStringList();
+    ASSERT_EQ(stills.size(), 3);
+    const char* const names[] = {"_FRONT.png", "_REAR.png", "_INTERIOR.png"};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_TRUE(stills[c].endsWith(names[c])) << stills[c].toStdString();
+        const QImage still(stills[c]);
+        EXPECT_EQ(cardgen::DecodeChannelNumber(still), c);
+        EXPECT_EQ(cardgen::DecodeFrameNumber(still), 30);
+    }
+
+    // Front and interior picked, the choices remembered: the interior inside the front.
+    dialog = p.Main().Evidence().OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->edtFolder->text(), out.path());
+    dialog->chkChannels[1].second->setChecked(false);
+    EXPECT_EQ(dialog->cmbLayout->itemText(0), texts.Text(211));  // "Side by side"
+    dialog->cmbLayout->setCurrentIndex(1);
+    dialog->edtName->setText("pip.mp4");
+    said = p.messages.size();
+    dialog->accept();
+    ASSERT_TRUE(WaitFor([&] { return p.messages.size() > said; }, 60000));
+    const QImage pip = ClipFrame(out.filePath("pip.mp4"), 0);
+    ASSERT_EQ(pip.size(), QSize(320, 180));
+    EXPECT_EQ(cardgen::DecodeChannelNumber(pip), 0);
+    EXPECT_EQ(cardgen::DecodeChannelNumber(pip.copy(320 - 4 - 106, 180 - 4 - 60, 106, 60)), 2);
 }
 
 // A car's six cameras: all six play at once, each view showing its own camera,

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -46,6 +48,25 @@ const TSampleCard& TSampleCard::Get()
         return c;
     }();
     return card;
+}
+
+// Picture n (from 0) of a clip and the number of its pictures, by the ffmpeg tools.
+QImage ClipFrame(const QString& file, int n)
+{
+    QProcess tool;
+    tool.start("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-vf", QString("select=eq(n\\,%1)").arg(n),
+                          "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"});
+    tool.waitForFinished(60000);
+    return QImage::fromData(tool.readAllStandardOutput(), "PNG");
+}
+
+int ClipFrames(const QString& file)
+{
+    QProcess tool;
+    tool.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                           "stream=nb_read_frames", "-of", "csv=p=0", file});
+    tool.waitForFinished(60000);
+    return tool.readAllStandardOutput().trimmed().toInt();
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms)

@@ -4,6 +4,7 @@
 #include "ProgramWindows.h"
 #include "uMain.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,6 +27,10 @@ inline constexpr double kSampleSeconds = 4.0;
 
 // Processes events until `done` holds or `ms` pass; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int ms = 8000);
+
+// Picture n (from 0) of a clip and the number of its pictures, by the ffmpeg tools.
+QImage ClipFrame(const QString& file, int n);
+int ClipFrames(const QString& file);
 
 class TProgram {
 public:

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -198,25 +197,6 @@ TEST(Trip, JoltMakesAnEventAndNextEventLandsOnIt)
     ASSERT_TRUE(WaitFor([&] { return Trip(p).Position() > events[0].iAtMs + 1600; }, 8000));
     EXPECT_TRUE(Trip(p).PreviousEvent());
     EXPECT_TRUE(WaitFor([&] { return std::llabs(Trip(p).Position() - events[0].iAtMs) < 1000; }, 5000));
-}
-
-// Picture n (from 0) of a clip and the number of its pictures, by the ffmpeg tools.
-QImage ClipFrame(const QString& file, int n)
-{
-    QProcess tool;
-    tool.start("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-vf", QString("select=eq(n\\,%1)").arg(n),
-                          "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"});
-    tool.waitForFinished(60000);
-    return QImage::fromData(tool.readAllStandardOutput(), "PNG");
-}
-
-int ClipFrames(const QString& file)
-{
-    QProcess tool;
-    tool.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                           "stream=nb_read_frames", "-of", "csv=p=0", file});
-    tool.waitForFinished(60000);
-    return tool.readAllStandardOutput().trimmed().toInt();
 }
 
 TEST(Trip, MarksInTwoRecordingsOfTheTripExportOneClipBetweenThem)

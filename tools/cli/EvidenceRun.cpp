@@ -28,6 +28,31 @@ QString RearFileOf(const QString& file, const QString& given)
     return PathFromBytes(RearFileFor(DisplayNameForScan(PathToBytes(info.fileName())), folder));
 }
 
+TOtherChannelFiles OtherFilesOf(const QString& file)
+{
+    TOtherChannelFiles files;
+    for (const TChannelFile& c : OtherCameraExtraFiles(PathToBytes(QFileInfo(file).absoluteFilePath()),
+                                                       [](const std::string& p) { return IsFileAt(PathFromBytes(p)); }))
+        files.emplace_back(c.channel, PathFromBytes(c.path));
+    return files;
+}
+
+bool ParseChannelsArgument(const QString& text, TEvidenceChannels* channels, std::vector<TChannelName>* set, bool* all,
+                           QString* problem)
+{
+    *all = text.trimmed().compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
+    if (*all) return true;
+    if (ParseChannels(text.trimmed(), channels)) {
+        set->clear();
+        return true;
+    }
+    if (ParseChannelList(text, set)) return true;
+    *problem = "\"" + text +
+               "\" is not one of front, rear, both, all, or a list of front, rear, interior, left, right, "
+               "left_pillar, right_pillar (comma-separated)";
+    return false;
+}
+
 std::vector<TEvidenceSource> RecordingsOfRange(const QString& file, const TEvidenceSource& first, double from,
                                                double to)
 {
@@ -41,7 +66,8 @@ std::vector<TEvidenceSource> RecordingsOfRange(const QString& file, const TEvide
         if (end >= std::max(from, to)) break;
         TEvidenceSource source;
         QString why;
-        if (!ProbeEvidenceSource(next.front, next.rear, &source, &why)) break;  // the trip's readable part ends
+        if (!ProbeEvidenceSource(next.front, next.rear, &source, &why, OtherFilesOf(next.front)))
+            break;  // the trip's readable part ends
         recordings.push_back(source);
         end += source.duration;
     }

@@ -23,14 +23,13 @@ namespace {
 using namespace vistrak;
 
 constexpr const char* kExportUsage =
-    "export FILE [--from T] [--to T] [--channels front|rear|both] [--layout side|pip] "
+    "export FILE [--from T] [--to T] [--channels front|rear|both|all|LIST] [--layout side|pip] "
     "[--pip-corner top-left|top-right|bottom-left|bottom-right] [--mirror] [--overlay time,speed,position] "
     "[--overlay-corner CORNER] [--unit kmh|mph|knots] [--quality small|standard|high] [--gpx] "
     "[--sound keep|drop] [--rear REARFILE] [--out PATH]";
 constexpr const char* kSnapshotUsage =
-    "snapshot FILE --at T [--channel front|rear|both] [--format png|jpg] [--rear REARFILE] [--out PATH]";
+    "snapshot FILE --at T [--channel front|rear|both|all|LIST] [--format png|jpg] [--rear REARFILE] [--out PATH]";
 
-const TEvidenceChannels kAllChannels[] = {TEvidenceChannels::Front, TEvidenceChannels::Rear, TEvidenceChannels::Both};
 const TEvidenceLayout kAllLayouts[] = {TEvidenceLayout::SideBySide, TEvidenceLayout::PictureInPicture};
 const TCorner kAllCorners[] = {TCorner::TopLeft, TCorner::TopRight, TCorner::BottomLeft, TCorner::BottomRight};
 const TQualityPreset kAllQualities[] = {TQualityPreset::Small, TQualityPreset::Standard, TQualityPreset::High};
@@ -61,6 +60,7 @@ QString Tool() { return FFmpegToolPath(QCoreApplication::applicationDirPath() + 
 int RunExport(const std::vector<std::string>& args)
 {
     QString file, rear, out, fromText, toText;
+    bool allChannels = false;
     TEvidenceOptions o;
     o.overlay.time = o.overlay.speed = o.overlay.position = false;
     cli::TArgReader in("export", args);
@@ -71,8 +71,11 @@ int RunExport(const std::vector<std::string>& args)
         else if (a == "--gpx") o.gpxBeside = true;
         else if (a == "--from") in.Time(a, &o.from, &fromText);
         else if (a == "--to") in.Time(a, &o.to, &toText);
-        else if (a == "--channels") in.Choice(a, kAllChannels, &ChannelsName, &ParseChannels, &o.channels);
-        else if (a == "--layout") in.Choice(a, kAllLayouts, &LayoutName, &ParseLayout, &o.layout);
+        else if (a == "--channels") {
+            QString problem;
+            if (in.Value(a, &v) && !cli::ParseChannelsArgument(v, &o.channels, &o.setChannels, &allChannels, &problem))
+                in.Fail(a + ": " + problem);
+        } else if (a == "--layout") in.Choice(a, kAllLayouts, &LayoutName, &ParseLayout, &o.layout);
         else if (a == "--pip-corner") in.Choice(a, kAllCorners, &CornerName, &ParseCorner, &o.pipCorner);
         else if (a == "--overlay-corner") in.Choice(a, kAllCorners, &CornerName, &ParseCorner, &o.overlay.corner);
         else if (a == "--unit") in.Choice(a, kAllUnits, &UnitName, &ParseUnit, &o.overlay.speedUnit);
@@ -98,10 +101,11 @@ int RunExport(const std::vector<std::string>& args)
     }
     TEvidenceSource source;
     QString why;
-    if (!ProbeEvidenceSource(file, cli::RearFileOf(file, rear), &source, &why)) {
+    if (!ProbeEvidenceSource(file, cli::RearFileOf(file, rear), &source, &why, cli::OtherFilesOf(file))) {
         std::fprintf(stderr, "export: %s\n", qPrintable(why));
         return 1;
     }
+    if (allChannels) o.setChannels = source.Channels();
     // A range past the recording's end goes on into the recordings that follow
     // it in its trip; one that is in none of them is refused (a frame's time
     // of leeway at the end).
@@ -131,14 +135,19 @@ int RunSnapshot(const std::vector<std::string>& args)
 {
     QString file, rear, out, format = "png", atText;
     double at = -1;
-    TEvidenceChannels channels = TEvidenceChannels::Front;
+    TEvidenceOptions picked;
+    picked.channels = TEvidenceChannels::Front;
+    bool allChannels = false;
     cli::TArgReader in("snapshot", args);
     while (!in.AtEnd()) {
         const QString a = in.Next();
+        QString v, problem;
         if (a == "--at") in.Time(a, &at, &atText);
-        else if (a == "--channel" || a == "--channels")
-            in.Choice(a, kAllChannels, &ChannelsName, &ParseChannels, &channels);
-        else if (a == "--format") {
+        else if (a == "--channel" || a == "--channels") {
+            if (in.Value(a, &v) &&
+                !cli::ParseChannelsArgument(v, &picked.channels, &picked.setChannels, &allChannels, &problem))
+                in.Fail(a + ": " + problem);
+        } else if (a == "--format") {
             if (in.Value(a, &format) && (format = format.toLower()) != "png" && format != "jpg")
                 in.Fail(a + ": \"" + format + "\" is not one of png, jpg");
         } else if (a == "--rear") in.Value(a, &rear);
@@ -154,10 +163,12 @@ int RunSnapshot(const std::vector<std::string>& args)
     }
     TEvidenceSource source;
     QString why;
-    if (!ProbeEvidenceSource(file, cli::RearFileOf(file, rear), &source, &why)) {
+    if (!ProbeEvidenceSource(file, cli::RearFileOf(file, rear), &source, &why, cli::OtherFilesOf(file))) {
         std::fprintf(stderr, "snapshot: %s\n", qPrintable(why));
         return 1;
     }
+    if (allChannels) picked.setChannels = source.Channels();
+    const std::vector<TChannelName> channels = ExportedChannels(picked);
     // The last picture starts a frame's time before the end.
     if (source.duration > 0 && at >= source.duration) {
         in.Fail("--at " + atText + " is beyond the recording's end (" + Seconds(source.duration) + ")");
@@ -165,14 +176,13 @@ int RunSnapshot(const std::vector<std::string>& args)
     }
     // --out: a folder for the stills, or with one channel the still's path.
     QList<TSnapshotJob::TShot> shots;
-    for (bool r : {false, true}) {
-        if ((r && channels == TEvidenceChannels::Front) || (!r && channels == TEvidenceChannels::Rear)) continue;
+    for (const TChannelName c : channels) {
         QString path;
-        if (!out.isEmpty() && !QFileInfo(out).isDir() && channels != TEvidenceChannels::Both) path = out;
+        if (!out.isEmpty() && !QFileInfo(out).isDir() && channels.size() == 1) path = out;
         else  // a name of its own never replaces an earlier still
             path = FreePath(
-                QDir(out.isEmpty() ? QDir::currentPath() : out).filePath(SnapshotName(file, at, r, format)));
-        shots << TSnapshotJob::TShot{r, QFileInfo(path).absoluteFilePath()};
+                QDir(out.isEmpty() ? QDir::currentPath() : out).filePath(SnapshotName(file, at, c, format)));
+        shots << TSnapshotJob::TShot{c, QFileInfo(path).absoluteFilePath()};
     }
     TSnapshotJob job(Tool(), source, at, shots, ReadRecordingGps(file));
     QEventLoop loop;
@@ -193,20 +203,22 @@ int RunSnapshot(const std::vector<std::string>& args)
 
 constexpr const char* kExportHelp =
     "Saves a range of a recording as an MP4 file for evidence, as the window's export\n"
-    "does: one or both channels, the overlay of the GPS values burnt into the picture\n"
-    "and kept as a subtitle track, and the GPS track beside it. Prints the file made.\n"
-    "One channel of one recording without an overlay is copied as recorded (cut at\n"
-    "key frames);\n"
-    "anything else is encoded anew. Times are seconds (75.5) or [h:]mm:ss[.fff].\n"
+    "does: one channel or several, the overlay of the GPS values burnt into the\n"
+    "picture and kept as a subtitle track, and the GPS track beside it. Prints the\n"
+    "file made. One channel of one recording without an overlay is copied as\n"
+    "recorded (cut at key frames); anything else is encoded anew. Times are seconds\n"
+    "(75.5) or [h:]mm:ss[.fff].\n"
     "\n"
     "  --from T        start of the range (0)\n"
     "  --to T          end of the range, after --from (the recording's end); past the\n"
     "                  recording's end the range goes on into the recordings that follow\n"
     "                  it in its trip, and the clip is one file over all of them\n"
-    "  --channels C    front, rear or both (both)\n"
-    "  --layout L      two channels side by side (side) or the rear inside the front\n"
-    "                  picture (pip) (side)\n"
-    "  --pip-corner P  where the rear picture sits with pip: top-left, top-right,\n"
+    "  --channels C    front, rear or both (both); for a recording of more cameras\n"
+    "                  also all, or a list of any of front, rear, interior, left, right,\n"
+    "                  left_pillar, right_pillar (comma-separated)\n"
+    "  --layout L      two channels side by side, three or more in a grid (side), or\n"
+    "                  the others inside the first channel's picture (pip)\n"
+    "  --pip-corner P  where the small pictures sit with pip: top-left, top-right,\n"
     "                  bottom-left or bottom-right (bottom-right)\n"
     "  --mirror        the rear picture mirrored left to right, as in a mirror\n"
     "  --overlay LIST  values shown over the picture: any of time, speed, position,\n"
@@ -230,11 +242,12 @@ constexpr const char* kSnapshotHelp =
     "numbered name instead of replacing the first.\n"
     "\n"
     "  --at T          the moment, seconds (75.5) or [h:]mm:ss[.fff]; within the recording\n"
-    "  --channel C     front, rear or both (front)\n"
+    "  --channel C     front, rear, both, all, or a list as export's --channels (front)\n"
     "  --format F      png or jpg (png)\n"
     "  --rear FILE     the rear recording of an MP4 pair (found by its name otherwise)\n"
     "  --out PATH      the file to write (one channel), or a folder for the default\n"
-    "                  names NAME_mm-ss.mmm_FRONT|REAR.EXT (the current folder)\n"
+    "                  names NAME_mm-ss.mmm_CHANNEL.EXT, CHANNEL as FRONT, REAR,\n"
+    "                  INTERIOR, LEFT_PILLAR (the current folder)\n"
     "\n"
     "A wrong argument is named with what is wrong, and the exit code is 2; a still\n"
     "that cannot be made exits with 1.";

@@ -19,7 +19,7 @@ namespace {
 using namespace vistrak;
 
 constexpr const char* kReportUsage =
-    "report RECORDING --from T --to T --out DIR [--channels front|rear|both] [--lang KOR|ENG|JAP] "
+    "report RECORDING --from T --to T --out DIR [--channels front|rear|both|all|LIST] [--lang KOR|ENG|JAP] "
     "[--rear REARFILE]";
 constexpr const char* kReportHelp =
     "Makes the evidence package of a range of a recording in the new folder DIR: copies of the\n"
@@ -33,14 +33,13 @@ constexpr const char* kReportHelp =
     "                  files are copied, and the clip is one file over them)\n"
     "  --out DIR       the package's folder: it must not exist yet, and appears only once\n"
     "                  the package is complete (a failed or cancelled one leaves nothing)\n"
-    "  --channels C    front, rear or both (both when the recording has a rear channel)\n"
+    "  --channels C    front, rear, both, all, or a list as export's --channels (both\n"
+    "                  when the recording has a rear channel)\n"
     "  --lang CODE     language of the report: KOR, ENG or JAP (ENG)\n"
     "  --rear FILE     the rear recording of an MP4 pair (found by its name otherwise)\n"
     "\n"
     "A wrong argument is named with what is wrong, and the exit code is 2; a package\n"
     "that cannot be made exits with 1.";
-
-const TEvidenceChannels kAllChannels[] = {TEvidenceChannels::Front, TEvidenceChannels::Rear, TEvidenceChannels::Both};
 
 int RunReport(const std::vector<std::string>& args)
 {
@@ -48,15 +47,18 @@ int RunReport(const std::vector<std::string>& args)
     TEvidenceOptions o;
     o.overlay.time = o.overlay.speed = o.overlay.position = false;
     double from = -1, to = -1;
-    bool channelsGiven = false;
+    bool channelsGiven = false, allChannels = false;
     cli::TArgReader in("report", args);
     while (!in.AtEnd()) {
         const QString a = in.Next();
         if (a == "--from") in.Time(a, &from, &fromText);
         else if (a == "--to") in.Time(a, &to, &toText);
-        else if (a == "--channels")
-            channelsGiven = in.Choice(a, kAllChannels, &ChannelsName, &ParseChannels, &o.channels);
-        else if (a == "--lang") {
+        else if (a == "--channels") {
+            QString v, problem;
+            channelsGiven = in.Value(a, &v);
+            if (channelsGiven && !cli::ParseChannelsArgument(v, &o.channels, &o.setChannels, &allChannels, &problem))
+                in.Fail(a + ": " + problem);
+        } else if (a == "--lang") {
             if (in.Value(a, &lang) && !TTextTables::IsLanguageCode(lang = lang.toUpper()))
                 in.Fail(a + ": \"" + lang + "\" is not one of KOR, ENG, JAP");
         } else if (a == "--rear") in.Value(a, &rear);
@@ -76,11 +78,12 @@ int RunReport(const std::vector<std::string>& args)
     }
     TEvidenceSource source;
     QString why;
-    if (!ProbeEvidenceSource(file, cli::RearFileOf(file, rear), &source, &why)) {
+    if (!ProbeEvidenceSource(file, cli::RearFileOf(file, rear), &source, &why, cli::OtherFilesOf(file))) {
         std::fprintf(stderr, "report: %s\n", qPrintable(why));
         return 1;
     }
     if (!channelsGiven && !source.HasRear()) o.channels = TEvidenceChannels::Front;
+    if (allChannels) o.setChannels = source.Channels();
     o.from = from;
     o.to = to;
     o.output = QFileInfo(out).absoluteFilePath();
