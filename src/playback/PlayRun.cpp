@@ -226,6 +226,8 @@ bool TPlayRunController::OpenWhenClosed()
         ChooseSoundDevice(waveOut, preferred);
     }
 
+    const int sound = SoundChannelOf(frontFile, rearFile);
+    m_players.SetSoundChannel(sound);
     front.SetAudioVolume(m_w.trkVolume->value());
     front.TryOpen(frontFile, m_players.TheHandle(0), false);
     front.SetAudioHook(true);
@@ -242,7 +244,7 @@ bool TPlayRunController::OpenWhenClosed()
         rear.SetSyncType(stExternal);
         rearShown = true;
     } else if (frontFile.contains(QLatin1String("A.MP4")) || !rearFile.isEmpty()) {
-        rear.SetDisableAudio(true);
+        rear.SetDisableAudio(sound != 1);
         if (!rearFile.isEmpty() && IsFileAt(rearFile)) {
             rear.TryOpen(rearFile, m_players.TheHandle(1), false);
             rearShown = true;
@@ -250,18 +252,39 @@ bool TPlayRunController::OpenWhenClosed()
     }
     if (m_w.pnlButtonRear) m_w.pnlButtonRear->setEnabled(rearShown);
     OpenOtherChannels();
+    if (sound != 0) {
+        // Another channel's sound, at the volume the front's would have.
+        TFFPlayer& player = m_players.ThePlayer(sound);
+        player.SetAudioVolume(m_w.trkVolume->value());
+        player.SetAudioHook(true);
+        player.SetMute(false);
+    }
     return true;
+}
+
+int TPlayRunController::SoundChannelOf(const QString& frontFile, const QString& rearFile)
+{
+    // ProbeVideoStreams read the front file just before.
+    if (m_players.ProbedAudioStreams() > 0) return 0;
+    if (!rearFile.isEmpty() && rearFile != frontFile && IsFileAt(rearFile) && m_players.ProbeAudioStreams(rearFile) > 0)
+        return 1;
+    for (int slot = 0; slot < kExtraSlots; ++slot) {
+        const QString& file = m_now.ExtraFiles()[static_cast<size_t>(slot)];
+        if (!file.isEmpty() && IsFileAt(file) && m_players.ProbeAudioStreams(file) > 0) return 2 + slot;
+    }
+    return 0;
 }
 
 void TPlayRunController::OpenOtherChannels()
 {
-    // The set's other channels play without sound, on the front's clock: they
+    // The set's other channels play without sound (but the one whose sound
+    // plays when the front has none), on the front's clock: they
     // start with it (the players' common start) and follow its seeks and rate.
     for (int slot = 0; slot < kExtraSlots; ++slot) {
         const QString& file = m_now.ExtraFiles()[static_cast<size_t>(slot)];
         TFFPlayer& player = m_players.playExtra[slot];
         if (file.isEmpty() || !IsFileAt(file)) continue;
-        player.SetDisableAudio(true);
+        player.SetDisableAudio(m_players.SoundChannel() != 2 + slot);
         player.TryOpen(file, m_players.TheHandle(2 + slot), false);
         player.SetSyncType(stExternal);
     }
@@ -353,7 +376,9 @@ void TPlayRunController::ChooseSoundDevice(const QStringList& waveOut, int prefe
 {
     stlAudioDeviceList = m_players.playFront.AudioDevices();
     const QString device = ChooseAudioDevice(waveOut, preferredId, stlAudioDeviceList);
-    if (!device.isEmpty()) m_players.playFront.SetAudioDevice(device);
+    // Every player: another channel's sound goes to the same device.
+    if (device.isEmpty()) return;
+    for (int c = 0; c < TPlayers::kChannels; ++c) m_players.ThePlayer(c).SetAudioDevice(device);
 }
 
 }  // namespace vistrak

@@ -93,6 +93,9 @@ private:
     bool OpenWhenClosed();
     // The recording set's channels beside front and rear, each in its own view.
     void OpenOtherChannels();
+    // The channel whose sound plays (TPlayers::SoundChannel): the front's, or when
+    // its file has no sound the first of rear and the other channels whose file has.
+    int SoundChannelOf(const QString& frontFile, const QString& rearFile);
     void playFrontFileOpen(qint64 duration);
     void playFrontOpenFailed(const QString& reason);
     void playRearOpenFailed(const QString& reason);

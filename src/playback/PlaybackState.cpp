@@ -43,6 +43,15 @@ int TPlayers::ProbeVideoStreams(const QString& fileName)
     FFDecoder.LoadFile(fileName);
     const int count = FFDecoder.VideoStreamCount();
     m_probedVideo = FFDecoder.VideoStreamIndices();
+    m_probedAudio = FFDecoder.AudioStreamCount();
+    FFDecoder.CloseFile();
+    return count;
+}
+
+int TPlayers::ProbeAudioStreams(const QString& fileName)
+{
+    FFDecoder.LoadFile(fileName);
+    const int count = FFDecoder.AudioStreamCount();
     FFDecoder.CloseFile();
     return count;
 }

@@ -47,6 +47,17 @@ public:
     // stay in ProbedVideoStreams() until the next probe.
     int ProbeVideoStreams(const QString& fileName);
     const std::vector<int>& ProbedVideoStreams() const { return m_probedVideo; }
+    // Number of sound streams of the file ProbeVideoStreams read last.
+    int ProbedAudioStreams() const { return m_probedAudio; }
+    // Number of sound streams of a file (0 when it cannot be read); the probed
+    // video streams stay as they are.
+    int ProbeAudioStreams(const QString& fileName);
+
+    // The channel whose sound plays: the front's, or when the front's file has
+    // none, the first other channel's that has (chosen by the play run at each
+    // open). The sound controls go to every player; only this one has sound.
+    int SoundChannel() const { return m_soundChannel; }
+    void SetSoundChannel(int channel) { m_soundChannel = channel >= 0 && channel < kChannels ? channel : 0; }
 
     TFFPlayer playFront;
     TFFPlayer playRear;
@@ -67,6 +78,8 @@ private:
     QWidget* m_pnlRear;
     std::array<QWidget*, kExtraSlots> m_extraViews;
     std::vector<int> m_probedVideo;
+    int m_probedAudio = 0;
+    int m_soundChannel = 0;
 };
 
 // The files of a list row's other channels by slot: the interior and the left

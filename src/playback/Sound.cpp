@@ -12,8 +12,10 @@ TSoundController::TSoundController(const TSoundWidgets& widgets, TPlayers& playe
     : QObject(parent), m_w(widgets), m_players(players)
 {
     connect(m_w.btnSound, &QToolButton::clicked, this, &TSoundController::btnSoundClick);
-    connect(&m_players.playFront, &TFFPlayer::OnAudioHook, this, &TSoundController::playFrontAudioHook,
-            Qt::DirectConnection);
+    // The sound is the front's, or another channel's when the front has none.
+    for (int c = 0; c < TPlayers::kChannels; ++c)
+        connect(&m_players.ThePlayer(c), &TFFPlayer::OnAudioHook, this, &TSoundController::playFrontAudioHook,
+                Qt::DirectConnection);
     // The meters follow the blocks at the window's pace.
     m_meterTimer.setInterval(25);
     connect(&m_meterTimer, &QTimer::timeout, this, &TSoundController::ShowLevels);
@@ -22,8 +24,10 @@ TSoundController::TSoundController(const TSoundWidgets& widgets, TPlayers& playe
 
 void TSoundController::ApplyVolume(int volume)
 {
-    m_players.playFront.SetAudioVolume(volume);
-    if (volume > 0 && !m_muting) m_players.playFront.SetMute(false);
+    for (int c = 0; c < TPlayers::kChannels; ++c) {
+        m_players.ThePlayer(c).SetAudioVolume(volume);
+        if (volume > 0 && !m_muting) m_players.ThePlayer(c).SetMute(false);
+    }
 }
 
 void TSoundController::btnSoundClick()
@@ -31,13 +35,13 @@ void TSoundController::btnSoundClick()
     if (m_w.btnSound->imageIndex() == 8) {
         gintLastVolume = m_w.trkVolume->value();
         m_w.btnSound->setImageIndex(9);
-        m_players.playFront.SetMute(true);
+        for (int c = 0; c < TPlayers::kChannels; ++c) m_players.ThePlayer(c).SetMute(true);
         m_muting = true;
         m_w.trkVolume->setValue(0);  // the change handler applies 0 and keeps the stored volume
         m_muting = false;
     } else {
         m_w.btnSound->setImageIndex(8);
-        m_players.playFront.SetMute(false);
+        for (int c = 0; c < TPlayers::kChannels; ++c) m_players.ThePlayer(c).SetMute(false);
         m_w.trkVolume->setValue(gintLastVolume);
         // The change handler once more, whether or not the position moved.
         emit m_w.trkVolume->valueChanged(m_w.trkVolume->value());

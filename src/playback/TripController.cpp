@@ -295,7 +295,7 @@ void TTripController::FrontNextFile(const QString& file, qint64 duration)
     if (source.file.isEmpty()) {
         rear.Stop(false);
     } else if (rear.FileName() != source.file && rear.PreloadedFile() != source.file) {
-        rear.SetDisableAudio(true);
+        rear.SetDisableAudio(m_players.SoundChannel() != 1);
         rear.TryOpen(source.file, m_players.TheHandle(1), false);
         if (source.stream >= 0) rear.SetVideoStreamIndex(source.stream);
         rear.SetSyncType(stExternal);
@@ -308,7 +308,7 @@ void TTripController::FrontNextFile(const QString& file, qint64 duration)
         if (file.isEmpty()) {
             player.Stop(false);
         } else if (player.FileName() != file && player.PreloadedFile() != file) {
-            player.SetDisableAudio(true);
+            player.SetDisableAudio(m_players.SoundChannel() != 2 + slot);
             player.TryOpen(file, m_players.TheHandle(2 + slot), false);
             player.SetSyncType(stExternal);
             player.Seek(m_players.playFront.CurrentTime(), sfAccurate, false);

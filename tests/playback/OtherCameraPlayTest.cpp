@@ -5,6 +5,7 @@
 #include "EvidenceDialog.h"
 #include "FileData.h"
 #include "ImageButton.h"
+#include "LevelBar.h"
 #include "MediaGen.h"
 #include "Picture.h"
 #include "PlaybackFixture.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,6 +162,60 @@ TEST(OtherCameraCard, ThreeChannelsPlayAtOnceInStep)
     EXPECT_EQ(p.Parts().players->ThePlayer(2).PlayState(), psStop);
     EXPECT_EQ(views[0]->geometry(), large);
     EXPECT_EQ(views[1]->geometry(), small);
+}
+
+// A recording whose front and rear files have no sound: the interior's sound is
+// heard, at the window's volume, and the meters show it; the next recording,
+// whose front has sound, is heard from the front again.
+TEST(OtherCameraCard, WithoutTheFrontsSoundTheFirstChannelWithSoundIsHeard)
+{
+    QTemporaryDir dir;
+    cardgen::TCardSpec params;
+    params.iSeconds = 3;
+    params.iRecordings = 2;
+    params.szFront = {320, 180};
+    params.szRear = {256, 144};
+    params.iChannels = 3;
+    QString error;
+    ASSERT_TRUE(cardgen::MakeFamilyCard(dir.path() + "/card", "letters", params, &error)) << error.toStdString();
+    const QString record = dir.path() + "/card/Record/20240522_123456_N";
+    for (const int channel : {0, 1}) {
+        cardgen::TMediaSpec silent;
+        silent.dSeconds = 3;
+        silent.szFront = channel == 0 ? params.szFront : params.szRear;
+        silent.bAudio = false;
+        silent.iChannelNumber = channel;
+        ASSERT_TRUE(cardgen::MakeMediaFile(record + (channel == 0 ? "F.mp4" : "R.mp4"), silent, &error))
+            << error.toStdString();
+    }
+
+    TProgram p;
+    p.Main().Ui().trkVolume->setValue(128);  // the blocks reach the hook at the output volume
+    ASSERT_TRUE(p.OpenFile(dir.path() + "/card/"));
+    ASSERT_TRUE(p.WaitPlaying(2, record + "I.mp4"));
+    TPlayers& players = *p.Parts().players;
+    EXPECT_EQ(players.SoundChannel(), 2);
+    EXPECT_FALSE(players.ThePlayer(2).DisableAudio());
+    EXPECT_TRUE(players.ThePlayer(1).DisableAudio());
+    // The card's tones peak at half and a quarter of full scale.
+    const auto meters = [&](int left, int right) {
+        return WaitFor(
+            [&] {
+                return std::abs(p.Main().Ui().prbLeft->Position() - left) <= 2 &&
+                       std::abs(p.Main().Ui().prbRight->Position() - right) <= 2;
+            },
+            5000);
+    };
+    EXPECT_TRUE(meters(50, 25)) << p.Main().Ui().prbLeft->Position() << " " << p.Main().Ui().prbRight->Position();
+    // Muted, the interior is silent too.
+    p.Main().Ui().btnSound->click();
+    EXPECT_TRUE(meters(0, 0)) << p.Main().Ui().prbLeft->Position();
+    p.Main().Ui().btnSound->click();
+
+    p.Parts().now->RequestPlay(1);
+    ASSERT_TRUE(p.WaitPlaying(0, dir.path() + "/card/Record/20240522_123459_EF.mp4"));
+    EXPECT_EQ(players.SoundChannel(), 0);
+    EXPECT_TRUE(meters(50, 25));
 }
 
 // The evidence export of a three-channel recording offers each of its channels:
