@@ -176,6 +176,52 @@ QSize ComposedSize(const std::vector<QSize>& sizes, const TEvidenceOptions& o)
     return {cols * cell.width(), rows * cell.height()};
 }
 
+// Chains of a grid of three or more pictures, ending in [c]: every picture
+// fitted into its cell, kept at its own aspect with black beside it; the cells
+// left over in the last row stay black.
+void AppendGrid(QStringList& chains, const std::vector<TPicture>& pics)
+{
+    const QSize cell = GridCell(pics.front().size, pics.size());
+    const int cols = GridColumns(pics.size());
+    const QString w = QString::number(cell.width()), h = QString::number(cell.height());
+    QString inputs;
+    QStringList places;
+    for (size_t i = 0; i < pics.size(); ++i) {
+        const QString g = "[g" + QString::number(i) + "]";
+        chains << "[" + pics[i].pad + "]setpts=PTS-STARTPTS,scale=" + w + ":" + h +
+                      ":force_original_aspect_ratio=decrease,pad=" + w + ":" + h + ":(ow-iw)/2:(oh-ih)/2,setsar=1" + g;
+        inputs += g;
+        places << QString::number(static_cast<int>(i) % cols * cell.width()) + "_" +
+                      QString::number(static_cast<int>(i) / cols * cell.height());
+    }
+    chains << inputs + "xstack=inputs=" + QString::number(pics.size()) + ":layout=" + places.join('|') +
+                  ":fill=black:shortest=1[c]";
+}
+
+// Chains of three or more pictures in one, ending in [c]: the first large, the
+// others small in a row against the chosen corner, in order from left to right.
+void AppendInsets(QStringList& chains, const std::vector<TPicture>& pics, const TEvidenceOptions& o)
+{
+    const QSize first = pics.front().size;
+    const bool left = o.pipCorner == TCorner::TopLeft || o.pipCorner == TCorner::BottomLeft;
+    const bool top = o.pipCorner == TCorner::TopLeft || o.pipCorner == TCorner::TopRight;
+    const int m = PipMargin(first);
+    const int iw = InsetWidth(first, pics.size(), m);
+    const int row = static_cast<int>(pics.size() - 1) * (iw + m) - m;  // the row's width
+    const int start = left ? m : first.width() - m - row;
+    const QString y = top ? QString::number(m) : "H-h-" + QString::number(m);
+    chains << "[" + pics[0].pad + "]setpts=PTS-STARTPTS[o0]";
+    for (size_t i = 1; i < pics.size(); ++i) {
+        const QString n = QString::number(i);
+        chains << "[" + pics[i].pad + "]setpts=PTS-STARTPTS,scale=" + QString::number(iw) + ":" +
+                      QString::number(InsetHeight(iw, pics[i].size)) + (o.pipMirror && pics[i].rear ? ",hflip" : "") +
+                      "[i" + n + "]";
+        const QString x = QString::number(start + static_cast<int>(i - 1) * (iw + m));
+        const QString out = i + 1 == pics.size() ? QStringLiteral("[c]") : "[o" + n + "]";
+        chains << "[o" + QString::number(i - 1) + "][i" + n + "]overlay=x=" + x + ":y=" + y + ":shortest=1" + out;
+    }
+}
+
 // The filter graph from the pads of the pictures (inputs' streams "0:v:0", or
 // labels of chains before), in the order they are laid out; it ends in [v].
 QString GraphFrom(const std::vector<TPicture>& pics, const TEvidenceOptions& o)
@@ -185,7 +231,6 @@ QString GraphFrom(const std::vector<TPicture>& pics, const TEvidenceOptions& o)
     const bool pip = o.layout == TEvidenceLayout::PictureInPicture;
     const bool left = o.pipCorner == TCorner::TopLeft || o.pipCorner == TCorner::BottomLeft;
     const bool top = o.pipCorner == TCorner::TopLeft || o.pipCorner == TCorner::TopRight;
-    const QString mirror = ",hflip";
     if (pics.size() == 1) {
         chains << "[" + pics[0].pad + "]setpts=PTS-STARTPTS[c]";
     } else if (pics.size() == 2) {
@@ -198,48 +243,16 @@ QString GraphFrom(const std::vector<TPicture>& pics, const TEvidenceOptions& o)
         } else {
             const QSize p = PipSize(first, pics[1].size);
             chains << r + "scale=" + QString::number(p.width()) + ":" + QString::number(p.height()) +
-                          (o.pipMirror && pics[1].rear ? mirror : QString()) + "[r]";
+                          (o.pipMirror && pics[1].rear ? ",hflip" : "") + "[r]";
             const int m = PipMargin(first);  // margin from the edges
             const QString x = left ? QString::number(m) : "W-w-" + QString::number(m);
             const QString y = top ? QString::number(m) : "H-h-" + QString::number(m);
             chains << "[f][r]overlay=x=" + x + ":y=" + y + ":shortest=1[c]";
         }
     } else if (!pip) {
-        // Every picture fitted into its cell, kept at its own aspect with black
-        // beside it; the cells left over in the last row stay black.
-        const QSize cell = GridCell(first, pics.size());
-        const int cols = GridColumns(pics.size());
-        const QString w = QString::number(cell.width()), h = QString::number(cell.height());
-        QString inputs;
-        QStringList places;
-        for (size_t i = 0; i < pics.size(); ++i) {
-            const QString g = "[g" + QString::number(i) + "]";
-            chains << "[" + pics[i].pad + "]setpts=PTS-STARTPTS,scale=" + w + ":" + h +
-                          ":force_original_aspect_ratio=decrease,pad=" + w + ":" + h + ":(ow-iw)/2:(oh-ih)/2,setsar=1" +
-                          g;
-            inputs += g;
-            places << QString::number(static_cast<int>(i) % cols * cell.width()) + "_" +
-                          QString::number(static_cast<int>(i) / cols * cell.height());
-        }
-        chains << inputs + "xstack=inputs=" + QString::number(pics.size()) + ":layout=" + places.join('|') +
-                      ":fill=black:shortest=1[c]";
+        AppendGrid(chains, pics);
     } else {
-        const int m = PipMargin(first);
-        const int iw = InsetWidth(first, pics.size(), m);
-        chains << "[" + pics[0].pad + "]setpts=PTS-STARTPTS[o0]";
-        for (size_t i = 1; i < pics.size(); ++i) {
-            const QString n = QString::number(i);
-            const int ih = InsetHeight(iw, pics[i].size);
-            chains << "[" + pics[i].pad + "]setpts=PTS-STARTPTS,scale=" + QString::number(iw) + ":" +
-                          QString::number(ih) + (o.pipMirror && pics[i].rear ? mirror : QString()) + "[i" + n + "]";
-            // In channel order from left to right, the row against the corner's side.
-            const int row = static_cast<int>(pics.size() - 1) * (iw + m) - m;
-            const int start = left ? m : first.width() - m - row;
-            const QString x = QString::number(start + static_cast<int>(i - 1) * (iw + m));
-            const QString y = top ? QString::number(m) : "H-h-" + QString::number(m);
-            const QString out = i + 1 == pics.size() ? QStringLiteral("[c]") : "[o" + n + "]";
-            chains << "[o" + QString::number(i - 1) + "][i" + n + "]overlay=x=" + x + ":y=" + y + ":shortest=1" + out;
-        }
+        AppendInsets(chains, pics, o);
     }
     QString tail = "[c]format=yuv420p";
     if (o.overlay.Any()) {
