@@ -39,6 +39,18 @@ int ChannelShown(TProgram& p, int channel)
     return view ? cardgen::DecodeChannelNumber(view->CurrentImage()) : -1;
 }
 
+// A card of the type-letter layout whose recordings have three channels: front
+// 320x180, rear and interior 256x144, 3 s each.
+cardgen::TCardSpec ThreeChannelSpec()
+{
+    cardgen::TCardSpec params;
+    params.iSeconds = 3;
+    params.szFront = {320, 180};
+    params.szRear = {256, 144};
+    params.iChannels = 3;
+    return params;
+}
+
 int RowNamed(QTableView* list, const QString& name)
 {
     for (int r = 0; r < list->model()->rowCount(); ++r)
@@ -54,11 +66,7 @@ int RowNamed(QTableView* list, const QString& name)
 TEST(OtherCameraCard, ThreeChannelsPlayAtOnceInStep)
 {
     QTemporaryDir dir;
-    cardgen::TCardSpec params;
-    params.iSeconds = 3;
-    params.szFront = {320, 180};
-    params.szRear = {256, 144};
-    params.iChannels = 3;
+    cardgen::TCardSpec params = ThreeChannelSpec();
     QString error;
     ASSERT_TRUE(cardgen::MakeFamilyCard(dir.path() + "/card", "letters", params, &error)) << error.toStdString();
     const QString record = dir.path() + "/card/Record/";
@@ -170,12 +178,8 @@ TEST(OtherCameraCard, ThreeChannelsPlayAtOnceInStep)
 TEST(OtherCameraCard, WithoutTheFrontsSoundTheFirstChannelWithSoundIsHeard)
 {
     QTemporaryDir dir;
-    cardgen::TCardSpec params;
-    params.iSeconds = 3;
+    cardgen::TCardSpec params = ThreeChannelSpec();
     params.iRecordings = 2;
-    params.szFront = {320, 180};
-    params.szRear = {256, 144};
-    params.iChannels = 3;
     QString error;
     ASSERT_TRUE(cardgen::MakeFamilyCard(dir.path() + "/card", "letters", params, &error)) << error.toStdString();
     const QString record = dir.path() + "/card/Record/20240522_123456_N";
@@ -225,12 +229,8 @@ TEST(OtherCameraCard, WithoutTheFrontsSoundTheFirstChannelWithSoundIsHeard)
 TEST(OtherCameraCard, ThreeChannelsExportInAGridAndAStillOfEach)
 {
     QTemporaryDir dir, out;
-    cardgen::TCardSpec params;
-    params.iSeconds = 3;
+    cardgen::TCardSpec params = ThreeChannelSpec();
     params.iRecordings = 1;
-    params.szFront = {320, 180};
-    params.szRear = {256, 144};
-    params.iChannels = 3;
     QString error;
     ASSERT_TRUE(cardgen::MakeFamilyCard(dir.path() + "/card", "letters", params, &error)) << error.toStdString();
     const QString record = dir.path() + "/card/Record/20240522_123456_N";
