@@ -51,13 +51,11 @@ int Make(const QString& path, double seconds, const QString& kind)
         params.szRear = {1920, 1080};
         params.strVideoCodec = "libx265";
         params.strRearCodec = "libx264";
-        params.strPreset = "ultrafast";
     } else if (kind == "qhd60") {
         params.iFps = 60;
         params.szFront = {2560, 1440};
         params.szRear = {1920, 1080};
         params.strVideoCodec = "libx265";
-        params.strPreset = "ultrafast";
     } else {
         std::fprintf(stderr, "make: unknown kind %s\n", qPrintable(kind));
         return 2;

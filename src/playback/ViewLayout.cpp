@@ -1,6 +1,7 @@
 #include "ViewLayout.h"
 
 #include "ImageButton.h"
+#include "VideoView.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -165,6 +166,13 @@ void TViewLayoutController::ShowMaxView(const QString& code)
     ShowFullViewOf(code == "2" ? m_w.pnlRear : m_w.pnlFront);
 }
 
+void TViewLayoutController::SetFullDetail(QWidget* panel, bool on)
+{
+    // The view a player draws into; a panel no player has drawn into has none.
+    for (TFFVideoView* view : panel->findChildren<TFFVideoView*>(QString(), Qt::FindDirectChildrenOnly))
+        view->SetFullDetail(on);
+}
+
 void TViewLayoutController::ShowFullViewOf(QWidget* big)
 {
     gblMaxView = true;
@@ -182,6 +190,8 @@ void TViewLayoutController::ShowFullViewOf(QWidget* big)
     m_margins = frame->contentsMargins();
     frame->setContentsMargins(0, 0, 0, 0);
     m_w.windowLayout->SetFullView(big);
+    // A close look: its player decodes the picture in full.
+    SetFullDetail(big, true);
     big->show();
     // The view takes its place now; the window's resize, which may come later from
     // the display server, confirms it.
@@ -213,6 +223,8 @@ void TViewLayoutController::RestoreNormalView()
         m_w.lblFullViewHint->hide();
     }
     m_w.windowLayout->SetFullView(nullptr);
+    for (int c = 0; c < 2 + kExtraSlots; ++c)
+        if (QWidget* view = ViewOf(c)) SetFullDetail(view, false);
     m_w.frmMain->layout()->setContentsMargins(m_margins);
     if (m_windowRect.isValid())
         Client()->setGeometry(QRect(QPoint(0, 0), m_windowRect.size()).marginsRemoved(m_margins));

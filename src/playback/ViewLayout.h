@@ -95,6 +95,8 @@ private:
     void PlaceChannels();
     // One view fills the screen.
     void ShowFullViewOf(QWidget* big);
+    // Whether the panel's view shows its picture for a close look.
+    static void SetFullDetail(QWidget* panel, bool on);
 
     TViewLayoutWidgets m_w;
     bool gblMaxView = false;

@@ -223,7 +223,11 @@ TEST(Views, FullViewCoversTheScreenAndReturnsToThePlace)
     const QRect before = w.geometry();
     const QRect screen = w.screen()->geometry();
     w.SetLanguage("ENG");
+    // The view the front player draws into: in full view it asks for the full decode.
+    const TFFVideoView* view = TFFVideoView::ForPanel(w.Ui().pnlFront);
+    EXPECT_FALSE(view->FullDetail());
     w.Ui().btnMaxFront->click();
+    EXPECT_TRUE(view->FullDetail());
     EXPECT_TRUE(WaitFor([&] { return w.geometry() == screen; }))
         << w.geometry().x() << "," << w.geometry().y() << " " << w.geometry().width() << "x" << w.geometry().height();
     EXPECT_EQ(p.Parts().layout->FullViewRect(), QRect(QPoint(0, 0), screen.size()));
@@ -238,6 +242,7 @@ TEST(Views, FullViewCoversTheScreenAndReturnsToThePlace)
     EXPECT_TRUE(WaitFor([&] { return w.geometry() == before; })) << w.geometry().x() << "," << w.geometry().y();
     EXPECT_EQ(w.size(), QSize(1200, 620));
     EXPECT_FALSE(w.Ui().lblFullViewHint->isVisible());
+    EXPECT_FALSE(view->FullDetail());
 }
 
 TEST(Views, TheFullViewsControlsShowAtAMoveOfThePointerAndGoAgain)

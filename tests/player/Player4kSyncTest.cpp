@@ -1,7 +1,8 @@
 // The recordings of cameras sold today: a 4K HEVC front with a 1080p rear, as one
 // two-stream MOV (rear in H.264) and as an MP4 pair (rear file in HEVC). Front and
 // rear play in step through the real players: the frame numbers the two views show
-// stay within one frame after the open and after seeks forward and back.
+// stay within one frame after the open and after seeks forward and back, and within
+// two at twice the speed, which a shared machine may not decode in real time.
 #include "PlayerTestUtil.h"
 
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@ struct T4kSamples {
     QString strMov;       // 3840x2160 HEVC front, sound, 1920x1080 H.264 rear
     QString strFrontMp4;  // 3840x2160 HEVC with sound
     QString strRearMp4;   // 1920x1080 HEVC with sound
+    QString strLongMov;   // as strMov, 8 s
     QString strError;
 };
 
@@ -49,9 +51,13 @@ const T4kSamples& Samples4k()
         s.strMov = s.dir.filePath("FILE240522-123456.MOV");
         s.strFrontMp4 = s.dir.filePath("2024_0522_123500_001A.MP4");
         s.strRearMp4 = s.dir.filePath("2024_0522_123500_002B.MP4");
+        s.strLongMov = s.dir.filePath("FILE240522-123600.MOV");
+        cardgen::TMediaSpec longMov = mov;
+        longMov.dSeconds = 8;
         return cardgen::MakeMediaFile(s.strMov, mov, &s.strError) &&
                cardgen::MakeMediaFile(s.strFrontMp4, front, &s.strError) &&
-               cardgen::MakeMediaFile(s.strRearMp4, rear, &s.strError);
+               cardgen::MakeMediaFile(s.strRearMp4, rear, &s.strError) &&
+               cardgen::MakeMediaFile(s.strLongMov, longMov, &s.strError);
     }();
     (void)made;
     return s;
@@ -131,6 +137,56 @@ TEST_P(Player4kSync, FrontAndRearWithinOneFrameAfterOpenAndSeeks)
     }
     EXPECT_GT(samples, 40);
     EXPECT_LE(worst, 1) << "front and rear more than one frame apart: " << apart;
+}
+
+// At 2x the 4K front asks for 60 pictures a second. However fast the machine, the
+// channels show one moment: a front that cannot keep up holds the rear's clock back
+// with its own, through five seconds of the recording and again after a seek back.
+TEST(Player4kSyncAt2x, FrontAndRearWithinTwoFramesAfterFiveSecondsAndASeek)
+{
+    const T4kSamples& s = Samples4k();
+    ASSERT_TRUE(s.strError.isEmpty()) << s.strError.toStdString();
+    auto frontPanel = MakePanel(700, 393);
+    auto rearPanel = MakePanel(487, 273);
+    TFFPlayer front;
+    TFFPlayer rear;
+    front.StartTogetherWith(rear);
+    QObject::connect(&front, &TFFPlayer::OnFileOpen, [&] { rear.Seek(front.CurrentTime()); });
+    for (TFFPlayer* p : {&front, &rear}) {
+        p->SetSyncType(stExternal);
+        p->SetPlaybackSpeed(2.0);
+    }
+    rear.SetDisableAudio(true);
+    ASSERT_TRUE(front.TryOpen(s.strLongMov, frontPanel.get(), false));
+    ASSERT_TRUE(rear.TryOpen(s.strLongMov, rearPanel.get(), false));
+    rear.SetVideoStreamIndex(2);
+
+    int worst = 0, samples = 0;
+    std::string apart;
+    // Samples the two views at every turn of the event loop until the front's
+    // clock passes `untilUs`.
+    auto playTo = [&](qint64 untilUs) {
+        return WaitUntil(
+            [&] {
+                const int f = ShownFrame(front), r = ShownFrame(rear);
+                if (f >= 0 && r >= 0 && front.PlayState() == psPlay && rear.PlayState() == psPlay) {
+                    worst = std::max(worst, std::abs(f - r));
+                    if (std::abs(f - r) > 2 && apart.size() < 200)
+                        apart += std::to_string(f) + "/" + std::to_string(r) + " ";
+                    ++samples;
+                }
+                return front.CurrentTime() >= untilUs;
+            },
+            30000);
+    };
+    ASSERT_TRUE(playTo(5000000)) << "at " << front.CurrentTime();
+    front.Seek(1000000);
+    rear.Seek(1000000);
+    ASSERT_TRUE(
+        WaitUntil([&] { return ShownFrame(front) >= FrameAt(1000000) && ShownFrame(front) < FrameAt(1500000); }, 8000));
+    ASSERT_TRUE(playTo(6000000)) << "at " << front.CurrentTime();
+    EXPECT_GT(samples, 50);
+    EXPECT_LE(worst, 2) << "front and rear more than two frames apart: " << apart;
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, Player4kSync,

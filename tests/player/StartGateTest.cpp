@@ -19,7 +19,9 @@ struct TFakeMember : TStartGate::TMember {
         int64_t at;
     };
     std::vector<TStart> starts;
+    std::vector<int64_t> holds;  // µs each hold took the clocks back
     void StartClocksAt(int serial, int64_t at) override { starts.push_back({serial, at}); }
+    void HoldClocksBack(int64_t byUs, int64_t) override { holds.push_back(byUs); }
 };
 
 TEST(StartGate, StartsHeldPlayersTogetherOnceEachHasItsPicture)
@@ -116,6 +118,25 @@ TEST(StartGate, StartsHeldPlayersTogetherOnceEachHasItsPicture)
             EXPECT_EQ(m->starts[0].at, k.at) << k.what << ": " << name;
         }
     }
+}
+
+// A channel whose decoder falls behind takes every running clock back with its own,
+// so the others wait for it; a player still held after a seek has no running clock
+// to take back, and one that left is not asked.
+TEST(StartGate, OneChannelFallingBehindHoldsEveryRunningClockBack)
+{
+    TStartGate gate;
+    TFakeMember front, rear, interior, gone;
+    for (TFakeMember* m : {&front, &rear, &interior, &gone}) gate.Enter(m);
+    gate.Arm(&interior, 4, T0);  // waiting for its first pictures
+    gate.Leave(&gone, T0);
+    gate.HoldBack(&front, 45 * kMs, T0 + 10 * kMs);
+    EXPECT_EQ(front.holds, std::vector<int64_t>{45 * kMs});
+    EXPECT_EQ(rear.holds, std::vector<int64_t>{45 * kMs});
+    EXPECT_TRUE(interior.holds.empty());
+    EXPECT_TRUE(gone.holds.empty());
+    gate.HoldBack(&gone, 30 * kMs, T0 + 20 * kMs);  // a late word of one that left
+    EXPECT_EQ(rear.holds.size(), 1u);
 }
 
 }  // namespace

@@ -201,10 +201,16 @@ void TFFPlayer::ReapRetired(bool wait)
     }
 }
 
-void TFFPlayer::Pause()
+void TFFPlayer::PauseSession()
 {
-    if (m_session && !m_session->Paused()) m_session->SetPaused(true);
+    if (!m_session || m_session->Paused()) return;
+    m_session->SetPaused(true);
+    // A picture decoded for a small view while playing is decoded again in full:
+    // a paused picture is looked at.
+    if (m_session->Presenter().bShownReduced) RedecodeShown();
 }
+
+void TFFPlayer::Pause() { PauseSession(); }
 
 void TFFPlayer::Resume()
 {
@@ -214,7 +220,8 @@ void TFFPlayer::Resume()
 void TFFPlayer::TogglePause()
 {
     if (!m_session) return;
-    m_session->SetPaused(!m_session->Paused());
+    if (m_session->Paused()) m_session->SetPaused(false);
+    else PauseSession();
 }
 
 bool TFFPlayer::Seek(int64_t pts, int seekFlags, bool waitForSeekEnd)
@@ -232,7 +239,7 @@ bool TFFPlayer::Seek(int64_t pts, int seekFlags, bool waitForSeekEnd)
 int64_t TFFPlayer::StepFrame(int direction)
 {
     if (!m_session || m_session->Failed() || direction == 0) return -1;
-    Pause();
+    if (!m_session->Paused()) m_session->SetPaused(true);  // the step decodes its picture in full
     const player::TPresenterState& p = m_session->Presenter();
     int64_t pts = 0, duration = 0;
     if (m_stepSerial >= 0 && m_stepSerial == m_session->Serial() && p.iShownSerial != m_stepSerial) {
@@ -329,10 +336,32 @@ void TFFPlayer::SendVideoFilterCommand(const QString& target, const QString& cmd
 void TFFPlayer::RefreshIfPaused()
 {
     // A paused picture is decoded again, so a change of the picture settings shows.
-    if (!m_session || !m_session->Paused() || m_session->Presenter().iShownSerial < 0) return;
-    m_session->RequestSeek(m_session->Presenter().iShownPts, true);
+    if (m_session && m_session->Paused()) RedecodeShown();
+}
+
+void TFFPlayer::RedecodeShown()
+{
+    player::TPresenterState& p = m_session->Presenter();
+    if (p.iShownSerial < 0) return;
+    // A file at its end stays there: the picture comes again, the end is not left.
+    const bool ended = p.bEnded;
+    const int serial = m_session->RequestSeek(p.iShownPts, true);
+    if (ended) {
+        p.bEnded = true;
+        p.iRefreshSerial = serial;
+    }
     if (!m_timer->isActive()) m_timer->start(1);
 }
+
+bool TFFPlayer::ReducedDecoding() const { return m_shared->bReducedDecoding.load(); }
+void TFFPlayer::SetReducedDecoding(bool on)
+{
+    if (m_shared->bReducedDecoding.exchange(on) == on || on) return;
+    // Off: a paused picture decoded for a small view is decoded again in full.
+    if (m_session && m_session->Paused() && m_session->Presenter().bShownReduced) RedecodeShown();
+}
+
+bool TFFPlayer::ShowsReducedPicture() const { return m_session && m_session->Presenter().bShownReduced; }
 
 bool TFFPlayer::VerticalFlip() const { return m_shared->bVerticalFlip.load(); }
 void TFFPlayer::SetVerticalFlip(bool flip)
@@ -476,7 +505,7 @@ void TFFPlayer::Present()
     }
     if (m_view) {
         const QSize size = m_view->TargetSize();
-        s->SetViewSize(size.width(), size.height());
+        s->SetViewSize(size.width(), size.height(), m_view->FullDetail());
     }
     const int64_t now = NowUs();
     player::TPresenterState& p = s->Presenter();
@@ -493,7 +522,8 @@ void TFFPlayer::Present()
             queue.Pop();
             continue;
         }
-        if (p.bEnded) break;  // ended by the watchdog: the picture stays until a seek
+        // Ended: the picture stays until a seek (or comes again, decoded anew).
+        if (p.bEnded && f->serial != p.iRefreshSerial) break;
         if (p.iShownSerial != serial) {
             // First picture after an open, a seek or a stream switch: shown at once.
             first = true;
@@ -522,6 +552,7 @@ void TFFPlayer::Present()
         p.iShownSerial = show->serial;
         p.iShownPts = show->pts;
         p.iShownEnd = show->pts + std::clamp<int64_t>(show->duration, 0, kLongestPictureUs);
+        p.bShownReduced = show->reduced;
         p.iProgressTime = now;
         s->FrameShown(*show, now, first);
         if (m_view) m_view->SetImage(show->image);

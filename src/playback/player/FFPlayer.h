@@ -147,6 +147,20 @@ public:
     void SetVerticalFlip(bool flip);
     QString LastFilterError() const;  // why the last text could not be used; empty when it could
 
+    // Decoding for the size shown. While the view shows the picture at half its size
+    // or less (both ways, after a zoom's crop) and the player plays, the decoder
+    // leaves out its loop filters (deblocking, SAO): the scale to the view averages
+    // what they smooth, and they cost a tenth to a fifth of decoding. A pause shows
+    // the picture on the view decoded again in full, and a frame step, a zoom, a
+    // view larger than half the picture and a view in full view (see
+    // TFFVideoView::SetFullDetail) decode in full; pictures after such a change
+    // are a full decode from the next key frame on. Off: always a full decode.
+    bool ReducedDecoding() const;
+    void SetReducedDecoding(bool on);
+    // The picture on the view was decoded without the loop filters (or from one that
+    // was): it is not the picture a full decode gives.
+    bool ShowsReducedPicture() const;
+
     TFFVideoView* View() const;  // the view of the open file, or the last one used
     TPlayerStats Stats() const;
 
@@ -217,6 +231,9 @@ private:
     void ReapRetired(bool wait);
     void RetireSession();
     void RefreshIfPaused();
+    // Decodes the picture on the view again (paused, with the settings of now).
+    void RedecodeShown();
+    void PauseSession();
     bool Stalled(player::TPlaybackSession& s, int64_t now);
     // At the end of the playing file: true when the preloaded file took over (or
     // will, once the last picture's time is over).

@@ -17,6 +17,9 @@ struct TVideoFrame {
     int64_t pts = 0;       // µs from the start of the file
     int64_t duration = 0;  // µs
     int serial = 0;
+    // Decoded without the loop filters (or from a picture that was): not the
+    // picture a full decode gives.
+    bool reduced = false;
 };
 
 class TFrameQueue {

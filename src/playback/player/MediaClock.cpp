@@ -57,6 +57,14 @@ void TMediaClock::StartEarlier(int serial, int64_t start)
     if (m_set && m_serial == serial && start < m_baseTime) m_baseTime = start;
 }
 
+void TMediaClock::HoldBack(int64_t byUs, int64_t now)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_set || m_paused || now < m_baseTime || byUs <= 0) return;
+    m_base = ValueLocked(now) - byUs;
+    m_baseTime = now;
+}
+
 void TMediaClock::Invalidate()
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -21,6 +21,8 @@ public:
     bool Held(int64_t now) const;  // set, not paused, and not started yet
     // A clock set for `serial` that starts later than `start` starts at `start`.
     void StartEarlier(int serial, int64_t start);
+    // A running clock goes back by `byUs` at wall time `now` and runs on from there.
+    void HoldBack(int64_t byUs, int64_t now);
     void Invalidate();
     void SetSpeed(double speed, int64_t now);  // keeps the current media time
     void SetPaused(bool paused, int64_t now);  // keeps the current media time

@@ -192,6 +192,15 @@ void TPlaybackSession::StartClocksAt(int serial, int64_t at)
     m_videoClock.StartEarlier(serial, at);
 }
 
+void TPlaybackSession::HoldClocksBack(int64_t byUs, int64_t now)
+{
+    // Only clocks that run by the wall clock can wait; a sound clock runs with the
+    // device, and a preloaded file (paused) has not started.
+    if (m_paused.load() || m_abort.load() || m_shared->iSyncType.load() != stExternal) return;
+    m_extClock.HoldBack(byUs, now);
+    m_videoClock.HoldBack(byUs, now);
+}
+
 void TPlaybackSession::PictureReady(int serial) { m_gate->Ready(this, serial, NowUs()); }
 
 void TPlaybackSession::StartNow(int64_t pts)
@@ -207,10 +216,11 @@ void TPlaybackSession::StartNow(int64_t pts)
     m_presenter.iProgressTime = now;
 }
 
-void TPlaybackSession::SetViewSize(int w, int h)
+void TPlaybackSession::SetViewSize(int w, int h, bool fullDetail)
 {
     m_viewWidth.store(w);
     m_viewHeight.store(h);
+    m_fullDetail.store(fullDetail);
 }
 
 int64_t TPlaybackSession::MasterClock(int64_t now) const

@@ -69,6 +69,8 @@ struct TPresenterState {
     int64_t iProgressTime = 0;   // NowUs() when the picture last kept pace (see TFFPlayer::Stalled)
     bool bOpenReported = false;  // OnFileOpen or OnNextFile was emitted for this file
     bool bPromoted = false;      // a preloaded file that took over at the end of the one before
+    bool bShownReduced = false;  // the picture on the view was decoded without the loop filters
+    int iRefreshSerial = -1;     // a paused picture decoded again (it shows also at the end)
 };
 
 class TPlaybackSession : public TStartGate::TMember {
@@ -91,7 +93,9 @@ public:
     void SelectStream(AVMediaType type, int index);
     void SetSpeed(double speed);
     void SyncTypeChanged();
-    void SetViewSize(int w, int h);
+    // The view's size in device pixels, and whether it shows the picture for a
+    // close look (full view), which always takes a full decode.
+    void SetViewSize(int w, int h, bool fullDetail);
     void StartClocks();  // at the open report (unless a seek has set them already)
     // A preloaded session takes over: it plays from `pts` at once (no hold), as the
     // picture before it is over now.
@@ -130,8 +134,12 @@ public:
     TPacketQueue& AudioPackets() { return m_audioPackets; }
     int ViewWidth() const { return m_viewWidth.load(); }
     int ViewHeight() const { return m_viewHeight.load(); }
+    bool FullDetail() const { return m_fullDetail.load(); }
     // The first pictures of `serial` are queued, or no more are coming.
     void PictureReady(int serial);
+    // The video thread's picture is `byUs` behind the clock: the clocks of every
+    // player that starts with this one go back by as much.
+    void FallingBehind(int64_t byUs) { m_gate->HoldBack(this, byUs, NowUs()); }
     int64_t DroppedFrames() const { return m_dropped.load(); }
     void CountDropped() { m_dropped.fetch_add(1); }
 
@@ -140,6 +148,7 @@ private:
     // the gate starts them.
     void HoldClocks(int64_t pts, int serial, bool ext, bool video);
     void StartClocksAt(int serial, int64_t at) override;
+    void HoldClocksBack(int64_t byUs, int64_t now) override;
     void DemuxMain();
     bool OpenFile();
     void ReadLoop();
@@ -183,6 +192,7 @@ private:
     std::atomic<int> m_frameHeight{0};
     std::atomic<int> m_viewWidth{0};
     std::atomic<int> m_viewHeight{0};
+    std::atomic<bool> m_fullDetail{false};
     std::atomic<int64_t> m_dropped{0};
     std::atomic<int64_t> m_shownPts{0};
 

@@ -26,6 +26,9 @@ struct TPlayerShared {
     std::atomic<int> iSyncType{0};
     std::atomic<bool> bVerticalFlip{false};
     std::atomic<bool> bDisableAudio{false};
+    // The decoder may leave out its loop filters while the picture is shown small
+    // (see TVideoWorker::ReducedDecoding).
+    std::atomic<bool> bReducedDecoding{true};
 
     // Bumped by every change of the filter text or a new command.
     std::atomic<uint64_t> iFilterSeq{0};

@@ -46,6 +46,14 @@ void TStartGate::Leave(TMember* member, int64_t now)
     StartIfAllReadyLocked(now);
 }
 
+void TStartGate::HoldBack(TMember* member, int64_t byUs, int64_t now)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!FindLocked(member)) return;
+    for (TEntry& e : m_entries)
+        if (!e.bHolding) e.member->HoldClocksBack(byUs, now);
+}
+
 void TStartGate::StartIfAllReadyLocked(int64_t now)
 {
     int64_t lastArm = INT64_MIN;

@@ -11,6 +11,10 @@
 // then, so one that never gets a picture (a broken stream, a file still opening)
 // keeps nobody waiting for long.
 //
+// A member whose pictures fall behind the running clocks holds every member's
+// clocks back by as much (HoldBack): the channels stay at one moment, and the
+// clocks (which the readouts show) at the moment on the views.
+//
 // Any thread. Members call in with no lock of theirs held; the gate calls
 // StartClocksAt under its own lock, and the member's clocks take only their own.
 #include <cstdint>
@@ -26,6 +30,9 @@ public:
         // The clocks held for `serial` start at wall time `at` (not later than
         // they would by themselves).
         virtual void StartClocksAt(int serial, int64_t at) = 0;
+        // A member's picture is `byUs` behind the clocks: running clocks go back by
+        // as much, so every channel shows the moment the slowest one can.
+        virtual void HoldClocksBack(int64_t byUs, int64_t now) = 0;
 
     protected:
         ~TMember() = default;
@@ -47,6 +54,9 @@ public:
     void Ready(TMember* member, int serial, int64_t now);
     // The member is going away: never called again, nobody waits for it.
     void Leave(TMember* member, int64_t now);
+    // The member cannot keep up with the clocks (its decoder is slower than the
+    // playback rate): every member's running clocks go back by `byUs`.
+    void HoldBack(TMember* member, int64_t byUs, int64_t now);
 
 private:
     struct TEntry {

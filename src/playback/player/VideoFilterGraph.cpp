@@ -49,6 +49,7 @@ void TVideoFilterGraph::Reset()
     m_graph.reset();
     m_src = nullptr;
     m_sink = nullptr;
+    m_scale = nullptr;
 }
 
 bool TVideoFilterGraph::Configure(const TVideoGraphInput& in, const TVideoGraphSettings& settings)
@@ -117,6 +118,7 @@ bool TVideoFilterGraph::Build(const std::string& userText, std::string* error)
         *error = av::ErrorText(err);
         return false;
     }
+    AVFilterContext* scale = last;
     if (!head) head = last;
     if ((err = avfilter_link(last, 0, sink, 0)) < 0) {
         *error = av::ErrorText(err);
@@ -151,6 +153,7 @@ bool TVideoFilterGraph::Build(const std::string& userText, std::string* error)
     m_graph = std::move(graph);
     m_src = src;
     m_sink = sink;
+    m_scale = scale;
     ++m_builds;
     return true;
 }
@@ -170,6 +173,16 @@ int TVideoFilterGraph::Pull(AVFrame* out)
 AVRational TVideoFilterGraph::OutputTimeBase() const
 {
     return m_sink ? av_buffersink_get_time_base(m_sink) : AVRational{1, 1000000};
+}
+
+int TVideoFilterGraph::ScaleInputWidth() const
+{
+    return m_scale && m_scale->nb_inputs > 0 && m_scale->inputs[0] ? m_scale->inputs[0]->w : 0;
+}
+
+int TVideoFilterGraph::ScaleInputHeight() const
+{
+    return m_scale && m_scale->nb_inputs > 0 && m_scale->inputs[0] ? m_scale->inputs[0]->h : 0;
 }
 
 int TVideoFilterGraph::SendCommand(const std::string& target, const std::string& cmd, const std::string& arg, int flags)

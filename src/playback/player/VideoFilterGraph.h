@@ -56,6 +56,10 @@ public:
     int Push(AVFrame* frame);  // adds a reference; the caller keeps its frame
     int Pull(AVFrame* out);    // 0, AVERROR(EAGAIN) or AVERROR_EOF
     AVRational OutputTimeBase() const;
+    // The size of the picture the scale to the view receives: the decoded picture
+    // after the user text (a zoom's crop makes it smaller). 0x0 before a build.
+    int ScaleInputWidth() const;
+    int ScaleInputHeight() const;
     // Sends a command to the filters named `target` (or "all"); an error code when no
     // filter takes it.
     int SendCommand(const std::string& target, const std::string& cmd, const std::string& arg, int flags);
@@ -66,6 +70,7 @@ private:
     av::GraphPtr m_graph;
     AVFilterContext* m_src = nullptr;
     AVFilterContext* m_sink = nullptr;
+    AVFilterContext* m_scale = nullptr;
     TVideoGraphInput m_in;
     TVideoGraphSettings m_settings;
     std::string m_userError;

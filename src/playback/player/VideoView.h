@@ -19,6 +19,10 @@ public:
     QImage CurrentImage() const { return m_image; }
     void SetImage(const QImage& image);
     void Clear();
+    // The view shows its picture for a close look (the full view): its player
+    // decodes that picture in full, however small it is on the view.
+    void SetFullDetail(bool on) { m_fullDetail = on; }
+    bool FullDetail() const { return m_fullDetail; }
 
 signals:
     // A new picture was handed to the view.
@@ -34,6 +38,7 @@ protected:
 
 private:
     QImage m_image;
+    bool m_fullDetail = false;
 };
 
 }  // namespace vistrak

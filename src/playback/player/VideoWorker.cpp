@@ -6,6 +6,12 @@
 
 #include <QImage>
 
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/cpu.h>
+}
+
 namespace vistrak::player {
 
 namespace {
@@ -32,16 +38,17 @@ QImage WrapFrame(AVFrame* filtered)
 
 // Decoder threads. One thread decodes up to full HD in real time with the least CPU
 // (frame threads cost copies and hand-overs, and two players already share the
-// cores). Larger pictures (2560x1440, 4K) get two frame threads: a 4K HEVC frame
-// takes about a whole core's 30 ms, so one thread has no room for a heavy frame,
-// and the scale and the rear channel need the other core too. Two threads keep
-// the cost of FFmpeg's own choice (one more thread than cores) in CPU but hold one
-// 4K picture less and add one frame less of delay after a seek. Frame threads rather
-// than slice threads: slice threads help only streams written with several slices,
-// tiles or wavefronts, which camera encoders need not write.
+// cores). Larger pictures (2560x1440, 4K) get a frame thread per core, two at least
+// and four at most: a 4K HEVC frame takes about a whole core's 30 ms, so one thread
+// has no room for a heavy frame, and the frames between a seek's key frame and its
+// target decode on every core. Not more than the cores (FFmpeg's own choice is one
+// more): each thread holds a 4K picture and adds a frame of delay after a seek.
+// Frame threads rather than slice threads: slice threads help only streams written
+// with several slices, tiles or wavefronts, which camera encoders need not write.
 int DecoderThreads(const AVCodecParameters* par)
 {
-    return static_cast<int64_t>(par->width) * par->height <= int64_t{1920} * 1088 ? 1 : 2;
+    if (static_cast<int64_t>(par->width) * par->height <= int64_t{1920} * 1088) return 1;
+    return std::clamp(av_cpu_count(), 2, 4);
 }
 
 // A decoder this far behind the clock (the machine cannot decode the stream at this
@@ -59,6 +66,23 @@ constexpr int kPicturesBeforeStart = 3;
 // Pictures shown per second of wall time at most. Faster than the screen refreshes
 // a picture is never seen; at 2x a 60 fps recording would ask for 120.
 constexpr int64_t kMaxPicturesPerSecond = 60;
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+// Thinning to the highest picture rate keeps the pictures whose time (the length
+// of a picture around its start) holds a point of a grid with the rate's step:
+// evenly, every other picture of 60 fps at 2x, two of three at 1.5x. A grid, not
+// the distance to the last picture kept, so that a packet can be judged before it
+// is decoded. A quarter of a frame of slack keeps a rate that fits (30 fps at 2x)
+// whole.
+bool OffTheGrid(int64_t pts, int64_t duration, double speed)
+{
+    const auto step = static_cast<int64_t>(speed * 1000000.0 / kMaxPicturesPerSecond);
+    if (duration <= 0 || step <= 0 || duration + duration / 4 >= step) return false;
+    const int64_t from = pts - duration / 2;
+    const int64_t to = from + duration;  // [from, to)
+    return FloorDiv(to - 1, step) == FloorDiv(from - 1, step);
+}
 
 }  // namespace
 
@@ -106,6 +130,8 @@ void TVideoWorker::Run()
             m_lastSkipped.reset();
             m_nextTs = AV_NOPTS_VALUE;
             m_tsShift = 0;
+            m_sent.clear();
+            m_reducedSinceKey = false;
         }
         if (item.stream != m_stream) OpenDecoder(item.stream);
         if (!m_dec) {
@@ -127,6 +153,7 @@ void TVideoWorker::Run()
             // Frames still inside the decoder are older than this key frame.
             m_skipToKey = false;
             avcodec_flush_buffers(m_dec.get());
+            m_sent.clear();
             m_nextTs = AV_NOPTS_VALUE;  // the gap is ours, not a damaged timestamp
         }
         if (!item.pkt) {
@@ -135,11 +162,13 @@ void TVideoWorker::Run()
             if (m_queuedCount == 0 && m_lastSkipped) {
                 // The target lies past the last frame: show the last one.
                 m_accurate = false;
+                m_frameReduced = m_skippedReduced;
                 av::FramePtr last = std::move(m_lastSkipped);
                 FilterAndQueue(last.get(), m_skippedPts, m_skippedDuration);
             }
             EndOfStream();
             avcodec_flush_buffers(m_dec.get());
+            m_sent.clear();
             continue;
         }
         Decode(item.pkt.get());
@@ -152,8 +181,68 @@ void TVideoWorker::EndOfStream()
     m_s.PictureReady(m_serial);  // no picture is coming for this serial: nobody waits
 }
 
+int64_t TVideoWorker::FrameUs() const
+{
+    return m_frameRate.num > 0 ? av_rescale_q(1, AVRational{m_frameRate.den, m_frameRate.num}, kMicro) : 0;
+}
+
+bool TVideoWorker::ReducedDecoding() const
+{
+    // The loop filters (deblocking, and SAO in HEVC) smooth the edges between blocks.
+    // Where the view shows the picture at half its size or less, the scale averages
+    // those edges away: playing, such a picture may be decoded without them. A
+    // paused picture, a frame step, a zoom (its crop makes the scaled picture larger
+    // on the view), the full view and a view larger than half the picture take the
+    // full decode.
+    if (!m_s.Shared().bReducedDecoding.load() || m_s.Paused() || m_s.FullDetail()) return false;
+    int inW = m_graph.ScaleInputWidth();
+    int inH = m_graph.ScaleInputHeight();
+    if (inW <= 0 || inH <= 0) {  // before the first picture
+        inW = m_dec->width;
+        inH = m_dec->height;
+    }
+    const int outW = m_s.ViewWidth();
+    const int outH = m_s.ViewHeight();
+    return outW > 0 && outH > 0 && outW * 2 <= inW && outH * 2 <= inH;
+}
+
+void TVideoWorker::PrepareDecoder(const AVPacket* pkt)
+{
+    // Frame threads take these settings with each packet.
+    const bool reduced = ReducedDecoding();
+    m_dec->skip_loop_filter = reduced ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+    // A reference-free frame that will not be shown is not decoded at all: before
+    // the target of an accurate seek (two frames clear of it, so the last picture
+    // stays for a seek past the end), or off the thinning grid.
+    bool unseen = false;
+    if (pkt->pts != AV_NOPTS_VALUE) {
+        const int64_t pts = av_rescale_q(pkt->pts + m_tsShift, m_timeBase, kMicro) - m_s.StartUs();
+        const int64_t frame = FrameUs();
+        unseen = (m_accurate && m_queuedCount == 0 && pts + 2 * frame <= m_seekTarget) ||
+                 (m_queuedCount > 0 && !m_s.Paused() && OffTheGrid(pts, frame, m_s.Shared().dSpeed.load()));
+    }
+    m_dec->skip_frame = unseen ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    if (pkt->flags & AV_PKT_FLAG_KEY) m_reducedSinceKey = false;
+    if (reduced) m_reducedSinceKey = true;
+    m_sent.push_back(TSent{pkt->pts, m_reducedSinceKey});
+    if (m_sent.size() > 64) m_sent.pop_front();  // skipped frames never come out
+}
+
+bool TVideoWorker::TakeReduced(int64_t pktPts)
+{
+    if (pktPts != AV_NOPTS_VALUE)
+        for (auto it = m_sent.begin(); it != m_sent.end(); ++it)
+            if (it->pts == pktPts) {
+                const bool reduced = it->reduced;
+                m_sent.erase(it);
+                return reduced;
+            }
+    return m_reducedSinceKey;
+}
+
 void TVideoWorker::Decode(const AVPacket* pkt)
 {
+    if (pkt) PrepareDecoder(pkt);
     // A packet the decoder refuses (damaged data) is dropped; decoding goes on with
     // the next one.
     int err = avcodec_send_packet(m_dec.get(), pkt);
@@ -175,6 +264,7 @@ void TVideoWorker::Decode(const AVPacket* pkt)
 
 void TVideoWorker::HandleFrame(AVFrame* frame)
 {
+    m_frameReduced = TakeReduced(frame->pts);
     int64_t ts = frame->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE) {
         ts = m_nextTs != AV_NOPTS_VALUE ? m_nextTs : 0;
@@ -207,6 +297,7 @@ void TVideoWorker::HandleFrame(AVFrame* frame)
         av_frame_ref(m_lastSkipped.get(), frame);
         m_skippedPts = pts;
         m_skippedDuration = end - pts;
+        m_skippedReduced = m_frameReduced;
         return;
     }
     m_lastSkipped.reset();
@@ -222,18 +313,30 @@ void TVideoWorker::HandleFrame(AVFrame* frame)
         return;
     }
     if (IsLate(end)) {
-        // Already behind the clock: not worth filtering. A few in a row at most, so
-        // a slow machine still shows some pictures.
-        ++m_lateInRow;
-        m_s.CountDropped();
-        return;
+        if (CanHoldBack()) {
+            // The decoder is slower than the rate (or the machine stalled): every
+            // channel's clock goes back to this picture, so they all show one moment
+            // and the next picture is due one frame on, whatever this machine's pace.
+            // Leaving late pictures unscaled would save only the scale, as every
+            // picture up to the next key frame has to be decoded all the same.
+            m_s.FallingBehind(m_s.MasterClock(NowUs()) - pts);
+        } else {
+            // Already behind the clock: not worth filtering. A few in a row at most,
+            // so a slow machine still shows some pictures.
+            ++m_lateInRow;
+            m_s.CountDropped();
+            return;
+        }
     }
     m_lateInRow = 0;
     FilterAndQueue(frame, pts, end - pts);
 }
 
+bool TVideoWorker::CanHoldBack() const { return m_s.Shared().iSyncType.load() == stExternal && !m_s.Paused(); }
+
 bool TVideoWorker::FarBehind(int64_t frameEnd) const
 {
+    if (CanHoldBack()) return false;  // the clocks wait instead
     // Only where key frames come often (cameras write one a second or two): waiting
     // for a far one would leave the picture standing longer than it is behind.
     if (m_queuedCount == 0 || m_s.Paused() || m_keyInterval <= 0 || m_keyInterval > kCatchUpKeyIntervalUs) return false;
@@ -246,11 +349,7 @@ bool TVideoWorker::Thinned(int64_t pts, int64_t duration) const
     // Paused, a picture is asked for on its own (a refresh or a step), never thinned;
     // nor one whose time runs backwards from the last.
     if (m_queuedCount == 0 || m_lastQueuedPts == AV_NOPTS_VALUE || m_s.Paused() || pts < m_lastQueuedPts) return false;
-    const double speed = m_s.Shared().dSpeed.load();
-    // Recording time between two pictures at the highest picture rate; a quarter of
-    // a frame of slack keeps a rate that fits (30 fps at 2x) whole.
-    const int64_t step = static_cast<int64_t>(speed * 1000000.0 / kMaxPicturesPerSecond);
-    return pts - m_lastQueuedPts < step - duration / 4;
+    return OffTheGrid(pts, duration, m_s.Shared().dSpeed.load());
 }
 
 bool TVideoWorker::IsLate(int64_t frameEnd) const
@@ -306,6 +405,7 @@ void TVideoWorker::FilterAndQueue(AVFrame* frame, int64_t pts, int64_t duration)
         out.pts = outPts;
         out.duration = duration;
         out.serial = m_serial;
+        out.reduced = m_frameReduced;
         av_frame_unref(m_filtered.get());
         if (out.image.isNull()) continue;
         const int64_t queuedPts = out.pts;
