@@ -4,17 +4,19 @@
 //       uhd       3840x2160 HEVC 30 fps + 1920x1080 H.264 rear, MOV
 //       qhd60     2560x1440 HEVC 60 fps + 1920x1080 HEVC rear, MOV
 // bench_player play FILE [--front WxH] [--rear WxH] [--speed S] [--limit SECONDS]
-//                        [--seek-at SECONDS --seek-to SECONDS]
+//                        [--seek-at SECONDS --seek-to SECONDS] [--full-decode 1]
 //     plays both channels of FILE as the viewer does (front with sound into a
 //     700x393 view, rear without into 487x273 unless given, both on the external
 //     clock) to the end, or until the front passes --limit seconds of the recording,
-//     seeking both once when the front passes --seek-at. Prints one line:
+//     seeking both once when the front passes --seek-at; --full-decode 1 never
+//     leaves out the loop filters (see TFFPlayer::SetReducedDecoding). Prints one line:
 //       cpu_s wall_s dropped first_frame_ms stop_ms frames seek_frame_ms peak_rss_kb
-//       worst_offset_frames worst_gap_frames worst_sound_ms recording_s
+//       worst_offset_frames worst_gap_frames worst_sound_ms recording_s held_back_ms
 //     worst_offset_frames: front and rear frame numbers apart (sampled four times a
 //     second); worst_gap_frames: the largest step between front frame numbers
 //     shown one after the other (1 when none is dropped, 2 when every other is);
-//     worst_sound_ms: the sound's position against the front picture's.
+//     worst_sound_ms: the sound's position against the front picture's; held_back_ms:
+//     how long the clocks waited for a channel that fell behind (both players).
 #include "../common/ProcessUsage.h"
 #include "FFPlayer.h"
 #include "MediaGen.h"
@@ -42,7 +44,10 @@ int Make(const QString& path, double seconds, const QString& kind)
 {
     cardgen::TMediaSpec params;
     params.dSeconds = seconds;
+    // As a camera records a road: x264 and x265 at their veryfast presets (deblocking,
+    // and SAO in HEVC, on), and sensor noise, so every block is coded and filtered.
     params.strPreset = "veryfast";
+    params.iNoise = 10;
     if (kind == "hd") {
         params.szFront = {1920, 1080};
         params.szRear = {1280, 720};
@@ -97,6 +102,7 @@ struct TPlayOptions {
     double dLimit = 0;    // seconds of the recording; 0: to the end
     double dSeekAt = -1;  // seconds of the recording; < 0: no seek
     double dSeekTo = 0;
+    bool bFullDecode = false;
 };
 
 int Play(const QString& path, const TPlayOptions& o)
@@ -126,6 +132,8 @@ int Play(const QString& path, const TPlayOptions& o)
     front.SetAudioHook(true);
     front.SetPlaybackSpeed(o.dSpeed);
     rear.SetPlaybackSpeed(o.dSpeed);
+    front.SetReducedDecoding(!o.bFullDecode);
+    rear.SetReducedDecoding(!o.bFullDecode);
 
     // The sound's position as the audio thread hands it out.
     std::atomic<qint64> soundPts{-1};
@@ -192,10 +200,12 @@ int Play(const QString& path, const TPlayOptions& o)
     front.Stop(true);
     rear.Stop(true);
     const double stopMs = stop.nsecsElapsed() / 1e6;
-    std::printf("%.3f %.3f %lld %.1f %.1f %lld %.1f %ld %d %d %.1f %.3f\n", cpu, seconds,
+    // A hold takes both clocks back together: the larger count is the time waited.
+    const double heldMs = static_cast<double>(std::max(fs.iHeldBackUs, rs.iHeldBackUs)) / 1000.0;
+    std::printf("%.3f %.3f %lld %.1f %.1f %lld %.1f %ld %d %d %.1f %.3f %.1f\n", cpu, seconds,
                 static_cast<long long>(fs.iFramesDropped + rs.iFramesDropped), fs.iFirstFrameUs / 1000.0, stopMs,
                 static_cast<long long>(fs.iFramesShown + rs.iFramesShown), seekFrameUs / 1000.0, PeakRssKb(),
-                worstOffset, worstGap, worstSoundMs, recording);
+                worstOffset, worstGap, worstSoundMs, recording, heldMs);
     return 0;
 }
 
@@ -220,6 +230,7 @@ int main(int argc, char** argv)
             else if (a == "--limit") o.dLimit = v.toDouble(&ok);
             else if (a == "--seek-at") o.dSeekAt = v.toDouble(&ok);
             else if (a == "--seek-to") o.dSeekTo = v.toDouble(&ok);
+            else if (a == "--full-decode") o.bFullDecode = v.toInt(&ok) != 0;
             else ok = false;
             if (!ok) {
                 std::fprintf(stderr, "play: bad argument %s %s\n", qPrintable(a), qPrintable(v));

@@ -50,6 +50,9 @@ struct TMediaSpec {
     int iChannelNumber = -1;             // 0..7: the first video stream shows this number (not iFrontMark)
     QString strCreationTime;             // container creation time (ISO 8601, e.g. 2024-05-22T12:34:56Z); empty: none
     int iFirstFrame = 0;                 // frame number of the first frame (a drive's later file goes on)
+    // Sensor noise over the moving pattern (ffmpeg's noise filter, 0..100; 0: none), so
+    // that every block of every picture is coded, as in a camera's recording of a road.
+    int iNoise = 0;
 };
 
 // Number of blocks in the frame-number row.

@@ -374,7 +374,10 @@ TFFVideoView* TFFPlayer::View() const { return m_view; }
 TPlayerStats TFFPlayer::Stats() const
 {
     TPlayerStats stats = m_stats;
-    if (m_session) stats.iFramesDropped = m_session->DroppedFrames();
+    if (m_session) {
+        stats.iFramesDropped = m_session->DroppedFrames();
+        stats.iHeldBackUs = m_session->HeldBackUs();
+    }
     return stats;
 }
 

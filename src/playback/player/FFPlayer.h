@@ -54,6 +54,7 @@ struct TPlayerStats {
     int64_t iFramesDropped = 0;  // decoded frames skipped because they were late
     int64_t iFirstFrameUs = -1;  // time from TryOpen to the first frame shown; -1 before
     int64_t iSeekFrameUs = -1;   // time from the latest Seek to its first frame shown; -1 before
+    int64_t iHeldBackUs = 0;     // how far the clocks waited for a channel that fell behind
 };
 
 class TFFPlayer : public QObject {

@@ -199,6 +199,7 @@ void TPlaybackSession::HoldClocksBack(int64_t byUs, int64_t now)
     if (m_paused.load() || m_abort.load() || m_shared->iSyncType.load() != stExternal) return;
     m_extClock.HoldBack(byUs, now);
     m_videoClock.HoldBack(byUs, now);
+    m_heldBack.fetch_add(byUs);
 }
 
 void TPlaybackSession::PictureReady(int serial) { m_gate->Ready(this, serial, NowUs()); }

@@ -142,6 +142,7 @@ public:
     void FallingBehind(int64_t byUs) { m_gate->HoldBack(this, byUs, NowUs()); }
     int64_t DroppedFrames() const { return m_dropped.load(); }
     void CountDropped() { m_dropped.fetch_add(1); }
+    int64_t HeldBackUs() const { return m_heldBack.load(); }
 
 private:
     // After an open or a seek: the clocks that are not running hold at `pts` until
@@ -194,6 +195,7 @@ private:
     std::atomic<int> m_viewHeight{0};
     std::atomic<bool> m_fullDetail{false};
     std::atomic<int64_t> m_dropped{0};
+    std::atomic<int64_t> m_heldBack{0};
     std::atomic<int64_t> m_shownPts{0};
 
     // Requests from the window thread to the demux thread.
