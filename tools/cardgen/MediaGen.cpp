@@ -169,7 +169,8 @@ QStringList MediaFileArguments(const QString& path, const TMediaSpec& params, QS
     QStringList a{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
     // The rear picture comes from another pattern, so the channels look different.
     auto source = [&](const char* pattern, const QSize& s) {
-        QString input = QString("%1=s=%2x%3:r=%4:d=%5").arg(pattern).arg(s.width()).arg(s.height()).arg(params.iFps).arg(dur);
+        QString input =
+            QString("%1=s=%2x%3:r=%4:d=%5").arg(pattern).arg(s.width()).arg(s.height()).arg(params.iFps).arg(dur);
         if (params.iNoise > 0) input += QString(",noise=alls=%1:allf=t").arg(params.iNoise);
         a << "-f"
           << "lavfi"
