@@ -313,6 +313,7 @@ void TVideoWorker::HandleFrame(AVFrame* frame)
         return;
     }
     if (IsLate(end)) {
+        if (m_serial != m_s.Serial()) return;  // of before a seek: not shown
         if (CanHoldBack()) {
             // The decoder is slower than the rate (or the machine stalled): every
             // channel's clock goes back to this picture, so they all show one moment
@@ -332,7 +333,12 @@ void TVideoWorker::HandleFrame(AVFrame* frame)
     FilterAndQueue(frame, pts, end - pts);
 }
 
-bool TVideoWorker::CanHoldBack() const { return m_s.Shared().iSyncType.load() == stExternal && !m_s.Paused(); }
+bool TVideoWorker::CanHoldBack() const
+{
+    // Only for a picture of the latest seek: one of before it is dropped anyway, and
+    // its time says nothing of the clocks that run since.
+    return m_s.Shared().iSyncType.load() == stExternal && !m_s.Paused() && m_serial == m_s.Serial();
+}
 
 bool TVideoWorker::FarBehind(int64_t frameEnd) const
 {
