@@ -28,6 +28,26 @@ TEST(MediaClock, RunsWithSpeedAndHoldsWhilePaused)
     EXPECT_EQ(c.Get(T0, -1), -1);
 }
 
+// Held back for a channel that fell behind: a running clock goes back and runs on
+// from there at its speed; a paused clock or one not started yet is not moved.
+TEST(MediaClock, HoldBackMovesOnlyARunningClock)
+{
+    TMediaClock c;
+    EXPECT_FALSE(c.HoldBack(40000, T0));  // not set
+    c.Set(5000000, T0, 1);
+    c.SetSpeed(2.0, T0);
+    EXPECT_TRUE(c.HoldBack(40000, T0 + 100000));
+    EXPECT_EQ(c.Get(T0 + 100000), 5160000);
+    EXPECT_EQ(c.Get(T0 + 200000), 5360000);
+    c.SetPaused(true, T0 + 200000);
+    EXPECT_FALSE(c.HoldBack(40000, T0 + 300000));
+    EXPECT_EQ(c.Get(T0 + 300000), 5360000);
+    c.SetPaused(false, T0 + 300000);
+    c.Set(1000000, T0 + 900000, 2);  // held after a seek until T0 + 900 ms
+    EXPECT_FALSE(c.HoldBack(40000, T0 + 400000));
+    EXPECT_EQ(c.Get(T0 + 900000), 1000000);
+}
+
 TEST(MediaClock, LaterStartHoldsTheValueUntilThen)
 {
     struct Case {

@@ -57,12 +57,13 @@ void TMediaClock::StartEarlier(int serial, int64_t start)
     if (m_set && m_serial == serial && start < m_baseTime) m_baseTime = start;
 }
 
-void TMediaClock::HoldBack(int64_t byUs, int64_t now)
+bool TMediaClock::HoldBack(int64_t byUs, int64_t now)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_set || m_paused || now < m_baseTime || byUs <= 0) return;
+    if (!m_set || m_paused || now < m_baseTime || byUs <= 0) return false;
     m_base = ValueLocked(now) - byUs;
     m_baseTime = now;
+    return true;
 }
 
 void TMediaClock::Invalidate()

@@ -21,8 +21,9 @@ public:
     bool Held(int64_t now) const;  // set, not paused, and not started yet
     // A clock set for `serial` that starts later than `start` starts at `start`.
     void StartEarlier(int serial, int64_t start);
-    // A running clock goes back by `byUs` at wall time `now` and runs on from there.
-    void HoldBack(int64_t byUs, int64_t now);
+    // A running clock goes back by `byUs` at wall time `now` and runs on from there;
+    // false for a clock that is not running (unset, paused or not started yet).
+    bool HoldBack(int64_t byUs, int64_t now);
     void Invalidate();
     void SetSpeed(double speed, int64_t now);  // keeps the current media time
     void SetPaused(bool paused, int64_t now);  // keeps the current media time

@@ -197,9 +197,8 @@ void TPlaybackSession::HoldClocksBack(int64_t byUs, int64_t now)
     // Only clocks that run by the wall clock can wait; a sound clock runs with the
     // device, and a preloaded file (paused) has not started.
     if (m_paused.load() || m_abort.load() || m_shared->iSyncType.load() != stExternal) return;
-    m_extClock.HoldBack(byUs, now);
     m_videoClock.HoldBack(byUs, now);
-    m_heldBack.fetch_add(byUs);
+    if (m_extClock.HoldBack(byUs, now)) m_heldBack.fetch_add(byUs);
 }
 
 void TPlaybackSession::PictureReady(int serial) { m_gate->Ready(this, serial, NowUs()); }
