@@ -201,7 +201,7 @@ void TFFPlayer::ReapRetired(bool wait)
     }
 }
 
-void TFFPlayer::PauseSession()
+void TFFPlayer::Pause()
 {
     if (!m_session || m_session->Paused()) return;
     m_session->SetPaused(true);
@@ -209,8 +209,6 @@ void TFFPlayer::PauseSession()
     // a paused picture is looked at.
     if (m_session->Presenter().bShownReduced) RedecodeShown();
 }
-
-void TFFPlayer::Pause() { PauseSession(); }
 
 void TFFPlayer::Resume()
 {
@@ -221,7 +219,7 @@ void TFFPlayer::TogglePause()
 {
     if (!m_session) return;
     if (m_session->Paused()) m_session->SetPaused(false);
-    else PauseSession();
+    else Pause();
 }
 
 bool TFFPlayer::Seek(int64_t pts, int seekFlags, bool waitForSeekEnd)

@@ -234,7 +234,6 @@ private:
     void RefreshIfPaused();
     // Decodes the picture on the view again (paused, with the settings of now).
     void RedecodeShown();
-    void PauseSession();
     bool Stalled(player::TPlaybackSession& s, int64_t now);
     // At the end of the playing file: true when the preloaded file took over (or
     // will, once the last picture's time is over).

@@ -175,14 +175,10 @@ AVRational TVideoFilterGraph::OutputTimeBase() const
     return m_sink ? av_buffersink_get_time_base(m_sink) : AVRational{1, 1000000};
 }
 
-int TVideoFilterGraph::ScaleInputWidth() const
+std::pair<int, int> TVideoFilterGraph::ScaleInputSize() const
 {
-    return m_scale && m_scale->nb_inputs > 0 && m_scale->inputs[0] ? m_scale->inputs[0]->w : 0;
-}
-
-int TVideoFilterGraph::ScaleInputHeight() const
-{
-    return m_scale && m_scale->nb_inputs > 0 && m_scale->inputs[0] ? m_scale->inputs[0]->h : 0;
+    if (!m_scale || m_scale->nb_inputs == 0 || !m_scale->inputs[0]) return {0, 0};
+    return {m_scale->inputs[0]->w, m_scale->inputs[0]->h};
 }
 
 int TVideoFilterGraph::SendCommand(const std::string& target, const std::string& cmd, const std::string& arg, int flags)

@@ -7,6 +7,7 @@
 #include "AvHandles.h"
 
 #include <string>
+#include <utility>
 
 namespace vistrak::player {
 
@@ -57,9 +58,9 @@ public:
     int Pull(AVFrame* out);    // 0, AVERROR(EAGAIN) or AVERROR_EOF
     AVRational OutputTimeBase() const;
     // The size of the picture the scale to the view receives: the decoded picture
-    // after the user text (a zoom's crop makes it smaller). 0x0 before a build.
-    int ScaleInputWidth() const;
-    int ScaleInputHeight() const;
+    // after the user text (a zoom's crop makes it smaller): width and height, 0x0
+    // before a build.
+    std::pair<int, int> ScaleInputSize() const;
     // Sends a command to the filters named `target` (or "all"); an error code when no
     // filter takes it.
     int SendCommand(const std::string& target, const std::string& cmd, const std::string& arg, int flags);

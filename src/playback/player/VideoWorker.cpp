@@ -117,7 +117,7 @@ void TVideoWorker::Run()
         if (!packets.Get(item, true)) break;
         if (item.serial != m_s.Serial()) continue;  // made stale by a seek
         if (item.serial != m_serial) {
-            if (m_dec) avcodec_flush_buffers(m_dec.get());
+            if (m_dec) FlushDecoder();
             m_serial = item.serial;
             const TSeekTarget seek = m_s.SeekInfo();
             m_accurate = seek.iSerial == m_serial && seek.bAccurate;
@@ -130,7 +130,6 @@ void TVideoWorker::Run()
             m_lastSkipped.reset();
             m_nextTs = AV_NOPTS_VALUE;
             m_tsShift = 0;
-            m_sent.clear();
             m_reducedSinceKey = false;
         }
         if (item.stream != m_stream) OpenDecoder(item.stream);
@@ -152,8 +151,7 @@ void TVideoWorker::Run()
             }
             // Frames still inside the decoder are older than this key frame.
             m_skipToKey = false;
-            avcodec_flush_buffers(m_dec.get());
-            m_sent.clear();
+            FlushDecoder();
             m_nextTs = AV_NOPTS_VALUE;  // the gap is ours, not a damaged timestamp
         }
         if (!item.pkt) {
@@ -167,8 +165,7 @@ void TVideoWorker::Run()
                 FilterAndQueue(last.get(), m_skippedPts, m_skippedDuration);
             }
             EndOfStream();
-            avcodec_flush_buffers(m_dec.get());
-            m_sent.clear();
+            FlushDecoder();
             continue;
         }
         Decode(item.pkt.get());
@@ -179,6 +176,12 @@ void TVideoWorker::EndOfStream()
 {
     m_s.Frames().MarkEnd(m_serial);
     m_s.PictureReady(m_serial);  // no picture is coming for this serial: nobody waits
+}
+
+void TVideoWorker::FlushDecoder()
+{
+    avcodec_flush_buffers(m_dec.get());
+    m_sent.clear();  // none of the packets sent comes out any more
 }
 
 int64_t TVideoWorker::FrameUs() const
@@ -195,8 +198,7 @@ bool TVideoWorker::ReducedDecoding() const
     // on the view), the full view and a view larger than half the picture take the
     // full decode.
     if (!m_s.Shared().bReducedDecoding.load() || m_s.Paused() || m_s.FullDetail()) return false;
-    int inW = m_graph.ScaleInputWidth();
-    int inH = m_graph.ScaleInputHeight();
+    auto [inW, inH] = m_graph.ScaleInputSize();
     if (inW <= 0 || inH <= 0) {  // before the first picture
         inW = m_dec->width;
         inH = m_dec->height;

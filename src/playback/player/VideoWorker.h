@@ -19,6 +19,7 @@ public:
 private:
     void Decode(const AVPacket* pkt);  // null: drain at the end of the stream
     void PrepareDecoder(const AVPacket* pkt);
+    void FlushDecoder();
     bool ReducedDecoding() const;
     bool TakeReduced(int64_t pktPts);
     int64_t FrameUs() const;
